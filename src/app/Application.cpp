@@ -1,0 +1,114 @@
+#include "app/Application.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include "app/Registration.h"
+#include "platform/core/Assets.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/math/Math.h"
+
+#ifndef SD_CONTENT_DIR
+#define SD_CONTENT_DIR "content"
+#endif
+#ifndef SD_BAKED_DIR
+#define SD_BAKED_DIR "build/content"
+#endif
+
+namespace sd::app {
+
+struct Application::Services {
+    std::unique_ptr<World> world;
+    bool quit = false;
+};
+
+std::filesystem::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "saberduel";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "saberduel";
+    return std::filesystem::current_path() / "saberduel-data";
+}
+
+Application::Application(Options options) : options_(std::move(options)), services_(std::make_unique<Services>()) {}
+
+Application::~Application() {
+    services_->world.reset();
+    log::CloseFile();
+}
+
+bool Application::Setup() {
+    log::Level level = log::Level::Info;
+    (void)log::ParseLevel(options_.logLevel, level);
+    log::SetLevel(level);
+
+    dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options_.dataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir_, ec);
+    if (ec) {
+        log::Error("Data folder '{}' cannot be made: {}", dataDir_.string(), ec.message());
+        return false;
+    }
+    std::string why;
+    if (!log::OpenFile(dataDir_ / "saberduel.log", &why)) log::Warning("Log file not written: {}", why);
+
+    std::uint64_t seed = options_.seed ? *options_.seed : std::random_device{}();
+    Random::Seed(seed);
+    log::Info("Seed: {}", seed);
+
+    Assets::SetRoots({SD_CONTENT_DIR, SD_BAKED_DIR});
+    RegisterAllTypes();
+
+    services_->world = std::make_unique<World>(WorldSettings{.fixedFrameTime = options_.fixedDt});
+    World& world = *services_->world;
+    StartServices(world, options_, dataDir_);
+
+    if (!world.Scenes().LoadBuildList(std::filesystem::path(SD_CONTENT_DIR) / "build.json")) return false;
+    const auto& list = world.Scenes().BuildList();
+    if (list.empty()) {
+        log::Error("The build list is empty; there is no scene to start");
+        return false;
+    }
+    if (options_.scene.empty()) {
+        world.Scenes().LoadScene(list.front(), LoadSceneMode::Single);
+    } else if (world.Scenes().BuildIndexOf(options_.scene) >= 0) {
+        // A scene of the game loads beside the main scene, as the game's own flow would.
+        world.Scenes().LoadScene("MainScene", LoadSceneMode::Single);
+        if (options_.scene != "MainScene") world.Scenes().LoadScene(options_.scene, LoadSceneMode::Additive);
+    } else {
+        auto file = Assets::Resolve("scenes/" + options_.scene + ".json");
+        if (!file) {
+            log::Error("Scene '{}' is neither in the build list nor in content/scenes/", options_.scene);
+            return false;
+        }
+        world.Scenes().LoadSceneFile(*file, LoadSceneMode::Single);
+    }
+    return true;
+}
+
+int Application::Run() {
+    if (!Setup()) return 1;
+    World& world = *services_->world;
+    const bool realClock = options_.fixedDt <= 0.0f;
+    auto next = std::chrono::steady_clock::now();
+    for (int frame = 0; options_.frames == 0 || frame < options_.frames; ++frame) {
+        world.Step();
+        if (QuitRequested()) break;
+        if (realClock && options_.headless) {
+            // Headless runs on the real clock keep to 60 frames a second, like a phone would.
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        }
+        if (options_.frames == 0 && options_.headless && !realClock && frame > 1000000) break;
+    }
+    StopServices(world);
+    log::Info("Stopped after {} frames", Time::frameCount);
+    return 0;
+}
+
+}  // namespace sd::app

@@ -1,0 +1,28 @@
+#pragma once
+/// The command line of `saberduel`.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sd::app {
+
+struct Options {
+    bool headless = false;
+    std::string dataDir;               // empty: the per-user data folder
+    std::optional<std::uint64_t> seed;
+    int frames = 0;                    // 0: run until the window closes
+    float fixedDt = 0.0f;              // 0: the real clock
+    bool autoplay = false;
+    std::string screenshot;
+    int atFrame = 0;
+    int windowWidth = 540;
+    int windowHeight = 960;
+    std::string logLevel = "info";
+    std::string scene;
+};
+
+/// Parses argv; on a bad option returns nothing after printing one line, and sets exitCode.
+std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode);
+
+}  // namespace sd::app

@@ -1,0 +1,22 @@
+#pragma once
+/// The one place that knows every folder: registers all types with the registry and starts
+/// and stops the engine services the command line asks for.
+
+#include <filesystem>
+
+#include "app/Options.h"
+
+namespace sd {
+class World;
+}
+
+namespace sd::app {
+/// Calls every folder's Register...Types().
+void RegisterAllTypes();
+/// Starts the engine services (physics, rendering, audio, ...) and adds them to the world.
+void StartServices(World& world, const Options& options, const std::filesystem::path& dataDir);
+/// Stops them again, in reverse order.
+void StopServices(World& world);
+/// True once the player closed the window (or the autoplay finished).
+bool QuitRequested();
+}  // namespace sd::app

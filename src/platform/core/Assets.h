@@ -1,0 +1,53 @@
+#pragma once
+/// Assets: files of the content folders, loaded once by path and shared. JSON data assets
+/// of registered types load through the type registry ({"type": "WeaponsScrObj", "fields":
+/// {...}}); other kinds (meshes, textures, clips) register a loader for their type.
+/// Main thread only.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/Object.h"
+
+namespace sd {
+
+class Assets {
+public:
+    /// Loads one asset from a resolved file; null (after logging) on failure.
+    using Loader = std::function<std::shared_ptr<Object>(const std::filesystem::path& file, std::string_view path)>;
+
+    /// The folders searched for asset paths, first match wins (authored content, then baked).
+    static void SetRoots(std::vector<std::filesystem::path> roots);
+    static const std::vector<std::filesystem::path>& Roots();
+    /// The file an asset path names, or nothing when no root has it.
+    static std::optional<std::filesystem::path> Resolve(std::string_view path);
+
+    /// Registers the loader for an asset type.
+    static void RegisterLoader(std::type_index type, Loader loader);
+    template <typename T>
+    static void RegisterLoader(Loader loader) {
+        RegisterLoader(std::type_index(typeid(T)), std::move(loader));
+    }
+
+    /// The asset at a path as `type` (cached); null after one error line naming the path.
+    static std::shared_ptr<Object> Load(std::type_index type, std::string_view path);
+    template <typename T>
+    static std::shared_ptr<T> Load(std::string_view path) {
+        return std::dynamic_pointer_cast<T>(Load(std::type_index(typeid(T)), path));
+    }
+    /// Puts an asset made in code into the cache under a path (tests, generated content).
+    static void Put(std::string_view path, std::shared_ptr<Object> asset);
+    /// Forgets every cached asset.
+    static void ClearCache();
+
+    /// Reads a whole text file; false when it cannot be read.
+    [[nodiscard]] static bool ReadText(const std::filesystem::path& file, std::string& out);
+};
+
+}  // namespace sd

@@ -1,0 +1,44 @@
+#include "platform/core/Component.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace sd {
+
+Component::~Component() = default;
+
+Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+
+bool Component::isActiveAndEnabled() const {
+    return gameObject_ && gameObject_->activeInHierarchy() && IsEnabledSelf();
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    World* w = World::Current();
+    if (!w || !gameObject_ || !gameObject_->activeInHierarchy()) {
+        log::Warning("Routine not started: '{}' is inactive", gameObject_ ? gameObject_->Path() : name);
+        return {};
+    }
+    return w->StartRoutine(this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle handle) {
+    if (World* w = World::Current()) w->StopRoutine(this, handle);
+}
+
+void Component::StopAllRoutines() {
+    if (World* w = World::Current()) w->StopAllRoutines(this);
+}
+
+void Component::EnabledChanged() {
+    if (World* w = World::Current()) w->ComponentEnabledChanged(this);
+}
+
+void Behaviour::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    EnabledChanged();
+}
+
+}  // namespace sd

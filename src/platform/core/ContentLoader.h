@@ -1,0 +1,40 @@
+#pragma once
+/// ContentLoader: builds objects from scene and template data through the type registry.
+/// Objects come out dormant (in no scene) with every reference resolved; the caller puts
+/// them in a scene, which wakes them in hierarchy order. Bad data logs one error line naming
+/// the file, the object path and the field, skips that object or field, and goes on.
+/// Main thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace sd {
+
+class ContentLoader {
+public:
+    struct Result {
+        std::vector<std::unique_ptr<GameObject>> roots;
+        int errors = 0;
+        bool parsed = false;  // false when the text was not JSON at all
+    };
+
+    /// Builds every object of a document {"objects": [...]}.
+    static Result Build(const Json& document, std::string_view file);
+    /// Parses text and builds; a parse error is one error line and an empty result.
+    static Result BuildFromText(std::string_view text, std::string_view file);
+    /// Reads a data asset document {"type": ..., "fields": {...}} into a new object.
+    static std::unique_ptr<Object> BuildDataAsset(const Json& document, std::string_view file);
+    /// Lets data name layers ("layer": "Character"); the physics layer table sets this.
+    /// The resolver returns -1 for an unknown name.
+    static void SetLayerResolver(std::function<int(const std::string&)> resolver);
+    /// A dormant deep copy of a live hierarchy with references remapped.
+    static std::unique_ptr<GameObject> Copy(const GameObject& original);
+};
+
+}  // namespace sd

@@ -1,0 +1,115 @@
+#include "platform/core/GameObject.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/World.h"
+
+namespace sd {
+
+GameObject::GameObject(std::string objectName) {
+    name = std::move(objectName);
+    auto t = std::make_unique<Transform>();
+    transform_ = t.get();
+    t->gameObject_ = this;
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() {
+    // Children first (they hang under the transform), then the other components, the
+    // transform last.
+    transform_->children_.clear();
+    while (components_.size() > 1) components_.pop_back();
+    components_.clear();
+}
+
+GameObject* GameObject::Create(std::string objectName, Transform* parent) {
+    auto owned = std::make_unique<GameObject>(std::move(objectName));
+    GameObject* go = owned.get();
+    if (parent) {
+        Scene* scene = parent->gameObject()->scene();
+        parent->children_.push_back(std::move(owned));
+        go->transform_->parent_ = parent;
+        go->SetSceneRecursive(scene);
+        go->transform_->MarkDirty();
+        if (scene && parent->gameObject()->activeInHierarchy())
+            if (World* w = World::Current()) w->ActivateTree(go);
+        return go;
+    }
+    World* w = World::Current();
+    Scene* scene = w ? w->Scenes().GetActiveScene() : nullptr;
+    if (!scene) {
+        log::Error("GameObject::Create('{}'): no scene is loaded", go->name);
+        return nullptr;
+    }
+    return scene->AddRoot(std::move(owned));
+}
+
+namespace {
+GameObject* FindIn(GameObject* go, std::string_view name) {
+    if (go->name == name && go->activeInHierarchy()) return go;
+    for (auto& c : go->transform()->ChildObjects())
+        if (GameObject* f = FindIn(c.get(), name)) return f;
+    return nullptr;
+}
+void CollectTag(GameObject* go, std::string_view tag, std::vector<GameObject*>& out) {
+    if (!go->activeInHierarchy()) return;
+    if (go->tag == tag) out.push_back(go);
+    for (auto& c : go->transform()->ChildObjects()) CollectTag(c.get(), tag, out);
+}
+}  // namespace
+
+GameObject* GameObject::Find(std::string_view name) {
+    World* w = World::Current();
+    if (!w) return nullptr;
+    for (Scene* s : w->Scenes().LoadedScenes())
+        for (GameObject* r : s->GetRootGameObjects())
+            if (GameObject* f = FindIn(r, name)) return f;
+    return nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+    std::vector<GameObject*> out;
+    World* w = World::Current();
+    if (!w) return out;
+    for (Scene* s : w->Scenes().LoadedScenes())
+        for (GameObject* r : s->GetRootGameObjects()) CollectTag(r, tag, out);
+    return out;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    World* w = World::Current();
+    if (!w || !scene_) return;
+    Transform* p = transform_->parent();
+    bool parentActive = p ? p->gameObject()->activeInHierarchy() : true;
+    if (!parentActive) return;
+    if (active) {
+        w->ActivateTree(this);
+    } else {
+        w->DeactivateTree(this);
+    }
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    c->gameObject_ = this;
+    components_.push_back(std::move(component));
+    if (activeInHierarchy_)
+        if (World* w = World::Current()) w->ComponentAdded(c);
+    return c;
+}
+
+std::string GameObject::Path() const {
+    std::string path = name;
+    for (Transform* p = transform_->parent(); p; p = p->parent()) path = p->gameObject()->name + "/" + path;
+    return path;
+}
+
+void GameObject::SetSceneRecursive(Scene* scene) {
+    scene_ = scene;
+    for (auto& c : transform_->children_) c->SetSceneRecursive(scene);
+}
+
+}  // namespace sd

@@ -1,0 +1,526 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/core/Assert.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+
+namespace sd {
+
+/// One started routine: its outermost frame, the innermost frame now waiting, and the wait.
+struct RoutineEntry {
+    enum class Wait { None, Frame, Step, GameTime, RealTime, Until };
+    std::uint64_t id = 0;
+    Component* owner = nullptr;  // routines are stopped before their owner is deleted
+    Routine::Handle top;
+    std::coroutine_handle<> leaf;
+    Wait wait = Wait::None;
+    std::int64_t frame = 0;
+    std::int64_t step = 0;
+    double time = 0.0;
+    std::function<bool()> predicate;
+    bool running = false;
+    bool stopRequested = false;
+    bool dead = false;
+};
+
+namespace {
+World* gWorld = nullptr;
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Routine plumbing
+
+std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+    if (auto cont = h.promise().continuation) return cont;
+    return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+    handle_.promise().entry = parent.promise().entry;
+    handle_.promise().continuation = parent;
+    return handle_;
+}
+
+void Routine::promise_type::unhandled_exception() {
+    log::Error("A routine threw an exception; it ends here");
+}
+
+namespace detail {
+static void Prepare(RoutineEntry* e, std::coroutine_handle<> leaf, RoutineEntry::Wait w) {
+    SD_ASSERT(e != nullptr, "a routine waits but was not started with StartRoutine");
+    e->leaf = leaf;
+    e->wait = w;
+    e->frame = Time::frameCount;
+    e->step = Time::fixedStepCount;
+}
+void WaitFrame(RoutineEntry* e, std::coroutine_handle<> leaf) { Prepare(e, leaf, RoutineEntry::Wait::Frame); }
+void WaitPhysicsStep(RoutineEntry* e, std::coroutine_handle<> leaf) {
+    Prepare(e, leaf, RoutineEntry::Wait::Step);
+}
+void WaitGameTime(RoutineEntry* e, std::coroutine_handle<> leaf, double seconds) {
+    Prepare(e, leaf, RoutineEntry::Wait::GameTime);
+    e->time = Time::time + seconds;
+}
+void WaitRealTime(RoutineEntry* e, std::coroutine_handle<> leaf, double seconds) {
+    Prepare(e, leaf, RoutineEntry::Wait::RealTime);
+    e->time = Time::realtimeSinceStartup + seconds;
+}
+void WaitUntil(RoutineEntry* e, std::coroutine_handle<> leaf, std::function<bool()> pred) {
+    Prepare(e, leaf, RoutineEntry::Wait::Until);
+    e->predicate = std::move(pred);
+}
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// World
+
+World::World(WorldSettings settings) : settings_(settings) {
+    SD_ASSERT(gWorld == nullptr, "only one World may exist at a time");
+    gWorld = this;
+    detail::SetMainThread();
+    Time::Reset();
+    Time::fixedDeltaTime = settings.fixedDeltaTime;
+    Time::lockstep = settings.fixedFrameTime > 0.0f;
+    startNs_ = NowNs();
+    scenes_ = std::make_unique<SceneManager>();
+}
+
+World::~World() {
+    scenes_->UnloadAll();
+    for (auto& e : routines_)
+        if (!e->dead && e->top) e->top.destroy();
+    routines_.clear();
+    scenes_.reset();
+    gWorld = nullptr;
+}
+
+World* World::Current() { return gWorld; }
+
+void World::AddSystem(WorldSystem* system) {
+    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+}
+
+void World::RemoveSystem(WorldSystem* system) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+void World::StepFrames(int count) {
+    float dt = settings_.fixedFrameTime > 0.0f ? settings_.fixedFrameTime : 1.0f / 60.0f;
+    for (int i = 0; i < count; ++i) Step(dt);
+}
+
+void World::Step(float frameSeconds) {
+    SD_ASSERT_MAIN_THREAD();
+    static thread_local std::int64_t lastNs = 0;
+    float dt = frameSeconds;
+    if (dt < 0.0f) {
+        if (settings_.fixedFrameTime > 0.0f) {
+            dt = settings_.fixedFrameTime;
+        } else {
+            std::int64_t now = NowNs();
+            dt = lastNs == 0 ? 1.0f / 60.0f : static_cast<float>((now - lastNs) * 1e-9);
+            lastNs = now;
+        }
+    }
+    ++Time::frameCount;
+    Time::unscaledDeltaTime = dt;
+    Time::unscaledTime += dt;
+    Time::realtimeSinceStartup = Time::lockstep ? Time::unscaledTime : (NowNs() - startNs_) * 1e-9;
+    float capped = std::min(dt, Time::maximumDeltaTime);
+    Time::deltaTime = capped * Time::timeScale;
+    Time::time += Time::deltaTime;
+
+    // 1. input and pointer events
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnInput();
+    // 2. Start
+    RunStarts();
+    // 3. physics steps
+    accumulator_ += Time::deltaTime;
+    const float fixed = Time::fixedDeltaTime;
+    if (fixed > 0.0f) {
+        while (accumulator_ + 1e-7 >= fixed) {
+            accumulator_ -= fixed;
+            float frameDelta = Time::deltaTime;
+            Time::deltaTime = fixed;
+            Time::inFixedStep = true;
+            RunFixedUpdate();
+            for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStep(fixed);
+            ++Time::fixedStepCount;
+            ResumeRoutines(true);
+            Time::inFixedStep = false;
+            Time::deltaTime = frameDelta;
+        }
+    }
+    // 4. Update
+    RunUpdate();
+    // 5. routines waiting for a frame or for time
+    ResumeRoutines(false);
+    // 6. animation, then LateUpdate
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnAnimate();
+    RunLateUpdate();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnAfterLateUpdate();
+    // 7. scene loads and unloads
+    scenes_->ProcessPending();
+    // 8. render
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
+    // 9. deferred destruction
+    RunDestruction();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnEndFrame();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Per-frame calls
+
+void World::RunStarts() {
+    // Components enabled by a Start also start in this frame, before any Update.
+    for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i].Get();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (!c->on_ || c->started_) continue;
+        c->started_ = true;
+        c->Start();
+    }
+    startQueue_.clear();
+}
+
+void World::RunFixedUpdate() {
+    std::size_t n = updateList_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = updateList_[i];
+        if (c && c->started_) c->FixedUpdate();
+    }
+}
+
+void World::RunUpdate() {
+    std::size_t n = updateList_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = updateList_[i];
+        if (c && c->started_) c->Update();
+    }
+}
+
+void World::RunLateUpdate() {
+    std::size_t n = updateList_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = updateList_[i];
+        if (c && c->started_) c->LateUpdate();
+    }
+    if (updateListHoles_) {
+        // Close the holes left by disabled components, keeping the order of the rest.
+        std::size_t w = 0;
+        for (std::size_t i = 0; i < updateList_.size(); ++i) {
+            if (Component* c = updateList_[i]) {
+                c->updateSlot_ = static_cast<std::int32_t>(w);
+                updateList_[w++] = c;
+            }
+        }
+        updateList_.resize(w);
+        updateListHoles_ = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activation
+
+void World::Enable(Component* c) {
+    if (c->on_) return;
+    c->on_ = true;
+    if (c != c->gameObject_->transform()) {
+        c->updateSlot_ = static_cast<std::int32_t>(updateList_.size());
+        updateList_.push_back(c);
+    }
+    if (!c->started_ && !c->startQueued_) {
+        c->startQueued_ = true;
+        startQueue_.push_back(Ref<Component>(c));
+    }
+    c->OnEnable();
+}
+
+void World::Disable(Component* c) {
+    if (!c->on_) return;
+    c->on_ = false;
+    if (c->updateSlot_ >= 0) {
+        updateList_[static_cast<std::size_t>(c->updateSlot_)] = nullptr;
+        c->updateSlot_ = -1;
+        updateListHoles_ = true;
+    }
+    c->OnDisable();
+}
+
+void World::ActivateTree(GameObject* go) {
+    if (!go->activeSelf_ || go->activeInHierarchy_ || !go->scene_) return;
+    go->activeInHierarchy_ = true;
+    // Per component in order: Awake, then OnEnable. A component added during this loop has
+    // already been handled by AddComponent; the flags keep it from running twice.
+    for (std::size_t i = 0; i < go->components_.size(); ++i) {
+        if (!go->activeInHierarchy_) return;  // an Awake deactivated the object
+        Component* c = go->components_[i].get();
+        if (c->destroyed_) continue;
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->Awake();
+            if (!go->activeInHierarchy_) return;
+        }
+        if (c->IsEnabledSelf() && !c->on_) Enable(c);
+    }
+    auto& children = go->transform_->children_;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (!go->activeInHierarchy_) return;
+        ActivateTree(children[i].get());
+    }
+}
+
+void World::DeactivateTree(GameObject* go) {
+    if (!go->activeInHierarchy_) return;
+    go->activeInHierarchy_ = false;
+    for (std::size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        StopAllRoutines(c);
+        if (c->on_) Disable(c);
+    }
+    auto& children = go->transform_->children_;
+    for (std::size_t i = 0; i < children.size(); ++i) DeactivateTree(children[i].get());
+}
+
+void World::ComponentAdded(Component* c) {
+    GameObject* go = c->gameObject_;
+    if (!go->activeInHierarchy_) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+    }
+    if (go->activeInHierarchy_ && c->IsEnabledSelf() && !c->on_ && !c->destroyed_) Enable(c);
+}
+
+void World::ComponentEnabledChanged(Component* c) {
+    GameObject* go = c->gameObject_;
+    if (!go || !go->activeInHierarchy_ || c->destroyed_) return;
+    if (c->IsEnabledSelf() && !c->on_) {
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->Awake();
+        }
+        Enable(c);
+    } else if (!c->IsEnabledSelf() && c->on_) {
+        Disable(c);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction
+
+void World::RequestDestroy(Object* object, float delaySeconds) {
+    if (!object) return;
+    if (delaySeconds <= 0.0f) {
+        if (object->destroyRequested_) return;
+        object->destroyRequested_ = true;
+    }
+    destroyQueue_.push_back({object->Handle(), Time::time + std::max(0.0f, delaySeconds)});
+}
+
+void World::RunDestruction() {
+    if (destroyQueue_.empty()) return;
+    // OnDestroy may ask for more destruction; that joins the queue and runs in this pass.
+    std::size_t i = 0;
+    std::vector<PendingDestroy> later;
+    while (i < destroyQueue_.size()) {
+        PendingDestroy p = destroyQueue_[i++];
+        if (!p.handle->object) continue;
+        if (p.atTime > Time::time + 1e-6) {
+            later.push_back(p);
+            continue;
+        }
+        DestroyNow(p.handle->object);
+    }
+    destroyQueue_ = std::move(later);
+}
+
+void World::DestroyNow(Object* object) {
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        DestroyObjectNow(go);
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        DestroyComponentNow(c);
+    } else if (object) {
+        log::Error("Destroy: '{}' is neither a game object nor a component", object->name);
+    }
+}
+
+namespace {
+void CallOnDestroy(World& w, GameObject* go, std::vector<Component*>& toStop) {
+    for (auto& c : go->Components()) {
+        toStop.push_back(c.get());
+        (void)w;
+    }
+    for (auto& child : go->transform()->ChildObjects()) CallOnDestroy(w, child.get(), toStop);
+}
+}  // namespace
+
+void World::DestroyObjectNow(GameObject* go) {
+    if (go->activeInHierarchy_) DeactivateTree(go);
+    std::vector<Component*> comps;
+    CallOnDestroy(*this, go, comps);
+    for (Component* c : comps) {
+        StopAllRoutines(c);
+        if (c->awoken_ && !c->destroyed_) {
+            c->destroyed_ = true;
+            c->OnDestroy();
+        }
+        c->destroyed_ = true;
+    }
+    // Hand the object from its owner to a local that deletes it.
+    std::unique_ptr<GameObject> owned;
+    if (Transform* parent = go->transform_->parent_) {
+        auto& list = parent->children_;
+        auto it = std::find_if(list.begin(), list.end(), [&](auto& g) { return g.get() == go; });
+        if (it != list.end()) {
+            owned = std::move(*it);
+            list.erase(it);
+        }
+    } else if (go->scene_) {
+        owned = go->scene_->TakeRoot(go);
+    }
+    if (!owned) {
+        log::Error("Destroy: '{}' has no owner in any scene", go->name);
+        return;
+    }
+    for (Component* c : comps) {
+        if (c->updateSlot_ >= 0) {
+            updateList_[static_cast<std::size_t>(c->updateSlot_)] = nullptr;
+            c->updateSlot_ = -1;
+            updateListHoles_ = true;
+        }
+    }
+    owned.reset();
+}
+
+void World::DestroyComponentNow(Component* c) {
+    GameObject* go = c->gameObject_;
+    if (c == go->transform_) {
+        log::Error("Destroy: the Transform of '{}' cannot be destroyed; destroy the object", go->Path());
+        return;
+    }
+    StopAllRoutines(c);
+    if (c->on_) Disable(c);
+    if (c->awoken_ && !c->destroyed_) {
+        c->destroyed_ = true;
+        c->OnDestroy();
+    }
+    c->destroyed_ = true;
+    auto& list = go->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines
+
+RoutineHandle World::StartRoutine(Component* owner, Routine routine) {
+    if (!routine.Valid()) return {};
+    auto entry = std::make_unique<RoutineEntry>();
+    RoutineEntry* e = entry.get();
+    e->id = ++nextRoutineId_;
+    e->owner = owner;
+    e->top = routine.Release();
+    e->top.promise().entry = e;
+    e->leaf = e->top;
+    routines_.push_back(std::move(entry));
+    RoutineHandle handle{e->id};
+    ++routineLoopDepth_;
+    ResumeEntry(e);
+    --routineLoopDepth_;
+    if (routineLoopDepth_ == 0) CompactRoutines();
+    return handle;
+}
+
+void World::ResumeEntry(RoutineEntry* e) {
+    e->running = true;
+    e->wait = RoutineEntry::Wait::None;
+    e->predicate = nullptr;
+    e->leaf.resume();
+    e->running = false;
+    if (e->top.done() || e->stopRequested) FreeEntry(e);
+}
+
+void World::FreeEntry(RoutineEntry* e) {
+    if (e->dead) return;
+    e->dead = true;
+    if (e->top) e->top.destroy();
+    e->top = {};
+    e->leaf = {};
+    e->predicate = nullptr;
+}
+
+void World::StopRoutine(Component* owner, RoutineHandle handle) {
+    if (!handle) return;
+    for (auto& e : routines_) {
+        if (e->id != handle.id || e->owner != owner || e->dead) continue;
+        if (e->running) {
+            e->stopRequested = true;
+        } else {
+            FreeEntry(e.get());
+        }
+        return;
+    }
+}
+
+void World::StopAllRoutines(Component* owner) {
+    for (auto& e : routines_) {
+        if (e->owner != owner || e->dead) continue;
+        if (e->running) {
+            e->stopRequested = true;
+        } else {
+            FreeEntry(e.get());
+        }
+    }
+}
+
+int World::RoutineCount() const {
+    int n = 0;
+    for (auto& e : routines_)
+        if (!e->dead) ++n;
+    return n;
+}
+
+void World::ResumeRoutines(bool physicsStep) {
+    using W = RoutineEntry::Wait;
+    ++routineLoopDepth_;
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        RoutineEntry* e = routines_[i].get();
+        if (e->dead || e->running) continue;
+        bool due = false;
+        if (physicsStep) {
+            due = e->wait == W::Step && Time::fixedStepCount > e->step;
+        } else if (Time::frameCount > e->frame) {
+            switch (e->wait) {
+                case W::Frame: due = true; break;
+                case W::GameTime: due = Time::time + 1e-6 >= e->time; break;
+                case W::RealTime: due = Time::realtimeSinceStartup + 1e-6 >= e->time; break;
+                case W::Until: due = !e->predicate || e->predicate(); break;
+                default: break;
+            }
+        }
+        if (due) ResumeEntry(e);
+    }
+    --routineLoopDepth_;
+    if (routineLoopDepth_ == 0) CompactRoutines();
+}
+
+void World::CompactRoutines() {
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& e) { return e->dead; }),
+                    routines_.end());
+}
+
+}  // namespace sd

@@ -1,0 +1,64 @@
+// Runs the real game binary headless and reads what it leaves in its data folder.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+RunResult RunGame(const std::string& args) {
+    std::string cmd = std::string(SD_GAME_BINARY) + " " + args + " 2>&1";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::filesystem::path FreshDir(const char* tag) {
+    auto dir = std::filesystem::temp_directory_path() / (std::string("sd-app-") + tag + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    return dir;
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(AppRunTest, HeadlessRunExitsCleanlyAndWritesItsLog) {
+    auto dir = FreshDir("run");
+    RunResult r = RunGame("--headless --frames 120 --fixed-dt 0.016 --seed 5 --data-dir " + dir.string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::string log = ReadAll(dir / "saberduel.log");
+    EXPECT_NE(log.find("Seed: 5"), std::string::npos) << log;
+    EXPECT_NE(log.find("Stopped after 120 frames"), std::string::npos) << log;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AppRunTest, BadOptionsGiveOneLineAndExitCodeTwo) {
+    for (const char* args : {"--bogus", "--frames -3", "--window 12", "--log-level loud"}) {
+        SCOPED_TRACE(args);
+        RunResult r = RunGame(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+}
+
+}  // namespace

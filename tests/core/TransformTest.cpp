@@ -1,0 +1,98 @@
+#include "CoreFixture.h"
+
+namespace sd::test {
+namespace {
+
+TEST_F(CoreTest, SetParentKeepsWorldPoseOrLocalPose) {
+    GameObject* p = GameObject::Create("P");
+    p->transform()->SetLocalPose(Vec3(10, 0, 0), math::Euler(Vec3(0, 90, 0)), Vec3(2));
+    GameObject* c = GameObject::Create("C");
+    c->transform()->SetPosition(Vec3(10, 0, 2));
+    c->transform()->SetParent(p->transform(), true);
+    EXPECT_TRUE(math::Equal(c->transform()->position(), Vec3(10, 0, 2)));
+    EXPECT_NEAR(glm::length(c->transform()->localPosition()), 1.0f, 1e-5f);
+
+    GameObject* d = GameObject::Create("D");
+    d->transform()->SetLocalPosition(Vec3(0, 0, 1));
+    d->transform()->SetParent(p->transform(), false);
+    EXPECT_TRUE(math::Equal(d->transform()->localPosition(), Vec3(0, 0, 1)));
+    // Forward of the parent is +X after a 90 degree yaw; scale 2.
+    EXPECT_TRUE(math::Equal(d->transform()->position(), Vec3(12, 0, 0)));
+    EXPECT_EQ(p->transform()->childCount(), 2);
+    d->transform()->SetAsFirstSibling();
+    EXPECT_EQ(p->transform()->GetChild(0), d->transform());
+    EXPECT_EQ(d->transform()->GetSiblingIndex(), 0);
+}
+
+TEST_F(CoreTest, ParentMovesChildrenAndWorldMatricesFollow) {
+    GameObject* p = GameObject::Create("P");
+    GameObject* c = GameObject::Create("C", p->transform());
+    c->transform()->SetLocalPosition(Vec3(0, 1, 0));
+    EXPECT_TRUE(math::Equal(c->transform()->position(), Vec3(0, 1, 0)));
+    p->transform()->SetPosition(Vec3(3, 0, 0));
+    EXPECT_TRUE(math::Equal(c->transform()->position(), Vec3(3, 1, 0)));
+    p->transform()->SetRotation(math::Euler(Vec3(0, 0, 90)));
+    EXPECT_TRUE(math::Equal(c->transform()->position(), Vec3(2, 0, 0)));
+    EXPECT_TRUE(math::Equal(c->transform()->up(), Vec3(-1, 0, 0)));
+}
+
+TEST(MathTest, ConventionsHold) {
+    EXPECT_TRUE(math::Equal(math::LookRotation(Vec3(1, 0, 0)) * math::Forward, Vec3(1, 0, 0)));
+    EXPECT_TRUE(math::Equal(math::LookRotation(Vec3(0, 0, -3)) * math::Up, Vec3(0, 1, 0)));
+    // Z, then X, then Y: roll 90 then yaw 90 sends right to up, and forward to right.
+    Quat q = math::Euler(Vec3(0, 90, 90));
+    EXPECT_TRUE(math::Equal(q * math::Right, Vec3(0, 1, 0)));
+    EXPECT_TRUE(math::Equal(q * math::Forward, Vec3(1, 0, 0)));
+    Vec3 e = math::ToEuler(math::Euler(Vec3(30, 45, 60)));
+    EXPECT_NEAR(e.x, 30, 1e-3);
+    EXPECT_NEAR(e.y, 45, 1e-3);
+    EXPECT_NEAR(e.z, 60, 1e-3);
+    EXPECT_TRUE(math::Equal(Vec3(1, 1, 1), Vec3(1, 1, 1 + 5e-6f)));
+    EXPECT_FALSE(math::Equal(Vec3(1, 1, 1), Vec3(1, 1, 1 + 1e-4f)));
+    EXPECT_EQ(math::Normalize(Vec3(1e-5f, 0, 0)), Vec3(0));
+    EXPECT_TRUE(math::Equal(math::Normalize(Vec3(2e-5f, 0, 0)), Vec3(1, 0, 0)));
+    EXPECT_TRUE(math::Equal(math::FromToRotation(Vec3(0, 0, 1), Vec3(0, 1, 0)) * Vec3(0, 0, 1), Vec3(0, 1, 0)));
+    EXPECT_TRUE(math::Equal(math::FromToRotation(Vec3(0, 0, 1), Vec3(0, 0, -1)) * Vec3(0, 0, 1), Vec3(0, 0, -1)));
+    EXPECT_NEAR(math::Angle(Vec3(1, 0, 0), Vec3(0, 1, 0)), 90.0f, 1e-4);
+    Vec3 s = math::Slerp(Vec3(2, 0, 0), Vec3(0, 4, 0), 0.5f);
+    EXPECT_NEAR(glm::length(s), 3.0f, 1e-5);
+    EXPECT_NEAR(math::Angle(s, Vec3(1, 0, 0)), 45.0f, 1e-3);
+    Quat r = math::RotateTowards(math::Identity, math::Euler(Vec3(0, 90, 0)), 30.0f);
+    EXPECT_NEAR(math::Angle(math::Identity, r), 30.0f, 1e-3);
+    EXPECT_TRUE(math::Equal(math::ProjectOnPlane(Vec3(1, 2, 3), Vec3(0, 2, 0)), Vec3(1, 0, 3)));
+}
+
+TEST(MathTest, SmoothDampSettlesWithoutOvershoot) {
+    float v = 0, x = 0;
+    float maxSeen = 0;
+    for (int i = 0; i < 300; ++i) {
+        x = math::SmoothDamp(x, 10.0f, v, 0.3f, 1.0f / 60.0f);
+        maxSeen = std::max(maxSeen, x);
+    }
+    EXPECT_NEAR(x, 10.0f, 1e-3);
+    EXPECT_LE(maxSeen, 10.0f);
+}
+
+TEST(MathTest, RandomRangesFollowTheConventionsAndRepeatBySeed) {
+    Random::Seed(42);
+    bool sawMin = false, sawMaxMinusOne = false;
+    for (int i = 0; i < 2000; ++i) {
+        int n = Random::Range(3, 7);
+        ASSERT_GE(n, 3);
+        ASSERT_LT(n, 7);
+        sawMin |= n == 3;
+        sawMaxMinusOne |= n == 6;
+        float f = Random::Range(-1.0f, 1.0f);
+        ASSERT_GE(f, -1.0f);
+        ASSERT_LE(f, 1.0f);
+    }
+    EXPECT_TRUE(sawMin && sawMaxMinusOne);
+    EXPECT_EQ(Random::Range(5, 5), 5);
+    Random::Seed(7);
+    int a = Random::Range(0, 1000000);
+    Random::Seed(7);
+    EXPECT_EQ(Random::Range(0, 1000000), a);
+}
+
+}  // namespace
+}  // namespace sd::test
