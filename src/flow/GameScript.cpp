@@ -1,0 +1,39 @@
+#include "flow/GameScript.h"
+
+#include "flow/LoadScreen.h"
+#include "flow/MainScript.h"
+#include "persistence/SLS.h"
+#include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace sd::flow {
+
+GameScript::GameScript() { Instance = Ref<GameScript>(this); }
+
+void GameScript::Start() { MoneyReward = 0; }
+
+HubScript::HubScript() { Instance = Ref<HubScript>(this); }
+
+void HubScript::Start() {
+    // Until the player figure exists, the hub only needs to know whether its tutorial runs.
+    bool tutorialDone = persistence::SLS::Data().IsHubTutorDone.Value();
+    log::Debug("Hub tutorial done: {}", tutorialDone);
+}
+
+void RegisterFlowTypes() {
+    auto& r = TypeRegistry::Get();
+    r.Add<MainScript, Behaviour>("MainScript")
+        .Field("FirstInLvlLoop", &MainScript::FirstInLvlLoop)
+        .Field("forceOnCut", &MainScript::forceOnCut)
+        .Field("ExtraLevelsCount", &MainScript::ExtraLevelsCount);
+    r.Add<LoadScreen, Behaviour>("LoadScreen")
+        .Field("fakeLoadTime", &LoadScreen::fakeLoadTime)
+        .Field("OnProgress", &LoadScreen::OnProgress)
+        .Method("Hide", &LoadScreen::Hide);
+    r.Add<GameScript, Behaviour>("GameScript")
+        .Field("MoneyReward", &GameScript::MoneyReward)
+        .Field("LevelBotsCount", &GameScript::LevelBotsCount);
+    r.Add<HubScript, Behaviour>("HubScript");
+}
+
+}  // namespace sd::flow

@@ -1,0 +1,30 @@
+#pragma once
+/// MainScript: the bootstrap component of the main scene, which stays loaded for the whole
+/// run. It holds the run's shared settings and starts the scene flow. Main thread only.
+
+#include <cstdint>
+
+#include "platform/core/Event.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+
+namespace sd::flow {
+
+class MainScript : public Behaviour {
+public:
+    MainScript();
+    /// The live bootstrap component, or empty.
+    static inline Ref<MainScript> Instance;
+
+    /// The level at which play resumes after the last numbered level.
+    std::int32_t FirstInLvlLoop = 11;
+    /// Strength of the push given to cut-off body parts.
+    float forceOnCut = 2.0f;
+    /// Scenes of the build list that are not numbered levels (the loop rule needs it).
+    std::int32_t ExtraLevelsCount = 1;
+
+    /// Starts the scene flow.
+    void Awake() override;
+};
+
+}  // namespace sd::flow

@@ -1,0 +1,107 @@
+#include "flow/SceneLoader.h"
+
+#include "flow/LoadScreen.h"
+#include "flow/MainScript.h"
+#include "persistence/SLS.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/World.h"
+
+namespace sd::flow {
+namespace {
+using persistence::SLS;
+
+SceneManager* Scenes() {
+    World* w = World::Current();
+    return w ? &w->Scenes() : nullptr;
+}
+
+ListenerId gHandler = 0;
+}  // namespace
+
+void SceneLoader::GameStart() {
+    SceneManager* scenes = Scenes();
+    if (!scenes) return;
+    // A second bootstrap in the same world replaces the first handler rather than doubling it.
+    if (gHandler) scenes->sceneLoaded.RemoveListener(gHandler);
+    gHandler = scenes->sceneLoaded.AddListener(&SceneLoader::SceneLoaded);
+    LoadFirstLevel();
+}
+
+void SceneLoader::LoadFirstLevel() { LoadExtraLevel(ExtraLevel::HUB, true); }
+
+void SceneLoader::SceneLoaded(Scene* scene, LoadSceneMode) {
+    if (SceneManager* scenes = Scenes()) scenes->SetActiveScene(scene);
+    if (LoadScreen* screen = LoadScreen::Instance.Get()) screen->Hide();
+}
+
+void SceneLoader::LoadLevel(std::string_view sceneName, bool init) {
+    SceneManager* scenes = Scenes();
+    if (!scenes) return;
+    if (!init) {
+        if (Scene* content = scenes->GetSceneAt(1)) scenes->UnloadSceneAsync(content);
+    }
+    scenes->LoadScene(sceneName, LoadSceneMode::Additive);
+}
+
+void SceneLoader::LoadLevel(int levelNumber, bool init) {
+    SLS::Data().Level.Value(levelNumber);
+    LoadLevel(std::string(LevelPrefix) + std::to_string(levelNumber), init);
+}
+
+void SceneLoader::LoadExtraLevel(ExtraLevel level, bool init) {
+    std::string name = SceneName(level);
+    if (init) {
+        LoadLevel(name, true);
+        return;
+    }
+    if (LoadScreen* screen = LoadScreen::Instance.Get()) {
+        screen->Show([name] { LoadLevel(name, false); });
+    } else {
+        LoadLevel(name, false);
+    }
+}
+
+namespace {
+void BehindLoadScreen(std::function<void()> action) {
+    if (LoadScreen* screen = LoadScreen::Instance.Get()) {
+        screen->Show(std::move(action));
+    } else {
+        action();
+    }
+}
+}  // namespace
+
+void SceneLoader::LoadCurrentLevel() {
+    if (!SLS::Data().IsGameTutorDone.Value()) {
+        LoadExtraLevel(ExtraLevel::TutorLevel, false);
+        return;
+    }
+    BehindLoadScreen([] { LoadLevel(SLS::Data().Level.Value(), false); });
+}
+
+void SceneLoader::RestartLevel() {
+    BehindLoadScreen([] { LoadLevel(SLS::Data().Level.Value(), false); });
+}
+
+void SceneLoader::LevelEnd() { SLS::Data().LevelsPassed.Value(SLS::Data().LevelsPassed.Value() + 1); }
+
+int SceneLoader::NextLevel(int level, int sceneCount, int extraCount, int firstInLoop) {
+    // Greater-or-equal: the last numbered level, and any stored level beyond it after the
+    // build shrank, go back to the start of the loop.
+    return level >= sceneCount - extraCount ? firstInLoop : level + 1;
+}
+
+void SceneLoader::WinLevel() {
+    SceneManager* scenes = Scenes();
+    MainScript* main = MainScript::Instance.Get();
+    if (!scenes || !main) {
+        log::Warning("WinLevel: no main scene is loaded; the level number stays");
+        return;
+    }
+    int next = NextLevel(SLS::Data().Level.Value(), scenes->sceneCountInBuildSettings(), main->ExtraLevelsCount,
+                         main->FirstInLvlLoop);
+    SLS::Data().Level.Value(next);
+}
+
+}  // namespace sd::flow

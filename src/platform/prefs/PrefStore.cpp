@@ -1,0 +1,617 @@
+#include "platform/prefs/PrefStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <map>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+#include "platform/core/Log.h"
+
+namespace sd {
+namespace {
+
+// Marks the file as ours in the database header, so a file written by some other program
+// is recognised and set aside instead of being written into.
+constexpr std::int32_t kApplicationId = 0x53447066;  // "SDpf"
+constexpr std::int32_t kSchemaVersion = 1;
+
+// Every statement is a constant; keys and values only ever travel as bound parameters.
+constexpr const char* kCreateSql =
+    "BEGIN IMMEDIATE;"
+    "CREATE TABLE IF NOT EXISTS prefs("
+    "  key TEXT PRIMARY KEY NOT NULL,"
+    "  kind INTEGER NOT NULL,"
+    "  value ANY"
+    ") STRICT, WITHOUT ROWID;"
+    "PRAGMA application_id = 1396994150;"
+    "PRAGMA user_version = 1;"
+    "COMMIT;";
+static_assert(kApplicationId == 1396994150);
+constexpr const char* kUpsertSql =
+    "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+constexpr const char* kSelectOneSql = "SELECT kind, value FROM prefs WHERE key = ?1";
+constexpr const char* kSelectAllSql = "SELECT key, kind, value FROM prefs";
+
+using Value = std::variant<std::int32_t, float, std::string>;
+
+const char* KindName(PrefKind kind) {
+    switch (kind) {
+        case PrefKind::Int:
+            return "whole number";
+        case PrefKind::Float:
+            return "real number";
+        case PrefKind::String:
+            return "text";
+    }
+    return "value";
+}
+
+PrefKind KindOfValue(const Value& v) {
+    return static_cast<PrefKind>(v.index());
+}
+
+// What stopped an open: damage means the file itself is bad and is set aside; failure means
+// we could not get at it at all (no folder, no permission) and it is left alone.
+enum class Trouble { None, Damaged, Failed };
+
+Trouble Classify(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Trouble::Damaged
+                                                                 : Trouble::Failed;
+}
+
+std::string Describe(sqlite3* db, int rc) {
+    std::string text = sqlite3_errstr(rc);
+    if (db) {
+        const char* msg = sqlite3_errmsg(db);
+        if (msg && text != msg)
+            text = text + ": " + msg;
+    }
+    return text;
+}
+
+// A prepared statement that finalizes itself.
+class Statement {
+public:
+    Statement() = default;
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    void Finalize() {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+    int Prepare(sqlite3* db, const char* sql) {
+        Finalize();
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+    }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string ColumnText(sqlite3_stmt* stmt, int col) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+    const int bytes = sqlite3_column_bytes(stmt, col);
+    return text ? std::string(text, static_cast<std::size_t>(bytes)) : std::string();
+}
+
+// Reads a stored (kind, value) pair; nothing, with the reason, when the row is not one we
+// could have written.
+std::optional<Value> DecodeRow(sqlite3_stmt* stmt, int kindCol, int valueCol, std::string& why) {
+    const sqlite3_int64 kind = sqlite3_column_int64(stmt, kindCol);
+    const int type = sqlite3_column_type(stmt, valueCol);
+    switch (kind) {
+        case static_cast<int>(PrefKind::Int): {
+            const sqlite3_int64 v = sqlite3_column_int64(stmt, valueCol);
+            if (type != SQLITE_INTEGER || v < INT32_MIN || v > INT32_MAX)
+                break;
+            return Value(static_cast<std::int32_t>(v));
+        }
+        case static_cast<int>(PrefKind::Float):
+            // SQLite cannot hold NaN as a real; it stores NULL, which we read back as NaN.
+            if (type == SQLITE_NULL)
+                return Value(std::numeric_limits<float>::quiet_NaN());
+            if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
+                break;
+            if (const double d = sqlite3_column_double(stmt, valueCol);
+                !std::isfinite(d) || std::fabs(d) <= std::numeric_limits<float>::max()) {
+                return Value(static_cast<float>(d));
+            }
+            break;
+        case static_cast<int>(PrefKind::String):
+            if (type != SQLITE_TEXT)
+                break;
+            return Value(ColumnText(stmt, valueCol));
+        default:
+            why = "unknown kind " + std::to_string(kind);
+            return std::nullopt;
+    }
+    why = "a " + std::string(KindName(static_cast<PrefKind>(kind))) +
+          " with a value of the wrong type";
+    return std::nullopt;
+}
+
+// Runs one constant statement; `firstText` receives the first column of the first row.
+int Run(sqlite3* db, const char* sql, std::string* firstText = nullptr) {
+    Statement stmt;
+    int rc = stmt.Prepare(db, sql);
+    if (rc != SQLITE_OK)
+        return rc;
+    bool first = true;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        if (first && firstText)
+            *firstText = ColumnText(stmt.get(), 0);
+        first = false;
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// A number SQLite printed for a pragma; 0 when there is none.
+std::int64_t ToInt(const std::string& text) {
+    std::int64_t v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+std::string Timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &utc);
+    return buf;
+}
+
+// Renames the damaged file and its journal companions aside, never overwriting an earlier
+// set-aside file. Returns the new path, or an empty path with the reason.
+std::filesystem::path SetAside(const std::filesystem::path& file, std::string& why) {
+    namespace fs = std::filesystem;
+    const std::string base = file.string() + ".broken-" + Timestamp();
+    std::string target = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n) {
+        target = base + "-" + std::to_string(n);
+    }
+    fs::rename(file, target, ec);
+    if (ec) {
+        why = "could not rename it aside: " + ec.message();
+        return {};
+    }
+    // A journal left beside a fresh file would be replayed into it, so a companion that
+    // cannot be moved aside stops the fresh start.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const fs::path companion = file.string() + suffix;
+        if (!fs::exists(companion, ec))
+            continue;
+        fs::rename(companion, target + suffix, ec);
+        if (ec) {
+            why = "could not rename " + companion.string() + " aside: " + ec.message();
+            return {};
+        }
+    }
+    return target;
+}
+
+// True for an absent or empty file (SQLite makes a fresh database of it) and for a file
+// that starts with the database header.
+bool LooksLikeDatabase(const std::filesystem::path& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f)
+        return true;  // absent, or unreadable: the open itself will say why
+    static constexpr char kHeader[16] = "SQLite format 3";  // with its closing zero byte
+    char head[16] = {};
+    const std::size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return got == 0 || (got == sizeof head && std::memcmp(head, kHeader, sizeof head) == 0);
+}
+
+}  // namespace
+
+struct PrefStore::Impl {
+    std::filesystem::path file;
+    sqlite3* db = nullptr;
+    Statement upsert;
+    Statement selectOne;
+    std::map<std::string, Value, std::less<>> mirror;
+    std::uint64_t writes = 0;
+
+    ~Impl() {
+        // Statements go before the connection closes.
+        upsert.Finalize();
+        selectOne.Finalize();
+        if (db)
+            sqlite3_close_v2(db);
+    }
+
+    Trouble OpenFile(const PrefStoreOptions& options, std::string& why);
+    Trouble CheckSchema(bool& fresh, std::string& why);
+    Trouble LoadMirror(std::string& why);
+    bool Write(std::string_view key, Value value);
+    void Resync(std::string_view key);
+
+    const Value* Find(std::string_view key) const {
+        auto it = mirror.find(key);
+        return it == mirror.end() ? nullptr : &it->second;
+    }
+};
+
+Trouble PrefStore::Impl::OpenFile(const PrefStoreOptions& options, std::string& why) {
+    // A file that does not even start like a database is set aside before SQLite opens it,
+    // so not one byte of it or of its companions is touched.
+    if (!LooksLikeDatabase(file)) {
+        why = "not a database";
+        return Trouble::Damaged;
+    }
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        why = Describe(db, rc);
+        return Trouble::Failed;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // SQLite quietly opens a write-protected file for reading only; every set would fail.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        why = "the file is write-protected";
+        return Trouble::Failed;
+    }
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    // Until the file is known to be ours, closing must not checkpoint into it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    // Read-only looks first, so a foreign or damaged file is left as it was found.
+    std::string check;
+    rc = Run(db, "PRAGMA quick_check", &check);
+    if (rc != SQLITE_OK) {
+        why = Describe(db, rc);
+        return Classify(rc);
+    }
+    if (check != "ok") {
+        why = "integrity check: " + check;
+        return Trouble::Damaged;
+    }
+    bool fresh = false;
+    if (Trouble t = CheckSchema(fresh, why); t != Trouble::None)
+        return t;
+
+    std::string mode;
+    rc = Run(db, "PRAGMA journal_mode = WAL", &mode);
+    if (rc != SQLITE_OK) {
+        why = Describe(db, rc);
+        return Classify(rc);
+    }
+    if (mode != "wal") {
+        log::Warning("prefs: {} keeps journal mode '{}' (WAL not available); writes stay atomic",
+                     file.string(), mode);
+    }
+    rc = Run(db, "PRAGMA synchronous = NORMAL");
+    if (rc == SQLITE_OK && fresh)
+        rc = sqlite3_exec(db, kCreateSql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        why = Describe(db, rc);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return Classify(rc);
+    }
+    if (options.maxBytes > 0) {
+        std::string pageSize;
+        if (Run(db, "PRAGMA page_size", &pageSize) == SQLITE_OK) {
+            const std::int64_t pages = std::max<std::int64_t>(
+                1, options.maxBytes / std::max<std::int64_t>(1, ToInt(pageSize)));
+            // The pragma takes no parameters; the number is ours, not the player's.
+            const std::string sql = "PRAGMA max_page_count = " + std::to_string(pages);
+            Run(db, sql.c_str());
+        }
+    }
+    if (Trouble t = LoadMirror(why); t != Trouble::None)
+        return t;
+
+    if ((rc = upsert.Prepare(db, kUpsertSql)) != SQLITE_OK ||
+        (rc = selectOne.Prepare(db, kSelectOneSql)) != SQLITE_OK) {
+        why = Describe(db, rc);
+        return Classify(rc);
+    }
+    // The file is ours: a clean close may fold the journal back in.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return Trouble::None;
+}
+
+Trouble PrefStore::Impl::CheckSchema(bool& fresh, std::string& why) {
+    std::string appIdText;
+    std::string versionText;
+    int rc = Run(db, "PRAGMA application_id", &appIdText);
+    if (rc == SQLITE_OK)
+        rc = Run(db, "PRAGMA user_version", &versionText);
+    if (rc != SQLITE_OK) {
+        why = Describe(db, rc);
+        return Classify(rc);
+    }
+    const std::int64_t appId = ToInt(appIdText);
+    const std::int64_t version = ToInt(versionText);
+
+    Statement objects;
+    rc = objects.Prepare(db, "SELECT type, name FROM sqlite_schema");
+    int count = 0;
+    bool hasPrefs = false;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if ((rc = sqlite3_step(objects.get())) != SQLITE_ROW)
+            break;
+        ++count;
+        hasPrefs = hasPrefs || (ColumnText(objects.get(), 0) == "table" &&
+                                ColumnText(objects.get(), 1) == "prefs");
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        why = Describe(db, rc);
+        return Classify(rc);
+    }
+    if (count == 0 && (appId == 0 || appId == kApplicationId)) {
+        fresh = true;
+        return Trouble::None;
+    }
+    if (appId != kApplicationId || version != kSchemaVersion || count != 1 || !hasPrefs) {
+        why = "another program's tables (foreign schema)";
+        return Trouble::Damaged;
+    }
+    Statement columns;
+    rc = columns.Prepare(db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid");
+    std::string names;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if ((rc = sqlite3_step(columns.get())) != SQLITE_ROW)
+            break;
+        names += ColumnText(columns.get(), 0) + ",";
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        why = Describe(db, rc);
+        return Classify(rc);
+    }
+    if (names != "key,kind,value,") {
+        why = "a prefs table of another layout (foreign schema)";
+        return Trouble::Damaged;
+    }
+    return Trouble::None;
+}
+
+Trouble PrefStore::Impl::LoadMirror(std::string& why) {
+    Statement all;
+    int rc = all.Prepare(db, kSelectAllSql);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if ((rc = sqlite3_step(all.get())) != SQLITE_ROW)
+            break;
+        std::string key = ColumnText(all.get(), 0);
+        std::string rowWhy;
+        if (std::optional<Value> v = DecodeRow(all.get(), 1, 2, rowWhy)) {
+            mirror.insert_or_assign(std::move(key), std::move(*v));
+        } else {
+            // One bad row must not cost the player every other value; it reads as absent.
+            log::Error("prefs: ignoring stored \"{}\" in {}: {}", key, file.string(), rowWhy);
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        why = Describe(db, rc);
+        mirror.clear();
+        return Classify(rc);
+    }
+    return Trouble::None;
+}
+
+bool PrefStore::Impl::Write(std::string_view key, Value value) {
+    if (!db) {
+        mirror.insert_or_assign(std::string(key), std::move(value));
+        ++writes;
+        return true;
+    }
+    sqlite3_stmt* stmt = upsert.get();
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    int rc = SQLITE_TOOBIG;
+    const std::string* text = std::get_if<std::string>(&value);
+    if (key.size() <= INT_MAX && (!text || text->size() <= INT_MAX)) {
+        rc = sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int(stmt, 2, static_cast<int>(value.index()));
+        if (rc == SQLITE_OK) {
+            if (const auto* i = std::get_if<std::int32_t>(&value)) {
+                rc = sqlite3_bind_int(stmt, 3, *i);
+            } else if (const auto* f = std::get_if<float>(&value)) {
+                rc = std::isnan(*f) ? sqlite3_bind_null(stmt, 3)
+                                    : sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
+            } else {
+                rc = sqlite3_bind_text(stmt, 3, text->data(), static_cast<int>(text->size()),
+                                       SQLITE_STATIC);
+            }
+        }
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(stmt);
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (rc != SQLITE_DONE) {
+        log::Error("prefs: could not write \"{}\" to {} ({}); it keeps its stored value", key,
+                   file.string(), Describe(db, rc));
+        Resync(key);
+        return false;
+    }
+    mirror.insert_or_assign(std::string(key), std::move(value));
+    ++writes;
+    return true;
+}
+
+// After a failed write, reads back what the file really holds under `key`, so what the
+// game reads never differs from what the next start will load.
+void PrefStore::Impl::Resync(std::string_view key) {
+    sqlite3_stmt* stmt = selectOne.get();
+    sqlite3_reset(stmt);
+    int rc = SQLITE_TOOBIG;
+    if (key.size() <= INT_MAX) {
+        rc = sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    std::optional<Value> stored;
+    std::string why;
+    if (rc == SQLITE_ROW)
+        stored = DecodeRow(stmt, 0, 1, why);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (stored) {
+        mirror.insert_or_assign(std::string(key), std::move(*stored));
+    } else if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        // Absent, or a row we cannot read: it reads as absent, as it would after a restart.
+        if (auto it = mirror.find(key); it != mirror.end())
+            mirror.erase(it);
+    }
+    // When even the read fails, the mirror keeps the value from before the failed write.
+}
+
+PrefStore::PrefStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+PrefStore::~PrefStore() = default;
+
+PrefOpenResult PrefStore::Open(const std::filesystem::path& dataDir,
+                               const PrefStoreOptions& options) {
+    PrefOpenResult result;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    const std::filesystem::path file = dataDir / kFileName;
+    if (ec) {
+        result.reason = "cannot create the data folder: " + ec.message();
+        log::Error("prefs: cannot open {}: {}", file.string(), result.reason);
+        return result;
+    }
+
+    auto impl = std::make_unique<Impl>();
+    impl->file = file;
+    std::string why;
+    Trouble trouble = impl->OpenFile(options, why);
+    if (trouble == Trouble::Damaged) {
+        impl.reset();  // the file must be closed before it moves
+        std::string asideWhy;
+        result.setAsidePath = SetAside(file, asideWhy);
+        if (result.setAsidePath.empty()) {
+            result.reason = why + "; " + asideWhy;
+            log::Error("prefs: {} cannot be used ({})", file.string(), result.reason);
+            return result;
+        }
+        log::Error("prefs: {} cannot be used ({}); set aside as {}; starting with an empty store",
+                   file.string(), why, result.setAsidePath.filename().string());
+        result.reason = why;
+        impl = std::make_unique<Impl>();
+        impl->file = file;
+        why.clear();
+        trouble = impl->OpenFile(options, why);
+        result.status = PrefOpenStatus::SetAside;
+    } else {
+        result.status = PrefOpenStatus::Opened;
+    }
+    if (trouble != Trouble::None) {
+        result.status = PrefOpenStatus::Failed;
+        result.reason = why;
+        log::Error("prefs: cannot open {}: {}", file.string(), why);
+        return result;
+    }
+    result.store.reset(new PrefStore(std::move(impl)));
+    return result;
+}
+
+std::unique_ptr<PrefStore> PrefStore::CreateInMemory() {
+    return std::unique_ptr<PrefStore>(new PrefStore(std::make_unique<Impl>()));
+}
+
+namespace {
+std::unique_ptr<PrefStore>& CurrentSlot() {
+    static std::unique_ptr<PrefStore> current;
+    return current;
+}
+}  // namespace
+
+void PrefStore::SetCurrent(std::unique_ptr<PrefStore> store) {
+    CurrentSlot() = std::move(store);
+}
+
+PrefStore& PrefStore::Current() {
+    auto& slot = CurrentSlot();
+    if (!slot) {
+        log::Warning(
+            "prefs: no preference store was installed; progress lives in memory only "
+            "for this run");
+        slot = CreateInMemory();
+    }
+    return *slot;
+}
+
+bool PrefStore::HasCurrent() {
+    return CurrentSlot() != nullptr;
+}
+
+bool PrefStore::HasKey(std::string_view key) const {
+    return impl_->Find(key) != nullptr;
+}
+
+std::optional<PrefKind> PrefStore::KindOf(std::string_view key) const {
+    const Value* v = impl_->Find(key);
+    return v ? std::optional<PrefKind>(KindOfValue(*v)) : std::nullopt;
+}
+
+namespace {
+template <typename T, typename Fallback>
+T Read(const Value* v, std::string_view key, PrefKind wanted, Fallback fallback) {
+    if (!v)
+        return T(fallback);
+    if (const T* typed = std::get_if<T>(v))
+        return *typed;
+    log::Error("prefs: \"{}\" holds a {}, not a {}; reading the fallback", key,
+               KindName(KindOfValue(*v)), KindName(wanted));
+    return T(fallback);
+}
+}  // namespace
+
+std::int32_t PrefStore::GetInt(std::string_view key, std::int32_t fallback) const {
+    return Read<std::int32_t>(impl_->Find(key), key, PrefKind::Int, fallback);
+}
+
+float PrefStore::GetFloat(std::string_view key, float fallback) const {
+    return Read<float>(impl_->Find(key), key, PrefKind::Float, fallback);
+}
+
+std::string PrefStore::GetString(std::string_view key, std::string_view fallback) const {
+    return Read<std::string>(impl_->Find(key), key, PrefKind::String, fallback);
+}
+
+bool PrefStore::SetInt(std::string_view key, std::int32_t value) {
+    return impl_->Write(key, Value(value));
+}
+
+bool PrefStore::SetFloat(std::string_view key, float value) {
+    return impl_->Write(key, Value(value));
+}
+
+bool PrefStore::SetString(std::string_view key, std::string_view value) {
+    return impl_->Write(key, Value(std::string(value)));
+}
+
+std::vector<std::string> PrefStore::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(impl_->mirror.size());
+    for (const auto& [key, value] : impl_->mirror) keys.push_back(key);
+    return keys;
+}
+
+std::uint64_t PrefStore::WriteCount() const {
+    return impl_->writes;
+}
+
+const std::filesystem::path& PrefStore::FilePath() const {
+    return impl_->file;
+}
+
+}  // namespace sd
