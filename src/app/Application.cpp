@@ -66,7 +66,10 @@ bool Application::Setup() {
 
     services_->world = std::make_unique<World>(WorldSettings{.fixedFrameTime = options_.fixedDt});
     World& world = *services_->world;
-    StartServices(world, options_, dataDir_);
+    if (!StartServices(world, options_, dataDir_)) {
+        exitCode_ = 2;
+        return false;
+    }
 
     if (!world.Scenes().LoadBuildList(std::filesystem::path(SD_CONTENT_DIR) / "build.json")) return false;
     const auto& list = world.Scenes().BuildList();
@@ -92,7 +95,7 @@ bool Application::Setup() {
 }
 
 int Application::Run() {
-    if (!Setup()) return 1;
+    if (!Setup()) return exitCode_;
     World& world = *services_->world;
     const bool realClock = options_.fixedDt <= 0.0f;
     auto next = std::chrono::steady_clock::now();

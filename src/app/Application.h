@@ -23,6 +23,7 @@ private:
     std::filesystem::path dataDir_;
     struct Services;
     std::unique_ptr<Services> services_;
+    int exitCode_ = 1;  // what a failed setup exits with
 };
 
 /// The per-user data folder ($XDG_DATA_HOME/saberduel or ~/.local/share/saberduel).

@@ -1,19 +1,132 @@
 #include "app/Registration.h"
 
+#include <memory>
+
+#include "flow/GameScript.h"
+#include "platform/analytics/AnalyticsClient.h"
+#include "platform/anim/AnimTypes.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/AudioTypes.h"
+#include "platform/analytics/JsonLinesBackend.h"
+#include "platform/analytics/SocialClient.h"
+#include "platform/core/Assets.h"
 #include "platform/core/CoreTypes.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/haptics/Haptics.h"
+#include "platform/haptics/SdlGamepadBackend.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/UiTypes.h"
+#include "platform/video/VideoSystem.h"
+#include "platform/video/VideoTypes.h"
 
 namespace sd::app {
-
-void RegisterAllTypes() { RegisterCoreTypes(); }
-
-void StartServices(World&, const Options& options, const std::filesystem::path&) {
-    if (!options.headless) log::Warning("The window is not built yet; running headless");
+namespace {
+struct Running {
+    std::unique_ptr<InputSystem> input;
+    std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<UiSystem> ui;
+    std::unique_ptr<VideoSystem> video;
+    std::unique_ptr<AudioSystem> audio;
+    std::unique_ptr<AnimationSystem> anim;
+    std::unique_ptr<RenderSystem> render;
+    bool quitAfterScreenshot = false;
+};
+Running& R() {
+    static Running r;
+    return r;
 }
 
-void StopServices(World&) {}
+// The one preference store of the run lives in the data folder; when it cannot open at all
+// the game still plays, on a store that forgets at exit.
+void OpenPreferences(const std::filesystem::path& dataDir) {
+    PrefOpenResult opened = PrefStore::Open(dataDir);
+    if (opened) {
+        PrefStore::SetCurrent(std::move(opened.store));
+        return;
+    }
+    log::Error("Progress will not be saved this run: {}", opened.reason);
+    PrefStore::SetCurrent(PrefStore::CreateInMemory());
+}
+}  // namespace
 
-bool QuitRequested() { return false; }
+void RegisterAllTypes() {
+    RegisterCoreTypes();
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    RegisterInputTypes();
+    RegisterUiTypes();
+    RegisterVideoTypes();
+    RegisterAudioTypes();
+    RegisterAnimTypes();
+    flow::RegisterFlowTypes();
+}
+
+bool StartServices(World& world, const Options& options, const std::filesystem::path& dataDir) {
+    Running& r = R();
+    std::string why;
+    r.render = RenderSystem::Create(
+        {.headless = options.headless, .width = options.windowWidth, .height = options.windowHeight}, &why);
+    if (!r.render) {
+        log::Error("Cannot open the game window: {}; run with --headless to play without one", why);
+        return false;
+    }
+    OpenPreferences(dataDir);
+    auto analytics = std::make_shared<JsonLinesBackend>(dataDir / JsonLinesBackend::kFileName);
+    AnalyticsClient::Instance().SetBackend(analytics);
+    SocialClient::Instance().SetBackend(analytics);
+    if (!options.headless) Haptics::Instance().SetBackend(std::make_shared<SdlGamepadBackend>());
+    if (auto file = Assets::Resolve("physics.json")) {
+        if (!Physics::LoadSettingsFile(file->string())) log::Warning("Physics keeps its built-in layers");
+    }
+
+    // Order of the frame's services: input first (pointer events read it), then physics,
+    // the clocks of sound and video, animation, the UI, and the renderer last.
+    r.input = InputSystem::Create(!options.headless);
+    r.physics = std::make_unique<PhysicsWorld>(world);
+    r.audio = std::make_unique<AudioSystem>();
+    r.video = std::make_unique<VideoSystem>();
+    r.anim = std::make_unique<AnimationSystem>();
+    r.ui = std::make_unique<UiSystem>();
+    world.AddSystem(r.input.get());
+    world.AddSystem(r.audio.get());
+    world.AddSystem(r.video.get());
+    world.AddSystem(r.anim.get());
+    world.AddSystem(r.ui.get());
+    world.AddSystem(r.render.get());
+    if (!options.screenshot.empty()) {
+        r.render->RequestScreenshot(options.screenshot, options.atFrame);
+        r.quitAfterScreenshot = options.frames == 0;
+    }
+    return true;
+}
+
+void StopServices(World& world) {
+    Running& r = R();
+    for (WorldSystem* s : std::initializer_list<WorldSystem*>{r.render.get(), r.ui.get(), r.anim.get(),
+                                                              r.video.get(), r.audio.get(), r.input.get()})
+        if (s) world.RemoveSystem(s);
+    AnalyticsClient::Instance().Flush();
+    r.render.reset();
+    r.ui.reset();
+    r.anim.reset();
+    r.video.reset();
+    r.audio.reset();
+    r.physics.reset();
+    r.input.reset();
+}
+
+bool QuitRequested() {
+    const Running& r = R();
+    if (Input::quitRequested()) return true;
+    return r.quitAfterScreenshot && r.render && r.render->screenshotDone();
+}
 
 }  // namespace sd::app

@@ -1,10 +1,12 @@
 #include "flow/GameScript.h"
 
+#include "flow/IntroScript.h"
 #include "flow/LoadScreen.h"
 #include "flow/MainScript.h"
 #include "persistence/SLS.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/ui/Image.h"
 
 namespace sd::flow {
 
@@ -28,12 +30,13 @@ void RegisterFlowTypes() {
         .Field("ExtraLevelsCount", &MainScript::ExtraLevelsCount);
     r.Add<LoadScreen, Behaviour>("LoadScreen")
         .Field("fakeLoadTime", &LoadScreen::fakeLoadTime)
-        .Field("OnProgress", &LoadScreen::OnProgress)
+        .Field("barFill", &LoadScreen::barFill)
         .Method("Hide", &LoadScreen::Hide);
     r.Add<GameScript, Behaviour>("GameScript")
         .Field("MoneyReward", &GameScript::MoneyReward)
         .Field("LevelBotsCount", &GameScript::LevelBotsCount);
     r.Add<HubScript, Behaviour>("HubScript");
+    r.Add<IntroScript, Behaviour>("IntroScript").Field("sceneLoadAfter", &IntroScript::sceneLoadAfter);
 }
 
 }  // namespace sd::flow

@@ -1,6 +1,7 @@
 #include "flow/LoadScreen.h"
 
 #include "platform/core/Time.h"
+#include "platform/ui/Image.h"
 
 namespace sd::flow {
 
@@ -15,7 +16,7 @@ void LoadScreen::Hide() { gameObject()->SetActive(false); }
 
 void LoadScreen::SetFill(float amount) {
     progress = amount;
-    OnProgress.Invoke(amount);
+    if (Image* bar = barFill.Get()) bar->fillAmount = amount;
 }
 
 Routine LoadScreen::C_FillBar(std::function<void()> whenFull) {

@@ -10,6 +10,10 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Ref.h"
 
+namespace sd {
+class Image;
+}
+
 namespace sd::flow {
 
 class LoadScreen : public Behaviour {
@@ -20,10 +24,10 @@ public:
 
     /// Seconds of frames the bar takes to fill.
     float fakeLoadTime = 1.0f;
-    /// Progress shown by the bar, 0 to 1; a drawn bar follows it through OnProgress.
+    /// The bar whose fill amount (0 to 1) shows the progress.
+    Ref<Image> barFill;
+    /// Progress of the bar, 0 to 1.
     float progress = 0.0f;
-    /// Fired with the fill amount every time it changes (the bar image listens).
-    Event<float> OnProgress;
 
     /// Shows the screen and fills the bar; runs `whenFull` once when it is full.
     void Show(std::function<void()> whenFull);

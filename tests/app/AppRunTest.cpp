@@ -8,7 +8,12 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "platform/prefs/PrefStore.h"
 
 namespace {
 
@@ -49,6 +54,34 @@ TEST(AppRunTest, HeadlessRunExitsCleanlyAndWritesItsLog) {
     std::string log = ReadAll(dir / "saberduel.log");
     EXPECT_NE(log.find("Seed: 5"), std::string::npos) << log;
     EXPECT_NE(log.find("Stopped after 120 frames"), std::string::npos) << log;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AppRunTest, FirstRunGoesFromTheIntroToTheHubAndStoresTheDefaults) {
+    auto dir = FreshDir("flow");
+    const std::string args = "--headless --frames 300 --fixed-dt 0.016 --data-dir " + dir.string();
+    RunResult r = RunGame(args);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string log = ReadAll(dir / "saberduel.log");
+    for (const char* line : {"Load MainScene", "Scene 'MainScene' loaded", "Scene 'HUB' loaded beside the others"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+
+    const std::map<std::string, int> defaults = {{"0", 0}, {"1", 0}, {"2", 0}, {"6", -1}, {"7", 0}, {"8", -1},
+                                                 {"9", 50}, {"10", 1}, {"11", 1}, {"12", 1}, {"16", 0}};
+    {
+        sd::PrefOpenResult opened = sd::PrefStore::Open(dir);
+        ASSERT_TRUE(opened);
+        std::vector<std::string> keys = opened.store->Keys();
+        EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), defaults.size());
+        for (auto& [key, value] : defaults) EXPECT_EQ(opened.store->GetInt(key, -99), value) << key;
+        ASSERT_TRUE(opened.store->SetInt("9", 777));  // money earned in the first run
+    }
+    r = RunGame(args);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    sd::PrefOpenResult opened = sd::PrefStore::Open(dir);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened.store->GetInt("9", -99), 777);  // stored values win over defaults
+    EXPECT_EQ(opened.store->Keys().size(), defaults.size());
     std::filesystem::remove_all(dir);
 }
 

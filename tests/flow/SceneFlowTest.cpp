@@ -16,6 +16,8 @@
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UiTypes.h"
 
 namespace sd::flow {
 namespace {
@@ -43,6 +45,7 @@ class SceneFlowTest : public ::testing::Test {
 protected:
     SceneFlowTest() : world(WorldSettings{.fixedFrameTime = 0.02f}) {
         RegisterCoreTypes();
+        RegisterUiTypes();
         RegisterFlowTypes();
         PrefStore::SetCurrent(PrefStore::CreateInMemory());
         SLS::ResetForTests();
@@ -50,7 +53,9 @@ protected:
         std::filesystem::create_directories(dir / "scenes");
         Write("MainScene", R"({"objects": [
             {"name": "Main", "components": [{"type": "MainScript", "fields": {"ExtraLevelsCount": 4, "FirstInLvlLoop": 2}}]},
-            {"name": "LoadScreen", "active": false, "components": [{"type": "LoadScreen", "fields": {"fakeLoadTime": 0.1}}]}]})");
+            {"name": "LoadScreen", "active": false, "components": [
+                {"type": "LoadScreen", "fields": {"fakeLoadTime": 0.1, "barFill": {"ref": "bar"}}}],
+             "children": [{"id": "bar", "name": "Bar", "components": [{"type": "Image", "fields": {"fillAmount": 0.5}}]}]}]})");
         Write("HUB", R"({"objects": [{"name": "Hub", "components": [{"type": "HubScript"}]}]})");
         for (const char* level : {"TutorLevel", "Level_1", "Level_2", "Level_3"})
             Write(level, R"({"objects": [{"name": "Level", "components": [{"type": "GameScript"}]}]})");
@@ -74,16 +79,14 @@ protected:
 };
 
 TEST_F(SceneFlowTest, FreshStartLoadsTheHubBesideTheMainSceneWithoutTheFill) {
-    int fills = 0;
     world.Step();  // the main scene loads; its bootstrap asks for the hub
-    LoadScreen::Instance->OnProgress.AddListener([&](float) { ++fills; });
     world.Step();  // the hub loads
     ASSERT_EQ(world.Scenes().sceneCount(), 2);
     EXPECT_EQ(world.Scenes().GetSceneAt(0)->name, "MainScene");
     EXPECT_EQ(Content(), "HUB");
     EXPECT_EQ(world.Scenes().GetActiveScene()->name, "HUB");
     EXPECT_TRUE(HubScript::Instance);
-    EXPECT_EQ(fills, 0);
+    EXPECT_EQ(LoadScreen::Instance->barFill->fillAmount, 0.5f);  // never touched
     EXPECT_FALSE(LoadScreen::Instance->gameObject()->activeSelf());
 }
 
@@ -136,6 +139,7 @@ TEST_F(SceneFlowTest, FillBarRunsItsActionInTheFrameTheSummedFrameTimesReachTheL
     LoadScreen::Instance->Show([&] { ranAt = Time::frameCount; });
     world.StepFrames(60);
     EXPECT_EQ(ranAt - shownAt, 50);  // fifty frames of 0.02 s
+    EXPECT_GE(LoadScreen::Instance->barFill->fillAmount, 0.9999f);
 }
 
 }  // namespace

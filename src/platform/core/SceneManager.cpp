@@ -165,6 +165,7 @@ void SceneManager::Complete(Request& r) {
     if (r.mode == LoadSceneMode::Single || !active_) active_ = Ref<Scene>(s);
     Activate(s, std::move(built.roots));
     r.op->isDone = true;
+    log::Info("Scene '{}' loaded{}", s->name, r.mode == LoadSceneMode::Additive ? " beside the others" : "");
     sceneLoaded.Invoke(s, r.mode);
 }
 

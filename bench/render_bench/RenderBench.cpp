@@ -1,0 +1,119 @@
+// Two skinned fighters of 10,000 triangles each and 200 sparks, drawn frame after frame.
+// Prints the CPU time of the render layer per frame (gathering, skin matrices, uploads and
+// GL calls). Runs the GL device when a display is there (xvfb-run -a render_bench), else the
+// null device. GPU times on a software rasteriser say nothing about a phone; none are given.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/CoreTypes.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+
+namespace {
+using namespace sd;
+
+// A tube of 100 rings x 50 sides (10,000 triangles) along Y, 40 bones stacked up it.
+std::shared_ptr<Mesh> FighterMesh(int bones) {
+    const int rings = 100, sides = 50;
+    MeshArrays a;
+    for (int i = 0; i <= rings; ++i)
+        for (int j = 0; j <= sides; ++j) {
+            float y = 2.0f * static_cast<float>(i) / rings;
+            float t = 6.2831853f * static_cast<float>(j) / sides;
+            a.positions.emplace_back(0.3f * std::cos(t), y, 0.3f * std::sin(t));
+            a.normals.emplace_back(std::cos(t), 0.0f, std::sin(t));
+            float f = y / 2.0f * static_cast<float>(bones - 1);
+            auto b = static_cast<std::uint32_t>(f);
+            float w = f - static_cast<float>(b);
+            a.boneWeights.push_back({{b, std::min<std::uint32_t>(b + 1, static_cast<std::uint32_t>(bones - 1)), 0, 0},
+                                     {1.0f - w, w, 0, 0}});
+        }
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < sides; ++j) {
+            auto p = static_cast<std::uint32_t>(i * (sides + 1) + j);
+            auto w = static_cast<std::uint32_t>(sides + 1);
+            a.indices.insert(a.indices.end(), {p, p + 1, p + w, p + 1, p + w + 1, p + w});
+        }
+    for (int b = 0; b < bones; ++b)
+        a.bindposes.push_back(glm::translate(Mat4(1.0f), Vec3(0, -2.0f * static_cast<float>(b) / (bones - 1), 0)));
+    auto m = std::make_shared<Mesh>();
+    m->SetArrays(std::move(a));
+    return m;
+}
+
+void BM_TwoFightersAndSparks(benchmark::State& state) {
+    log::SetConsole(false);
+    static bool registered = [] {
+        RegisterCoreTypes();
+        RegisterRenderTypes();
+        return true;
+    }();
+    (void)registered;
+    World world(WorldSettings{.fixedFrameTime = 1.0f / 60.0f});
+    std::string why;
+    bool window = std::getenv("DISPLAY") != nullptr;
+    auto render = RenderSystem::Create({.headless = !window, .width = 540, .height = 960}, &why);
+    if (!render) render = RenderSystem::Create({.headless = true}, &why);
+    world.AddSystem(render.get());
+    world.Scenes().LoadSceneFromText(R"({"objects": []})", "Bench");
+
+    auto* cam = GameObject::Create("Cam")->AddComponent<Camera>();
+    cam->transform()->SetLocalPosition({0, 1.5f, -5});
+    GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetLocalEulerAngles({50, 30, 0});
+    const int bones = 40;
+    std::vector<Transform*> allBones;
+    for (int f = 0; f < 2; ++f) {
+        GameObject* go = GameObject::Create("Fighter");
+        go->transform()->SetLocalPosition({f == 0 ? -1.0f : 1.0f, 0, 0});
+        auto* smr = go->AddComponent<SkinnedMeshRenderer>();
+        smr->sharedMesh = FighterMesh(bones);
+        Transform* parent = go->transform();
+        for (int b = 0; b < bones; ++b) {
+            GameObject* bone = GameObject::Create("Bone", parent);
+            bone->transform()->SetLocalPosition({0, b == 0 ? 0.0f : 2.0f / (bones - 1), 0});
+            smr->bones.push_back(bone->transform());
+            allBones.push_back(bone->transform());
+            parent = bone->transform();
+        }
+    }
+    auto* sparks = GameObject::Create("Sparks")->AddComponent<ParticleSystem>();
+    sparks->maxParticles = 200;
+    sparks->rateOverTime = 400;
+    sparks->startLifetimeMin = sparks->startLifetimeMax = 1.0f;
+    sparks->Play();
+    world.StepFrames(30);
+
+    double total = 0.0;
+    int frames = 0;
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += 0.016f;
+        for (std::size_t i = 0; i < allBones.size(); ++i)
+            allBones[i]->SetLocalEulerAngles({0, 0, 2.0f * std::sin(t * 3.0f + static_cast<float>(i))});
+        world.StepFrames(1);
+        total += render->stats().cpuMilliseconds;
+        ++frames;
+    }
+    state.counters["render_cpu_ms_per_frame"] = frames ? total / frames : 0.0;
+    state.counters["triangles"] = render->stats().triangles;
+    state.counters["particles"] = render->stats().particles;
+    state.SetLabel(render->isHeadless() ? "null device" : "GL device");
+    world.RemoveSystem(render.get());
+}
+BENCHMARK(BM_TwoFightersAndSparks)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,105 @@
+#include "platform/physics/Collider.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/detail/PhysicsState.h"
+
+namespace sd {
+
+namespace {
+void Unregister(Collider& c, bool sendExits) {
+    auto& s = c.State();
+    if (!s.registered) return;
+    PhysicsWorld* pw = PhysicsWorld::Current();
+    s.registered = false;
+    if (!pw) return;
+    auto& w = pw->State();
+    if (sendExits) w.EndContactsOf(c);
+    w.RemoveCollider(c);
+    w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), &c), w.colliders.end());
+    s.shape.reset();
+    s.meshArray.reset();
+    s.built = false;
+}
+}  // namespace
+
+bool Bounds::Contains(const Vec3& p) const {
+    return glm::all(glm::lessThanEqual(min(), p)) && glm::all(glm::lessThanEqual(p, max()));
+}
+
+Collider::Collider() : state_(std::make_unique<detail::ColliderState>()) {}
+
+Collider::~Collider() { Unregister(*this, false); }
+
+void Collider::Awake() {}
+
+void Collider::OnEnable() {
+    PhysicsWorld* pw = PhysicsWorld::Current();
+    if (!pw || state_->registered) return;
+    state_->registered = true;
+    ++state_->generation;
+    pw->State().colliders.push_back(this);
+}
+
+void Collider::OnDisable() { Unregister(*this, true); }
+
+void Collider::OnDestroy() { Unregister(*this, true); }
+
+Rigidbody* Collider::attachedRigidbody() const {
+    if (state_->registered) return state_->body;
+    return gameObject() ? gameObject()->GetComponentInParent<Rigidbody>() : nullptr;
+}
+
+const PhysicsMaterial& Collider::material() const {
+    static const PhysicsMaterial fallback;
+    return sharedMaterial ? *sharedMaterial : fallback;
+}
+
+bool Collider::HasShape() const {
+    if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && state_->registered) pw->Sync();
+    return state_->shape != nullptr;
+}
+
+Bounds Collider::bounds() const {
+    if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && state_->registered) pw->Sync();
+    btTransform pose = detail::ColliderWorldPose(*this);
+    Bounds b;
+    b.center = detail::FromBt(pose.getOrigin());
+    if (!state_->shape) return b;
+    btVector3 lo, hi;
+    state_->shape->getAabb(pose, lo, hi);
+    b.center = detail::FromBt((lo + hi) * 0.5f);
+    b.extents = detail::FromBt((hi - lo) * 0.5f);
+    return b;
+}
+
+Vec3 Collider::ClosestPoint(const Vec3& point) const { return Physics::ClosestPoint(point, *this); }
+
+ShapeDesc BoxCollider::Describe() const {
+    ShapeDesc d;
+    d.kind = ShapeDesc::Kind::Box;
+    d.size = size;
+    return d;
+}
+
+ShapeDesc SphereCollider::Describe() const {
+    ShapeDesc d;
+    d.kind = ShapeDesc::Kind::Sphere;
+    d.radius = radius;
+    return d;
+}
+
+ShapeDesc CapsuleCollider::Describe() const {
+    ShapeDesc d;
+    d.kind = ShapeDesc::Kind::Capsule;
+    d.radius = radius;
+    d.height = height;
+    d.direction = direction;
+    return d;
+}
+
+}  // namespace sd

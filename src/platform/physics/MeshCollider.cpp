@@ -1,0 +1,37 @@
+#include "platform/physics/MeshCollider.h"
+
+#include "platform/physics/ConvexHull.h"
+
+namespace sd {
+
+void MeshCollider::SetMesh(std::vector<Vec3> positions, std::vector<int> triangleIndices) {
+    vertices = std::move(positions);
+    triangles = std::move(triangleIndices);
+    ++version_;
+}
+
+void MeshCollider::SetConvexHull(const ConvexHull& hull) {
+    vertices = hull.points;
+    triangles.clear();
+    convex = true;
+    ++version_;
+}
+
+void MeshCollider::SetConvexPoints(std::vector<Vec3> points) {
+    vertices = std::move(points);
+    triangles.clear();
+    convex = true;
+    ++version_;
+}
+
+ShapeDesc MeshCollider::Describe() const {
+    ShapeDesc d;
+    d.kind = convex ? ShapeDesc::Kind::ConvexPoints : ShapeDesc::Kind::TriangleMesh;
+    d.points = &vertices;
+    d.triangles = &triangles;
+    // Direct edits of the lists are noticed when their lengths change; SetMesh always is.
+    d.meshVersion = version_ * 1000003u + vertices.size() * 31u + triangles.size();
+    return d;
+}
+
+}  // namespace sd

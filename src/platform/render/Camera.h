@@ -1,0 +1,46 @@
+#pragma once
+/// Camera: a perspective view of the scene. Cameras draw in order of `depth` (lowest first);
+/// the first clears to its colour, later ones draw over it. Main thread only.
+
+#include "platform/core/Component.h"
+#include "platform/math/Math.h"
+
+namespace sd {
+
+/// A ray from a point along a unit direction, world space.
+struct Ray {
+    Vec3 origin{0.0f};
+    Vec3 direction{0.0f, 0.0f, 1.0f};
+    Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+class Camera : public Behaviour {
+public:
+    /// Vertical field of view, degrees.
+    float fieldOfView = 60.0f;
+    /// Near and far clip distances, units.
+    float nearClipPlane = 0.1f;
+    float farClipPlane = 200.0f;
+    /// Colour the first camera clears to.
+    Vec4 backgroundColor{0.1f, 0.12f, 0.16f, 1.0f};
+    /// Draw order among cameras (lowest first).
+    float depth = 0.0f;
+
+    /// The first enabled camera tagged "MainCamera", else the first enabled camera; or null.
+    static Camera* main();
+
+    /// Width / height of the screen.
+    float aspect() const;
+    Mat4 worldToCameraMatrix() const;
+    Mat4 projectionMatrix() const;
+    /// A screen point (pixels, origin bottom-left) to a world ray.
+    Ray ScreenPointToRay(const Vec2& screen) const;
+    /// A world point to the screen: x, y in pixels (origin bottom-left), z the distance
+    /// in front of the camera, units.
+    Vec3 WorldToScreenPoint(const Vec3& world) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace sd

@@ -1,0 +1,140 @@
+#include "platform/render/Mesh.h"
+
+#include <limits>
+#include <set>
+
+#include "platform/core/Assets.h"
+#include "platform/core/Log.h"
+#include "platform/render/ProceduralMesh.h"
+
+namespace sd {
+namespace {
+template <typename T>
+SharedArray<T> Share(std::vector<T>&& v) {
+    return std::make_shared<const std::vector<T>>(std::move(v));
+}
+template <typename T>
+SharedArray<T> Empty() {
+    static const SharedArray<T> empty = std::make_shared<const std::vector<T>>();
+    return empty;
+}
+}  // namespace
+
+Mesh::Mesh()
+    : positions_(Empty<Vec3>()),
+      normals_(Empty<Vec3>()),
+      tangents_(Empty<Vec4>()),
+      colors_(Empty<Vec4>()),
+      uvs_{Empty<Vec2>(), Empty<Vec2>(), Empty<Vec2>(), Empty<Vec2>()},
+      boneWeights_(Empty<BoneWeight>()),
+      bindposes_(Empty<Mat4>()),
+      indices_(Empty<std::uint32_t>()) {}
+
+void Mesh::SetArrays(MeshArrays&& a, const Bounds& bounds) {
+    positions_ = Share(std::move(a.positions));
+    normals_ = Share(std::move(a.normals));
+    tangents_ = Share(std::move(a.tangents));
+    colors_ = Share(std::move(a.colors));
+    for (std::size_t i = 0; i < 4; ++i) uvs_[i] = Share(std::move(a.uvs[i]));
+    boneWeights_ = Share(std::move(a.boneWeights));
+    bindposes_ = Share(std::move(a.bindposes));
+    indices_ = Share(std::move(a.indices));
+    submeshes_ = std::move(a.submeshes);
+    if (submeshes_.empty() && !indices_->empty())
+        submeshes_.push_back({0, static_cast<std::uint32_t>(indices_->size())});
+    bounds_ = bounds;
+    Changed();
+}
+
+void Mesh::SetArrays(MeshArrays&& a) {
+    SetArrays(std::move(a), Bounds{});
+    RecalculateBounds();
+}
+
+void Mesh::Clear() { SetArrays(MeshArrays{}, Bounds{}); }
+
+void Mesh::SetPositions(std::vector<Vec3> v) { positions_ = Share(std::move(v)); Changed(); }
+void Mesh::SetNormals(std::vector<Vec3> v) { normals_ = Share(std::move(v)); Changed(); }
+void Mesh::SetTangents(std::vector<Vec4> v) { tangents_ = Share(std::move(v)); Changed(); }
+void Mesh::SetColors(std::vector<Vec4> v) { colors_ = Share(std::move(v)); Changed(); }
+void Mesh::SetUv(int set, std::vector<Vec2> v) { uvs_[static_cast<std::size_t>(set & 3)] = Share(std::move(v)); Changed(); }
+void Mesh::SetBoneWeights(std::vector<BoneWeight> v) { boneWeights_ = Share(std::move(v)); Changed(); }
+void Mesh::SetBindposes(std::vector<Mat4> v) { bindposes_ = Share(std::move(v)); Changed(); }
+
+void Mesh::SetIndices(std::vector<std::uint32_t> indices, std::vector<SubMesh> submeshes) {
+    indices_ = Share(std::move(indices));
+    submeshes_ = std::move(submeshes);
+    if (submeshes_.empty() && !indices_->empty()) submeshes_.push_back({0, static_cast<std::uint32_t>(indices_->size())});
+    Changed();
+}
+
+std::vector<std::uint32_t> Mesh::GetTriangles(int submesh) const {
+    if (submesh < 0 || submesh >= subMeshCount()) return {};
+    const SubMesh& s = submeshes_[static_cast<std::size_t>(submesh)];
+    auto begin = indices_->begin() + s.indexStart;
+    return {begin, begin + s.indexCount};
+}
+
+void Mesh::RecalculateBounds() {
+    if (positions_->empty()) {
+        bounds_ = {};
+        return;
+    }
+    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (const Vec3& p : *positions_) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    bounds_ = {lo, hi};
+}
+
+void Mesh::RecalculateNormals() {
+    std::vector<Vec3> n(positions_->size(), Vec3(0.0f));
+    const auto& p = *positions_;
+    const auto& idx = *indices_;
+    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+        std::uint32_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
+        if (a >= p.size() || b >= p.size() || c >= p.size()) continue;
+        Vec3 f = glm::cross(p[b] - p[a], p[c] - p[a]);  // length is twice the area: the weight
+        n[a] += f;
+        n[b] += f;
+        n[c] += f;
+    }
+    for (auto& v : n) v = math::Normalize(v);
+    SetNormals(std::move(n));
+}
+
+Bounds TransformBounds(const Bounds& b, const Mat4& m) {
+    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (int i = 0; i < 8; ++i) {
+        Vec3 c((i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y, (i & 4) ? b.max.z : b.min.z);
+        Vec3 w = Vec3(m * Vec4(c, 1.0f));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+    return {lo, hi};
+}
+
+namespace detail {
+std::shared_ptr<Mesh> LoadMeshOrFallback(std::string_view path, LoadContext* ctx) {
+    static std::set<std::string, std::less<>> missing;
+    static std::shared_ptr<Mesh> standIn;
+    if (!missing.count(path)) {
+        if (Assets::Resolve(path)) {
+            if (auto m = Assets::Load<Mesh>(path)) return m;
+        } else {
+            log::Error("Mesh '{}' not found in the content folders; drawn as a magenta box{}", path,
+                       ctx && !ctx->file.empty() ? " (named in " + ctx->file + ")" : std::string());
+        }
+        missing.emplace(path);
+    }
+    if (!standIn) {
+        standIn = ProceduralMesh::Build(ProceduralShape::Box, Vec3(1.0f), 1);
+        standIn->name = "Missing";
+        standIn->isFallback = true;
+    }
+    return standIn;
+}
+}  // namespace detail
+
+}  // namespace sd

@@ -1,0 +1,155 @@
+#pragma once
+/// Mesh: vertex attributes, triangle indices split into submeshes, bind poses for skinning,
+/// and bounds. Each attribute array is held as a shared read-only vector, so a slicing worker
+/// can keep reading the arrays it was handed while the main thread gives the mesh new ones,
+/// and ready arrays move in without a copy. Every change bumps the version; the device
+/// uploads a changed mesh before it next draws it, so a mesh rebuilt this frame shows this
+/// frame. Main thread only (the shared arrays may be read from any thread).
+///
+///     MeshArrays a;  a.positions = std::move(p);  a.indices = std::move(i);
+///     mesh->SetArrays(std::move(a));  // one submesh over all indices, bounds recalculated
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/math/Math.h"
+
+namespace sd {
+
+/// Up to four bones moving one vertex; weights of a well-made mesh sum to 1.
+struct BoneWeight {
+    std::array<std::uint32_t, 4> index{0, 0, 0, 0};
+    std::array<float, 4> weight{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+/// A range of the index array drawn with one material; an empty one draws nothing.
+struct SubMesh {
+    std::uint32_t indexStart = 0;
+    std::uint32_t indexCount = 0;
+};
+
+/// An axis-aligned box, units of the mesh's space.
+struct Bounds {
+    Vec3 min{0.0f};
+    Vec3 max{0.0f};
+    Vec3 center() const { return (min + max) * 0.5f; }
+    Vec3 extents() const { return (max - min) * 0.5f; }
+};
+
+/// Every array of a mesh, for building one in a single move.
+struct MeshArrays {
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;                ///< empty or one per position
+    std::vector<Vec4> tangents;               ///< xyz direction, w handedness
+    std::vector<Vec4> colors;                 ///< RGBA 0..1
+    std::array<std::vector<Vec2>, 4> uvs;     ///< four UV sets
+    std::vector<BoneWeight> boneWeights;      ///< empty or one per position
+    std::vector<Mat4> bindposes;              ///< one per bone: mesh space to bone space
+    std::vector<std::uint32_t> indices;       ///< three per triangle
+    std::vector<SubMesh> submeshes;           ///< empty: one submesh over all indices
+};
+
+template <typename T>
+using SharedArray = std::shared_ptr<const std::vector<T>>;
+
+class Mesh : public Object {
+public:
+    Mesh();
+
+    /// Takes every array at once (moved, not copied). Without `bounds` they are recalculated.
+    void SetArrays(MeshArrays&& arrays);
+    void SetArrays(MeshArrays&& arrays, const Bounds& bounds);
+    /// Forgets every array.
+    void Clear();
+
+    const std::vector<Vec3>& positions() const { return *positions_; }
+    const std::vector<Vec3>& normals() const { return *normals_; }
+    const std::vector<Vec4>& tangents() const { return *tangents_; }
+    const std::vector<Vec4>& colors() const { return *colors_; }
+    /// UV set 0..3.
+    const std::vector<Vec2>& uv(int set = 0) const { return *uvs_[static_cast<std::size_t>(set & 3)]; }
+    const std::vector<BoneWeight>& boneWeights() const { return *boneWeights_; }
+    const std::vector<Mat4>& bindposes() const { return *bindposes_; }
+    const std::vector<std::uint32_t>& indices() const { return *indices_; }
+    const std::vector<SubMesh>& submeshes() const { return submeshes_; }
+    int subMeshCount() const { return static_cast<int>(submeshes_.size()); }
+    int vertexCount() const { return static_cast<int>(positions_->size()); }
+
+    /// The shared arrays themselves, for a worker to keep (any thread may read them).
+    SharedArray<Vec3> SharedPositions() const { return positions_; }
+    SharedArray<Vec3> SharedNormals() const { return normals_; }
+    SharedArray<Vec4> SharedTangents() const { return tangents_; }
+    SharedArray<Vec4> SharedColors() const { return colors_; }
+    SharedArray<Vec2> SharedUv(int set = 0) const { return uvs_[static_cast<std::size_t>(set & 3)]; }
+    SharedArray<BoneWeight> SharedBoneWeights() const { return boneWeights_; }
+    SharedArray<Mat4> SharedBindposes() const { return bindposes_; }
+    SharedArray<std::uint32_t> SharedIndices() const { return indices_; }
+
+    void SetPositions(std::vector<Vec3> v);
+    void SetNormals(std::vector<Vec3> v);
+    void SetTangents(std::vector<Vec4> v);
+    void SetColors(std::vector<Vec4> v);
+    void SetUv(int set, std::vector<Vec2> v);
+    void SetBoneWeights(std::vector<BoneWeight> v);
+    void SetBindposes(std::vector<Mat4> v);
+    /// Indices with their submeshes (empty: one submesh over all).
+    void SetIndices(std::vector<std::uint32_t> indices, std::vector<SubMesh> submeshes = {});
+    /// Triangles of one submesh (a copy).
+    std::vector<std::uint32_t> GetTriangles(int submesh) const;
+
+    /// Box around the positions, units of mesh space.
+    const Bounds& bounds() const { return bounds_; }
+    void SetBounds(const Bounds& b) { bounds_ = b; }
+    void RecalculateBounds();
+    /// Smooth normals from the triangles (area weighted).
+    void RecalculateNormals();
+
+    /// Grows by one each time any array changes.
+    std::uint64_t version() const { return version_; }
+    /// True for the stand-in of a mesh file that could not be loaded (drawn magenta).
+    bool isFallback = false;
+
+private:
+    void Changed() { ++version_; }
+    SharedArray<Vec3> positions_, normals_;
+    SharedArray<Vec4> tangents_, colors_;
+    std::array<SharedArray<Vec2>, 4> uvs_;
+    SharedArray<BoneWeight> boneWeights_;
+    SharedArray<Mat4> bindposes_;
+    SharedArray<std::uint32_t> indices_;
+    std::vector<SubMesh> submeshes_;
+    Bounds bounds_;
+    std::uint64_t version_ = 1;
+};
+
+/// Bounds of a box in mesh space after `m` (the eight corners transformed).
+Bounds TransformBounds(const Bounds& b, const Mat4& m);
+
+namespace detail {
+/// The mesh at an asset path, or a magenta stand-in box after one error line per path.
+std::shared_ptr<Mesh> LoadMeshOrFallback(std::string_view path, LoadContext* ctx);
+}  // namespace detail
+
+/// Mesh fields: a missing file shows as a magenta box, its path logged once.
+template <>
+struct CodecOps<std::shared_ptr<Mesh>> {
+    static bool Read(const Json& j, std::shared_ptr<Mesh>& v, LoadContext& ctx) {
+        if (j.is_null()) {
+            v.reset();
+            return true;
+        }
+        if (!j.is_string()) {
+            ctx.Error("expected a mesh path");
+            return false;
+        }
+        v = detail::LoadMeshOrFallback(j.get<std::string>(), &ctx);
+        return true;
+    }
+    static void Copy(std::shared_ptr<Mesh>& d, const std::shared_ptr<Mesh>& s, const CopyContext&) { d = s; }
+};
+
+}  // namespace sd

@@ -1,0 +1,98 @@
+#include "platform/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Transform.h"
+#include "platform/render/detail/RenderLists.h"
+
+namespace sd {
+
+void ParticleSystem::Play() {
+    playing_ = true;
+    played_ = true;
+    playTime_ = 0.0f;
+    emitDebt_ = 0.0f;
+    if (burstCount > 0) Emit(burstCount);
+}
+
+void ParticleSystem::Stop() { playing_ = false; }
+void ParticleSystem::Clear() { particles_.clear(); }
+
+void ParticleSystem::Emit(int count) {
+    const Transform* t = transform();
+    Vec3 origin = simulationSpace == SimulationSpace::World ? t->position() : Vec3(0.0f);
+    Quat turn = simulationSpace == SimulationSpace::World ? t->rotation() : math::Identity;
+    float cosMax = std::cos(std::clamp(shapeAngle, 0.0f, 180.0f) * math::Deg2Rad);
+    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+        // A direction spread evenly over the cap of the cone around forward.
+        float z = math::Lerp(1.0f, cosMax, Random::Value());
+        float a = Random::Range(0.0f, 6.2831853f);
+        float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+        Vec3 dir = turn * Vec3(r * std::cos(a), r * std::sin(a), z);
+        Particle p;
+        p.position = origin;
+        p.velocity = dir * Random::Range(startSpeedMin, startSpeedMax);
+        p.lifetime = std::max(0.01f, Random::Range(startLifetimeMin, startLifetimeMax));
+        p.size = startSize;
+        particles_.push_back(p);
+    }
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (dt < 0.0f) return;
+    Vec3 gravity(0.0f, -9.81f * gravityModifier, 0.0f);
+    if (simulationSpace == SimulationSpace::Local) gravity = transform()->InverseTransformDirection(gravity);
+    for (auto& p : particles_) {
+        p.age += dt;
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    if (!playing_) return;
+    playTime_ += dt;
+    emitDebt_ += rateOverTime * dt;
+    int n = static_cast<int>(emitDebt_);
+    emitDebt_ -= static_cast<float>(n);
+    Emit(n);
+    if (playTime_ >= duration) {
+        if (loop) {
+            playTime_ -= duration;
+            if (burstCount > 0) Emit(burstCount);
+        } else {
+            playing_ = false;
+        }
+    }
+}
+
+const std::shared_ptr<Mesh>& ParticleSystem::BuildMesh(const Vec3& right, const Vec3& up) {
+    if (!mesh_) mesh_ = std::make_shared<Mesh>();
+    MeshArrays a;
+    a.positions.reserve(particles_.size() * 4);
+    a.colors.reserve(particles_.size() * 4);
+    a.uvs[0].reserve(particles_.size() * 4);
+    a.indices.reserve(particles_.size() * 6);
+    const Mat4& toWorld = transform()->localToWorldMatrix();
+    for (const Particle& p : particles_) {
+        Vec3 c = simulationSpace == SimulationSpace::World ? p.position : Vec3(toWorld * Vec4(p.position, 1.0f));
+        float h = p.size * 0.5f;
+        Vec4 col = glm::mix(startColor, endColor, std::clamp(p.age / p.lifetime, 0.0f, 1.0f));
+        auto b = static_cast<std::uint32_t>(a.positions.size());
+        a.positions.insert(a.positions.end(), {c - right * h - up * h, c + right * h - up * h, c + right * h + up * h,
+                                               c - right * h + up * h});
+        a.uvs[0].insert(a.uvs[0].end(), {{0, 1}, {1, 1}, {1, 0}, {0, 0}});
+        a.colors.insert(a.colors.end(), {col, col, col, col});
+        a.indices.insert(a.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    }
+    mesh_->SetArrays(std::move(a));
+    return mesh_;
+}
+
+void ParticleSystem::OnEnable() {
+    detail::RenderLists::Add(detail::RenderLists::Get().particles, this);
+    if (playOnAwake && !played_) Play();
+}
+
+void ParticleSystem::OnDisable() { detail::RenderLists::Remove(detail::RenderLists::Get().particles, this); }
+
+}  // namespace sd

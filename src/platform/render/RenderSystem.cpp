@@ -1,0 +1,325 @@
+#include "platform/render/RenderSystem.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <stb/stb_image_write.h>
+
+#include "platform/core/Assets.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Overlay.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/ProceduralMesh.h"
+#include "platform/render/Screen.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/detail/RenderDevice.h"
+#include "platform/render/detail/RenderLists.h"
+
+namespace sd {
+namespace {
+
+RenderSystem* gCurrent = nullptr;
+
+const std::shared_ptr<Material>& SparkMaterial() {
+    static const std::shared_ptr<Material> m = [] {
+        auto x = std::make_shared<Material>();
+        x->name = "Sparks";
+        x->mode = MaterialMode::AdditiveGlow;
+        x->cullMode = CullMode::Off;
+        return x;
+    }();
+    return m;
+}
+
+const std::shared_ptr<Material>& LineMaterial() {
+    static const std::shared_ptr<Material> m = [] {
+        auto x = std::make_shared<Material>();
+        x->name = "Line";
+        x->mode = MaterialMode::Unlit;
+        x->cullMode = CullMode::Off;
+        return x;
+    }();
+    return m;
+}
+
+const Material* MaterialFor(const Renderer& r, int submesh, const Mesh& mesh, const std::shared_ptr<Material>& dflt) {
+    if (mesh.isFallback) return Material::Fallback().get();
+    if (r.sharedMaterials.empty()) return dflt.get();
+    std::size_t i = std::min(static_cast<std::size_t>(submesh), r.sharedMaterials.size() - 1);
+    const auto& m = r.sharedMaterials[i];
+    return m ? m.get() : Material::Fallback().get();
+}
+
+void AddItems(detail::FrameData& frame, const std::shared_ptr<Mesh>& mesh, const Renderer& r, const Mat4& model,
+              int skinOffset, int skinCount, const std::shared_ptr<Material>& dflt) {
+    for (int s = 0; s < mesh->subMeshCount(); ++s) {
+        if (mesh->submeshes()[static_cast<std::size_t>(s)].indexCount == 0) continue;  // empty pieces draw nothing
+        frame.items.push_back({.mesh = mesh,
+                               .submesh = s,
+                               .material = MaterialFor(r, s, *mesh, dflt),
+                               .model = model,
+                               .skinOffset = skinOffset,
+                               .skinCount = skinCount,
+                               .castShadows = r.castShadows,
+                               .receiveShadows = r.receiveShadows});
+    }
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(std::unique_ptr<detail::RenderDevice> device)
+    : device_(std::move(device)), frame_(std::make_unique<detail::FrameData>()) {
+    gCurrent = this;
+}
+
+RenderSystem::~RenderSystem() {
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+RenderSystem* RenderSystem::Current() { return gCurrent; }
+
+std::unique_ptr<RenderSystem> RenderSystem::Create(const RenderSettings& settings, std::string* error) {
+    std::unique_ptr<detail::RenderDevice> device;
+    if (settings.headless) {
+        device = detail::CreateNullDevice(settings.width, settings.height);
+    } else {
+        device = detail::CreateGlDevice(settings, error);
+        if (!device) return nullptr;
+    }
+    return std::unique_ptr<RenderSystem>(new RenderSystem(std::move(device)));
+}
+
+bool RenderSystem::isHeadless() const { return device_->isNull(); }
+
+void RenderSystem::OnRender() {
+    // Copy first: a particle system may not outlive its own Simulate, but the list may change.
+    auto systems = detail::RenderLists::Get().particles;
+    for (ParticleSystem* p : systems) p->Simulate(Time::deltaTime);
+}
+
+void RenderSystem::OnEndFrame() {
+    DrawFrame();
+    if (screenshotFrame_ >= 0 && !screenshotDone_ && Time::frameCount >= screenshotFrame_) {
+        std::vector<std::uint8_t> px;
+        int w = 0, h = 0;
+        if (!ReadPixels(px, w, h)) log::Error("Screenshot '{}' failed: the frame could not be read", screenshotFile_.string());
+        else if (WritePng(screenshotFile_, w, h, px)) log::Info("Screenshot written: {} ({}x{})", screenshotFile_.string(), w, h);
+        screenshotDone_ = true;
+    }
+    device_->Present();
+}
+
+void RenderSystem::Gather(detail::FrameData& frame) {
+    frame.Clear();
+    device_->DrawableSize(frame.width, frame.height);
+    Screen::width = std::max(frame.width, 1);
+    Screen::height = std::max(frame.height, 1);
+    auto& lists = detail::RenderLists::Get();
+
+    std::vector<Camera*> cams = lists.cameras;
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    for (Camera* c : cams)
+        frame.cameras.push_back({.view = c->worldToCameraMatrix(),
+                                 .projection = c->projectionMatrix(),
+                                 .position = c->transform()->position(),
+                                 .clearColor = c->backgroundColor});
+    Camera* main = Camera::main();
+    Vec3 camPos = main ? main->transform()->position() : Vec3(0.0f);
+    Vec3 camRight = main ? main->transform()->right() : math::Right;
+    Vec3 camUp = main ? main->transform()->up() : math::Up;
+
+    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    auto grow = [&](const Bounds& b) {
+        lo = glm::min(lo, b.min);
+        hi = glm::max(hi, b.max);
+    };
+    std::vector<Mat4> skin;
+    for (Renderer* r : lists.renderers) {
+        if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(r)) {
+            if (!s->sharedMesh || s->sharedMesh->vertexCount() == 0) continue;
+            s->ComputeSkinMatrices(skin);
+            int offset = static_cast<int>(frame.skin.size());
+            frame.skin.insert(frame.skin.end(), skin.begin(), skin.end());
+            Transform* root = s->rootBone ? s->rootBone.Get() : s->transform();
+            AddItems(frame, s->sharedMesh, *s, s->transform()->localToWorldMatrix(), offset, static_cast<int>(skin.size()),
+                     Material::Default());
+            if (s->castShadows) {
+                // Bones bend the mesh away from its bind pose: pad the shadow volume.
+                Bounds b = TransformBounds(s->sharedMesh->bounds(), root->localToWorldMatrix());
+                Vec3 pad(glm::length(b.extents()));
+                grow({b.min - pad, b.max + pad});
+            }
+        } else if (auto* l = dynamic_cast<LineRenderer*>(r)) {
+            const auto& mesh = l->BuildMesh(camPos);
+            AddItems(frame, mesh, *l, Mat4(1.0f), -1, 0, LineMaterial());
+        } else if (auto* f = r->GetComponent<MeshFilter>(); f && f->sharedMesh) {
+            const Mat4& m = r->transform()->localToWorldMatrix();
+            AddItems(frame, f->sharedMesh, *r, m, -1, 0, Material::Default());
+            if (r->castShadows && f->sharedMesh->vertexCount() > 0) grow(TransformBounds(f->sharedMesh->bounds(), m));
+        }
+    }
+    stats_.particles = 0;
+    for (ParticleSystem* p : lists.particles) {
+        if (p->particleCount() == 0) continue;
+        stats_.particles += p->particleCount();
+        const auto& mesh = p->BuildMesh(camRight, camUp);
+        const Material* mat = p->material ? p->material.get() : SparkMaterial().get();
+        frame.items.push_back({.mesh = mesh, .submesh = 0, .material = mat, .castShadows = false, .receiveShadows = false});
+    }
+
+    if (Light* light = Light::main()) {
+        frame.hasLight = true;
+        frame.lightDirection = math::Normalize(light->transform()->forward());
+        frame.lightColor = Vec3(light->color) * light->intensity;
+        frame.ambient = Vec3(light->ambientColor);
+        frame.shadows = light->shadows && lo.x <= hi.x;
+        frame.shadowStrength = std::clamp(light->shadowStrength, 0.0f, 1.0f);
+        if (frame.shadows) {
+            Vec3 center = (lo + hi) * 0.5f;
+            // The shadow map covers what casts; a huge level is capped so shadows keep detail.
+            float radius = std::clamp(glm::length(hi - lo) * 0.5f, 0.5f, 40.0f);
+            Vec3 dir = frame.lightDirection;
+            Vec3 up = std::abs(dir.y) > 0.99f ? math::Forward : math::Up;
+            Mat4 view = glm::lookAt(center - dir * radius * 2.0f, center, up);
+            Mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.01f, radius * 4.0f);
+            frame.lightViewProjection = proj * view;
+        }
+    }
+    frame.overlay = &Overlay::Batches();
+}
+
+void RenderSystem::DrawFrame() {
+    auto start = std::chrono::steady_clock::now();
+    Gather(*frame_);
+    RenderStats s;
+    s.particles = stats_.particles;
+    device_->Draw(*frame_, s);
+    Overlay::Clear();
+    s.cpuMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    stats_ = s;
+}
+
+void RenderSystem::RequestScreenshot(std::filesystem::path file, std::int64_t frame) {
+    screenshotFile_ = std::move(file);
+    screenshotFrame_ = frame;
+    screenshotDone_ = false;
+}
+
+bool RenderSystem::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    return device_->ReadPixels(rgba, width, height);
+}
+
+bool RenderSystem::WritePng(const std::filesystem::path& file, int width, int height, const std::vector<std::uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        log::Error("Screenshot '{}' not written: no pixels", file.string());
+        return false;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4)) {
+        log::Error("Screenshot '{}' could not be written", file.string());
+        return false;
+    }
+    return true;
+}
+
+bool RenderSystem::SkinOnDevice(const Mesh& mesh, std::span<const Mat4> skin, const Mat4& unweighted,
+                                std::vector<Vec3>& out) {
+    return device_->SkinOnDevice(mesh, skin, unweighted, out);
+}
+
+void RegisterRenderTypes() {
+    auto& reg = TypeRegistry::Get();
+    reg.AddEnum<MaterialMode>("MaterialMode", {{"Lit", 0}, {"Unlit", 1}, {"AdditiveGlow", 2}});
+    reg.AddEnum<CullMode>("CullMode", {{"Back", 0}, {"Front", 1}, {"Off", 2}});
+    reg.AddEnum<SimulationSpace>("SimulationSpace", {{"Local", 0}, {"World", 1}});
+    reg.AddEnum<ProceduralShape>("ProceduralShape",
+                                 {{"Box", 0}, {"Plane", 1}, {"Sphere", 2}, {"Capsule", 3}, {"BentBar", 4}});
+    reg.AddEnum<TextureFilter>("TextureFilter", {{"Linear", 0}, {"Nearest", 1}});
+    reg.AddEnum<TextureWrap>("TextureWrap", {{"Repeat", 0}, {"Clamp", 1}});
+
+    reg.Add<Texture>("Texture").Field("filter", &Texture::filter).Field("wrap", &Texture::wrap);
+    reg.Add<Mesh>("Mesh");
+    reg.Add<Material>("Material")
+        .Field("color", &Material::color)
+        .Field("emissionColor", &Material::emissionColor)
+        .Field("emissionPower", &Material::emissionPower)
+        .Field("mainTexture", &Material::mainTexture)
+        .Field("mainTextureOffset", &Material::mainTextureOffset)
+        .Field("mainTextureScale", &Material::mainTextureScale)
+        .Field("mode", &Material::mode)
+        .Field("cullMode", &Material::cullMode);
+    reg.Add<MeshFilter, Component>("MeshFilter").Field("sharedMesh", &MeshFilter::sharedMesh);
+    reg.Add<Renderer, Behaviour>("Renderer")
+        .Field("sharedMaterials", &Renderer::sharedMaterials)
+        .Field("castShadows", &Renderer::castShadows)
+        .Field("receiveShadows", &Renderer::receiveShadows);
+    reg.Add<MeshRenderer, Renderer>("MeshRenderer");
+    reg.Add<SkinnedMeshRenderer, Renderer>("SkinnedMeshRenderer")
+        .Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh)
+        .Field("bones", &SkinnedMeshRenderer::bones)
+        .Field("rootBone", &SkinnedMeshRenderer::rootBone);
+    reg.Add<LineRenderer, Renderer>("LineRenderer")
+        .Field("positions", &LineRenderer::positions)
+        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .Field("startWidth", &LineRenderer::startWidth)
+        .Field("endWidth", &LineRenderer::endWidth)
+        .Field("startColor", &LineRenderer::startColor)
+        .Field("endColor", &LineRenderer::endColor);
+    reg.Add<Camera, Behaviour>("Camera")
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClipPlane", &Camera::nearClipPlane)
+        .Field("farClipPlane", &Camera::farClipPlane)
+        .Field("backgroundColor", &Camera::backgroundColor)
+        .Field("depth", &Camera::depth);
+    reg.Add<Light, Behaviour>("Light")
+        .Field("color", &Light::color)
+        .Field("intensity", &Light::intensity)
+        .Field("shadows", &Light::shadows)
+        .Field("shadowStrength", &Light::shadowStrength)
+        .Field("ambientColor", &Light::ambientColor);
+    reg.Add<ParticleSystem, Behaviour>("ParticleSystem")
+        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("loop", &ParticleSystem::loop)
+        .Field("duration", &ParticleSystem::duration)
+        .Field("rateOverTime", &ParticleSystem::rateOverTime)
+        .Field("burstCount", &ParticleSystem::burstCount)
+        .Field("startLifetimeMin", &ParticleSystem::startLifetimeMin)
+        .Field("startLifetimeMax", &ParticleSystem::startLifetimeMax)
+        .Field("startSpeedMin", &ParticleSystem::startSpeedMin)
+        .Field("startSpeedMax", &ParticleSystem::startSpeedMax)
+        .Field("startSize", &ParticleSystem::startSize)
+        .Field("startColor", &ParticleSystem::startColor)
+        .Field("endColor", &ParticleSystem::endColor)
+        .Field("gravityModifier", &ParticleSystem::gravityModifier)
+        .Field("shapeAngle", &ParticleSystem::shapeAngle)
+        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("simulationSpace", &ParticleSystem::simulationSpace)
+        .Field("material", &ParticleSystem::material)
+        .Method("Play", &ParticleSystem::Play)
+        .Method("Stop", &ParticleSystem::Stop)
+        .Method("Clear", &ParticleSystem::Clear);
+    reg.Add<ProceduralMesh, Component>("ProceduralMesh")
+        .Field("shape", &ProceduralMesh::shape)
+        .Field("size", &ProceduralMesh::size)
+        .Field("segments", &ProceduralMesh::segments);
+
+    Assets::RegisterLoader<Texture>([](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
+        std::string why;
+        auto t = Texture::LoadFile(file, &why);
+        if (!t) log::Error("Texture '{}' could not be read: {}", path, why);
+        return t;
+    });
+}
+
+}  // namespace sd

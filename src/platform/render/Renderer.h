@@ -1,0 +1,33 @@
+#pragma once
+/// Renderer: the base of everything drawn with materials. It registers with the render
+/// layer while active and enabled. Main thread only.
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/render/Material.h"
+
+namespace sd {
+
+class Renderer : public Behaviour {
+public:
+    /// One material per submesh; a submesh past the end uses the last one.
+    std::vector<std::shared_ptr<Material>> sharedMaterials;
+    /// Draws into the light's shadow map.
+    bool castShadows = true;
+    /// Darkened by shadows of others.
+    bool receiveShadows = true;
+
+    /// The first material (null when there is none).
+    std::shared_ptr<Material> sharedMaterial() const {
+        return sharedMaterials.empty() ? nullptr : sharedMaterials.front();
+    }
+    /// Sets the first material.
+    void SetSharedMaterial(std::shared_ptr<Material> m);
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace sd

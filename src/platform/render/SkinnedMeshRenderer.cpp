@@ -1,0 +1,44 @@
+#include "platform/render/SkinnedMeshRenderer.h"
+
+#include "platform/render/Skinning.h"
+
+namespace sd {
+
+void SkinnedMeshRenderer::ComputeSkinMatrices(std::vector<Mat4>& out) const {
+    out.clear();
+    if (!sharedMesh) return;
+    const auto& bind = sharedMesh->bindposes();
+    const Mat4& own = transform()->localToWorldMatrix();
+    out.resize(bind.size());
+    for (std::size_t i = 0; i < bind.size(); ++i) {
+        Transform* b = i < bones.size() ? bones[i].Get() : nullptr;
+        // A lost bone holds its vertices where the mesh itself sits, not at the world origin.
+        out[i] = b ? b->localToWorldMatrix() * bind[i] : own;
+    }
+}
+
+void SkinnedMeshRenderer::BakeMesh(Mesh& out) const {
+    if (!sharedMesh) {
+        out.Clear();
+        return;
+    }
+    std::vector<Mat4> skin;
+    ComputeSkinMatrices(skin);
+    Mat4 toLocal = transform()->worldToLocalMatrix();
+    for (auto& m : skin) m = toLocal * m;
+    const Mesh& src = *sharedMesh;
+    std::vector<Vec3> p(src.positions().size()), n(src.normals().size());
+    SkinPositions(src.positions(), src.boneWeights(), skin, Mat4(1.0f), p);
+    SkinNormals(src.normals(), src.boneWeights(), skin, Mat4(1.0f), n);
+    MeshArrays a;
+    a.positions = std::move(p);
+    a.normals = std::move(n);
+    a.tangents = src.tangents();
+    a.colors = src.colors();
+    for (int i = 0; i < 4; ++i) a.uvs[static_cast<std::size_t>(i)] = src.uv(i);
+    a.indices = src.indices();
+    a.submeshes = src.submeshes();
+    out.SetArrays(std::move(a));
+}
+
+}  // namespace sd

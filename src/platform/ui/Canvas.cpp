@@ -1,0 +1,123 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/RectMask.h"
+#include "platform/ui/RectTransform.h"
+
+namespace sd {
+
+namespace {
+std::vector<Ref<Canvas>>& Enabled() {
+    static std::vector<Ref<Canvas>> list;
+    return list;
+}
+std::uint64_t nextSerial = 0;
+
+void LayoutTree(GameObject* go) {
+    if (!go->activeSelf()) return;
+    if (auto* rt = go->GetComponent<RectTransform>()) rt->Apply();
+    // The grid places its children before they lay themselves out.
+    if (auto* grid = go->GetComponent<GridLayoutGroup>(); grid && grid->isActiveAndEnabled()) grid->Arrange();
+    for (const auto& child : go->transform()->ChildObjects()) LayoutTree(child.get());
+}
+
+void CollectTree(GameObject* go, const Canvas* canvas, std::optional<UiRect> clip, std::vector<CanvasItem>& out) {
+    if (!go->activeInHierarchy()) return;
+    for (const auto& c : go->Components()) {
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled())
+            out.push_back({g, canvas, clip});
+    }
+    // A mask clips its children, not its own picture (the viewport's frame stays whole).
+    if (auto* mask = go->GetComponent<RectMask>(); mask && mask->isActiveAndEnabled()) {
+        if (auto* rt = go->GetComponent<RectTransform>()) {
+            UiRect r = rt->ScreenRect();
+            clip = clip ? UiRect::Intersect(*clip, r) : r;
+        }
+    }
+    for (const auto& child : go->transform()->ChildObjects()) CollectTree(child.get(), canvas, clip, out);
+}
+}  // namespace
+
+float Canvas::ScaleFor(Vec2 screen, Vec2 reference, float match) {
+    if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+    // Blending in log space: a screen twice as wide and half as tall, matched halfway, keeps 1.
+    float lw = std::log2(screen.x / reference.x), lh = std::log2(screen.y / reference.y);
+    float m = std::clamp(match, 0.0f, 1.0f);
+    return std::exp2(lw + (lh - lw) * m);
+}
+
+float Canvas::scaleFactor() const {
+    if (scaleMode == CanvasScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
+    return ScaleFor(renderingDisplaySize(), referenceResolution, matchWidthOrHeight);
+}
+
+Vec2 Canvas::renderingDisplaySize() const {
+    return {static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+}
+
+UiRect Canvas::rect() const {
+    Vec2 size = renderingDisplaySize() / scaleFactor();
+    return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return false;
+    return true;
+}
+
+const Component* Canvas::eventCamera() const {
+    return renderMode == CanvasRenderMode::ScreenSpaceCamera ? worldCamera.Get() : nullptr;
+}
+
+void Canvas::OnEnable() {
+    enableSerial_ = ++nextSerial;
+    Enabled().push_back(Ref<Canvas>(this));
+    ApplyTransform();
+}
+
+void Canvas::OnDisable() {
+    auto& list = Enabled();
+    std::erase_if(list, [this](const Ref<Canvas>& c) { return !c || c.Get() == this; });
+}
+
+void Canvas::ApplyTransform() {
+    if (!isRootCanvas()) return;
+    float s = scaleFactor();
+    Vec2 screen = renderingDisplaySize();
+    transform()->SetPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
+    transform()->SetRotation(math::Identity);
+    transform()->SetLocalScale({s, s, 1.0f});
+}
+
+std::vector<Canvas*> Canvas::RootCanvases() {
+    std::vector<Canvas*> out;
+    for (const auto& ref : Enabled())
+        if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->enableSerial_ < b->enableSerial_;
+    });
+    return out;
+}
+
+void Canvas::ForceUpdateCanvases() {
+    for (Canvas* c : RootCanvases()) {
+        c->ApplyTransform();
+        LayoutTree(c->gameObject());
+    }
+}
+
+std::vector<CanvasItem> Canvas::DrawOrder() {
+    std::vector<CanvasItem> out;
+    for (Canvas* c : RootCanvases()) CollectTree(c->gameObject(), c, std::nullopt, out);
+    return out;
+}
+
+}  // namespace sd

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Assets.h"
+#include "platform/core/CoreTypes.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/video/VideoClip.h"
+#include "platform/video/VideoPlayer.h"
+#include "platform/video/VideoSystem.h"
+#include "platform/video/VideoTypes.h"
+
+namespace sd::test {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+/// Encodes one flat-coloured picture per entry of `colours`, at `fps`, into a Matroska file
+/// with the first built-in encoder this FFmpeg has. False when none can be opened.
+bool EncodeColourClip(const std::filesystem::path& file, const std::vector<Rgb>& colours, int fps) {
+    const AVCodec* codec = nullptr;
+    for (AVCodecID id : {AV_CODEC_ID_FFV1, AV_CODEC_ID_MPEG4})
+        if ((codec = avcodec_find_encoder(id))) break;
+    if (!codec) return false;
+    AVFormatContext* oc = nullptr;
+    if (avformat_alloc_output_context2(&oc, nullptr, "matroska", file.string().c_str()) < 0) return false;
+    AVStream* st = avformat_new_stream(oc, nullptr);
+    AVCodecContext* c = avcodec_alloc_context3(codec);
+    c->width = 64;
+    c->height = 48;
+    c->time_base = AVRational{1, fps};
+    c->framerate = AVRational{fps, 1};
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->gop_size = 1;
+    c->bit_rate = 400000;
+    if (oc->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    bool ok = avcodec_open2(c, codec, nullptr) == 0 && avcodec_parameters_from_context(st->codecpar, c) >= 0;
+    st->time_base = c->time_base;
+    ok = ok && avio_open(&oc->pb, file.string().c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(oc, nullptr) >= 0;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* pkt = av_packet_alloc();
+    frame->format = c->pix_fmt;
+    frame->width = c->width;
+    frame->height = c->height;
+    ok = ok && av_frame_get_buffer(frame, 0) >= 0;
+    auto drain = [&] {
+        while (avcodec_receive_packet(c, pkt) == 0) {
+            av_packet_rescale_ts(pkt, c->time_base, st->time_base);
+            pkt->stream_index = st->index;
+            av_interleaved_write_frame(oc, pkt);
+        }
+    };
+    for (std::size_t i = 0; ok && i < colours.size(); ++i) {
+        // Studio-range BT.601, what the decoder's conversion expects by default.
+        double r = colours[i].r / 255.0, g = colours[i].g / 255.0, b = colours[i].b / 255.0;
+        auto y = static_cast<std::uint8_t>(16 + 65.481 * r + 128.553 * g + 24.966 * b + 0.5);
+        auto u = static_cast<std::uint8_t>(128 - 37.797 * r - 74.203 * g + 112.0 * b + 0.5);
+        auto v = static_cast<std::uint8_t>(128 + 112.0 * r - 93.786 * g - 18.214 * b + 0.5);
+        ok = av_frame_make_writable(frame) >= 0;
+        for (int row = 0; row < c->height; ++row) std::fill_n(frame->data[0] + row * frame->linesize[0], c->width, y);
+        for (int row = 0; row < c->height / 2; ++row) {
+            std::fill_n(frame->data[1] + row * frame->linesize[1], c->width / 2, u);
+            std::fill_n(frame->data[2] + row * frame->linesize[2], c->width / 2, v);
+        }
+        frame->pts = static_cast<std::int64_t>(i);
+        ok = ok && avcodec_send_frame(c, frame) >= 0;
+        drain();
+    }
+    if (ok) {
+        avcodec_send_frame(c, nullptr);
+        drain();
+        av_write_trailer(oc);
+    }
+    av_packet_free(&pkt);
+    av_frame_free(&frame);
+    avcodec_free_context(&c);
+    avio_closep(&oc->pb);
+    avformat_free_context(oc);
+    return ok;
+}
+
+class VideoTest : public ::testing::Test {
+protected:
+    VideoTest() : world(WorldSettings{.fixedFrameTime = 0.02f, .fixedDeltaTime = 0.02f}) {
+        RegisterCoreTypes();
+        RegisterVideoTypes();
+        world.Scenes().CreateScene("Test");
+        world.AddSystem(&video);
+        static int counter = 0;
+        dir = std::filesystem::temp_directory_path() /
+              ("sd-video-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(dir);
+        Assets::ClearCache();
+        Assets::SetRoots({dir});
+    }
+    ~VideoTest() override {
+        world.RemoveSystem(&video);
+        Assets::ClearCache();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    /// Takes pictures without moving the clock until one from `seconds` on is shown (the
+    /// decoder runs on its own thread), for at most two seconds of real time.
+    static void WaitForPicture(VideoPlayer* p, float seconds) {
+        for (int i = 0; i < 400 && (p->frameCount() == 0 || p->frameTime() < seconds - 1e-4f); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            p->Advance(0.0f);
+        }
+    }
+    static Rgb CentrePixel(const VideoPlayer* p) {
+        std::size_t at = (static_cast<std::size_t>(p->height() / 2) * static_cast<std::size_t>(p->width()) +
+                          static_cast<std::size_t>(p->width() / 2)) * 4;
+        return {p->pixels()[at], p->pixels()[at + 1], p->pixels()[at + 2]};
+    }
+
+    World world;
+    VideoSystem video;
+    std::filesystem::path dir;
+};
+
+void ExpectColour(Rgb got, Rgb want, const char* what) {
+    EXPECT_NEAR(got.r, want.r, 12) << what;
+    EXPECT_NEAR(got.g, want.g, 12) << what;
+    EXPECT_NEAR(got.b, want.b, 12) << what;
+}
+
+TEST_F(VideoTest, EncodedClipReportsItsLengthAdvancesAndShowsItsColours) {
+    // Two pictures each of red, green and blue at 10 per second: 0.6 s.
+    const Rgb red{220, 30, 30}, green{30, 200, 40}, blue{30, 40, 210};
+    ASSERT_TRUE(EncodeColourClip(dir / "colours.mkv", {red, red, green, green, blue, blue}, 10));
+    auto clip = Assets::Load<VideoClip>("colours.mkv");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_NEAR(clip->length, 0.6f, 0.101f);
+    EXPECT_EQ(clip->width, 64);
+    EXPECT_EQ(clip->height, 48);
+
+    auto* player = GameObject::Create("Intro")->AddComponent<VideoPlayer>();
+    player->clip = clip;
+    player->Play();
+    EXPECT_TRUE(player->isPlaying());
+    WaitForPicture(player, 0.0f);
+    ASSERT_EQ(player->width(), 64);
+    ASSERT_EQ(player->pixels().size(), 64u * 48u * 4u);
+    ExpectColour(CentrePixel(player), red, "first picture");
+
+    world.StepFrames(13);  // 0.26 s
+    EXPECT_NEAR(player->time(), 0.26f, 1e-4f);
+    WaitForPicture(player, 0.2f);
+    EXPECT_NEAR(player->frameTime(), 0.2f, 1e-3f);
+    ExpectColour(CentrePixel(player), green, "picture at 0.26 s");
+    std::int64_t shown = player->frameCount();
+
+    world.StepFrames(50);  // past the end
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_FLOAT_EQ(player->time(), clip->length);
+    WaitForPicture(player, 0.5f);
+    ExpectColour(CentrePixel(player), blue, "last picture");
+    EXPECT_GT(player->frameCount(), shown);
+}
+
+TEST_F(VideoTest, LockstepRunShowsThePictureDueAtEachFrameWithoutWaitingInGameCode) {
+    const Rgb red{220, 30, 30}, green{30, 200, 40};
+    ASSERT_TRUE(EncodeColourClip(dir / "tutor.mkv", {red, red, red, green, green, green}, 10));
+    Time::lockstep = true;
+    auto* player = GameObject::Create("Tutor")->AddComponent<VideoPlayer>();
+    player->clip = Assets::Load<VideoClip>("tutor.mkv");
+    ASSERT_NE(player->clip, nullptr);
+    player->Play();
+    world.StepFrames(1);
+    ASSERT_GT(player->frameCount(), 0);
+    ExpectColour(CentrePixel(player), red, "at 0.02 s");
+    world.StepFrames(15);  // 0.32 s: the fourth picture (0.3 s) is due
+    EXPECT_NEAR(player->frameTime(), 0.3f, 1e-3f);
+    ExpectColour(CentrePixel(player), green, "at 0.32 s");
+}
+
+TEST_F(VideoTest, UnreadableVideoIsLoggedWithItsPathAndThePlayerStaysStill) {
+    std::ofstream(dir / "broken.mp4") << "no video in here";
+    for (const char* path : {"broken.mp4", "missing.mp4"}) {
+        log::Capture cap;
+        auto clip = Assets::Load<VideoClip>(path);
+        EXPECT_EQ(clip, nullptr) << path;
+        EXPECT_EQ(cap.Count(log::Level::Error, path), 1) << path;
+        auto* player = GameObject::Create("Tutor")->AddComponent<VideoPlayer>();
+        player->clip = clip;
+        player->Play();
+        world.StepFrames(3);
+        EXPECT_FALSE(player->isPlaying()) << path;
+        EXPECT_EQ(player->time(), 0.0f) << path;
+        EXPECT_EQ(player->frameCount(), 0) << path;
+    }
+}
+
+}  // namespace
+}  // namespace sd::test
