@@ -41,7 +41,9 @@ function(sd_test name)
   target_compile_definitions(${name} PRIVATE
     SD_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SD_BINARY_DIR="${CMAKE_BINARY_DIR}")
   sd_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # Test names carry their program's name ("core_tests.RoutineTest.ZeroSecondWait...") so
+  # `ctest -R core_tests` picks one folder's tests.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
     PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
 endfunction()
 

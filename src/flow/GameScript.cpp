@@ -6,6 +6,10 @@
 #include "persistence/SLS.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/core/Template.h"
+#include "platform/render/Material.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 
 namespace sd::flow {
@@ -26,7 +30,11 @@ void RegisterFlowTypes() {
     auto& r = TypeRegistry::Get();
     r.Add<MainScript, Behaviour>("MainScript")
         .Field("FirstInLvlLoop", &MainScript::FirstInLvlLoop)
+        .Field("TutorBodyMaterial", &MainScript::TutorBodyMaterial)
         .Field("forceOnCut", &MainScript::forceOnCut)
+        .Field("BotsPrefabs", &MainScript::BotsPrefabs)
+        .Field("Mixer", &MainScript::Mixer)
+        .Field("MainCanvas", &MainScript::MainCanvas)
         .Field("ExtraLevelsCount", &MainScript::ExtraLevelsCount);
     r.Add<LoadScreen, Behaviour>("LoadScreen")
         .Field("fakeLoadTime", &LoadScreen::fakeLoadTime)

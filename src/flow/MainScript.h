@@ -3,10 +3,19 @@
 /// run. It holds the run's shared settings and starts the scene flow. Main thread only.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+
+namespace sd {
+class AudioMixer;
+class Canvas;
+class Material;
+class Template;
+}  // namespace sd
 
 namespace sd::flow {
 
@@ -18,8 +27,16 @@ public:
 
     /// The level at which play resumes after the last numbered level.
     std::int32_t FirstInLvlLoop = 11;
+    /// The body material of a fighter that wears no colour.
+    std::shared_ptr<Material> TutorBodyMaterial;
     /// Strength of the push given to cut-off body parts.
     float forceOnCut = 2.0f;
+    /// The bot templates levels draw from.
+    std::vector<std::shared_ptr<Template>> BotsPrefabs;
+    /// The audio mixer with the "Music" and "Other" channels.
+    std::shared_ptr<AudioMixer> Mixer;
+    /// The main user-interface canvas (a dragged hub item flies on it).
+    Ref<Canvas> MainCanvas;
     /// Scenes of the build list that are not numbered levels (the loop rule needs it).
     std::int32_t ExtraLevelsCount = 1;
 

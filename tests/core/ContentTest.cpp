@@ -136,6 +136,8 @@ TEST_F(CoreTest, DataAssetsLoadThroughTheRegistryFromTheContentFolders) {
     EXPECT_EQ(Assets::Load<Holder>("data/missing.json"), nullptr);
     EXPECT_EQ(Assets::Load<Holder>("../etc/passwd"), nullptr);
     EXPECT_EQ(cap.CountLevel(log::Level::Error), 2);
+    EXPECT_EQ(Assets::Load<Holder>("data/missing.json"), nullptr);
+    EXPECT_EQ(cap.CountLevel(log::Level::Error), 2);  // a failed path is logged once
 }
 
 }  // namespace

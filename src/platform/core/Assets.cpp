@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <unordered_map>
 
@@ -16,6 +17,7 @@ struct State {
     std::unordered_map<std::type_index, Assets::Loader> loaders;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Object>> cache;
     std::map<std::string, std::shared_ptr<Object>> byPath;
+    std::set<std::pair<std::type_index, std::string>> failed;
 };
 State& S() {
     static State s;
@@ -56,6 +58,9 @@ std::shared_ptr<Object> Assets::Load(std::type_index type, std::string_view path
     auto key = std::make_pair(type, std::string(path));
     if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
     if (auto it = s.byPath.find(std::string(path)); it != s.byPath.end()) return it->second;
+    // A path that failed once is not tried (or logged) again: a missing texture on a hundred
+    // bots is one line in the log, not a hundred.
+    if (s.failed.count(key)) return nullptr;
 
     std::shared_ptr<Object> asset;
     auto file = Resolve(path);
@@ -80,6 +85,8 @@ std::shared_ptr<Object> Assets::Load(std::type_index type, std::string_view path
     if (asset) {
         if (asset->name.empty()) asset->name = std::filesystem::path(path).stem().string();
         s.cache[key] = asset;
+    } else {
+        s.failed.insert(key);
     }
     return asset;
 }
@@ -89,6 +96,7 @@ void Assets::Put(std::string_view path, std::shared_ptr<Object> asset) { S().byP
 void Assets::ClearCache() {
     S().cache.clear();
     S().byPath.clear();
+    S().failed.clear();
 }
 
 }  // namespace sd

@@ -36,6 +36,7 @@ public:
     }
 
     /// The asset at a path as `type` (cached); null after one error line naming the path.
+    /// A path that failed is remembered and gives null without a new line until ClearCache.
     static std::shared_ptr<Object> Load(std::type_index type, std::string_view path);
     template <typename T>
     static std::shared_ptr<T> Load(std::string_view path) {
