@@ -61,6 +61,9 @@ bool Application::Setup() {
     Random::Seed(seed);
     log::Info("Seed: {}", seed);
 
+    // The scripted player needs the fights, the hub screen and the tutorials to play; until
+    // those exist the run goes on without it, and says so.
+    if (options_.autoplay) log::Warning("--autoplay: there is no scripted player yet; the game runs unattended");
     Assets::SetRoots({SD_CONTENT_DIR, SD_BAKED_DIR});
     RegisterAllTypes();
 
