@@ -1,0 +1,272 @@
+// Times one cut through the middle of closed meshes of 1k, 10k, 100k and 1M triangles (an
+// icosphere, a wavy flower-section sphere with a long non-convex outline, and four skinned
+// capsules with four bone influences per vertex):
+//   fast     the slicing core's mesh job (division, caps, rebinding, invisible bones)
+//   literal  the oracle that follows the plain procedure step by step (tests/slicing/support)
+//   copy     copying the mesh's vertex and index arrays once (the memory-bandwidth floor)
+// and checks that both give identical output. Usage: slice_bench [--quick] [--max-triangles N]
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "slicing/core/SliceTarget.h"
+#include "slicing/core/SmMeshDatas.h"
+#include "slicing/support/LiteralSliceTarget.h"
+#include "slicing/support/MeshCompare.h"
+#include "slicing/support/TestMeshes.h"
+
+using namespace sd;
+using namespace sd::slicing;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+struct Case {
+    std::string name;
+    MeshArrays mesh;
+    std::optional<std::vector<BoneId>> bones;
+    PoseSnapshot pose;
+    SlicePlane plane;
+    std::unordered_map<BoneId, int> mapedBones;
+    int boneSliceIndex = 0;
+};
+
+// A mesh copy as the slicer holds it (built once, with room to grow), posed.
+SmMeshDatas MakeCopy(const Case& c) {
+    std::vector<MaterialId> materials(c.mesh.subMeshes.size(), 7);
+    SmMeshDatas d(c.mesh, 1, materials, c.bones);
+    if (c.bones) {
+        // This cut's clones, as SeparateBones registers them.
+        std::vector<BoneId> clones;
+        for (std::size_t i = 0; i < c.bones->size(); ++i) clones.push_back(5000 + i);
+        std::unordered_map<BoneId, int> map;
+        d.AddNewBones(*c.bones, clones, map);
+    }
+    d.SetLtoWMatrix(c.pose);
+    return d;
+}
+
+template <typename Target>
+void Configure(Target& t, const Case& c) {
+    t.plane = c.plane;
+    t.nowCapMode = CapMode::ONLY_ADD_LOOP;
+    t.capMaterial = 9;
+    t.mapedBones = c.mapedBones;
+    t.boneSliceIndex = c.boneSliceIndex;
+}
+
+double Median(std::vector<double> t) {
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+// Steady state, as in the game: one long-lived mesh copy and target, cut again and again. Before
+// each timed cut the copy is reset to the uncut mesh by assignment (outside the timing), which
+// keeps every array's capacity, so the cut touches no fresh pages.
+template <typename Target>
+double TimeWarm(const Case& c, const SmMeshDatas& base, int runs) {
+    SmMeshDatas d = base;
+    Target t;
+    Configure(t, c);
+    std::vector<double> ms;
+    for (int i = 0; i < runs + 1; ++i) {
+        d = base;
+        const auto a = Clock::now();
+        t.SliceMesh(d);
+        benchmark::ClobberMemory();
+        if (i > 0)
+            ms.push_back(Ms(a, Clock::now()));  // the first run warms the buffers
+    }
+    return Median(ms);
+}
+
+// The first cut of a freshly built mesh copy and target (its lists still untouched memory).
+double TimeCold(const Case& c, int runs) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        SmMeshDatas d = MakeCopy(c);
+        SliceTarget t;
+        Configure(t, c);
+        const auto a = Clock::now();
+        t.SliceMesh(d);
+        benchmark::ClobberMemory();
+        ms.push_back(Ms(a, Clock::now()));
+    }
+    return Median(ms);
+}
+
+// The per-vertex pose work a worker does before the cut (world positions from the snapshot).
+double TimePose(const SmMeshDatas& base, int runs) {
+    SmMeshDatas d = base;
+    std::vector<double> ms;
+    for (int i = 0; i < runs + 1; ++i) {
+        const auto a = Clock::now();
+        d.ComputeVerticesWorldPos();
+        benchmark::ClobberMemory();
+        if (i > 0)
+            ms.push_back(Ms(a, Clock::now()));
+    }
+    return Median(ms);
+}
+
+// Copying every vertex and index array of the mesh once. Warm: into arrays that already have the
+// room (pure bandwidth, the floor); cold: into fresh arrays.
+struct Arrays {
+    std::vector<Vec3> v, n;
+    std::vector<Vec2> uv;
+    std::vector<Vec4> tg;
+    std::vector<BoneWeight> bw;
+    std::vector<std::vector<std::int32_t>> sm;
+    void From(const SmMeshDatas& d) {
+        v = d.Vertices;
+        n = d.Normals;
+        uv = d.UV;
+        tg = d.Tangents;
+        bw = d.BoneWeights;
+        sm = d.SubMeshes;
+    }
+};
+
+double TimeCopy(const SmMeshDatas& d, int runs, bool warm) {
+    std::vector<double> ms;
+    Arrays dst;
+    if (warm)
+        dst.From(d);
+    for (int i = 0; i < runs; ++i) {
+        Arrays fresh;
+        Arrays& out = warm ? dst : fresh;
+        const auto a = Clock::now();
+        out.From(d);
+        benchmark::DoNotOptimize(out.v.data());
+        benchmark::ClobberMemory();
+        ms.push_back(Ms(a, Clock::now()));
+    }
+    return Median(ms);
+}
+
+Case Icosphere(int triangles) {
+    Case c;
+    const int f = std::max(1, static_cast<int>(std::lround(std::sqrt(triangles / 20.0))));
+    c.mesh = testing::Icosphere(f);
+    std::mt19937_64 rng(1);
+    testing::AddAttributes(c.mesh, 1 | 8 | 128, rng);  // normals, uv, tangents: a game mesh
+    c.name = "icosphere";
+    c.plane = SlicePlane::FromNormalAndPoint({0.3f, 1.0f, 0.2f}, {0.0f, 0.01f, 0.0f});
+    return c;
+}
+
+Case Wavy(int triangles) {
+    Case c;
+    const int f = std::max(1, static_cast<int>(std::lround(std::sqrt(triangles / 20.0))));
+    c.mesh = testing::WavySphere(f, 12, 0.3f, 60.0f, 0.2f);
+    std::mt19937_64 rng(2);
+    testing::AddAttributes(c.mesh, 1 | 8 | 128, rng);
+    c.name = "wavy sphere";
+    c.plane = SlicePlane::FromNormalAndPoint({0.0f, 1.0f, 0.0f}, {0.0f, 0.003f, 0.0f});
+    return c;
+}
+
+Case Capsules(int triangles) {
+    Case c;
+    // Four capsules of 2 * lon * rows triangles each.
+    const int rows = std::max(4, static_cast<int>(std::lround(std::sqrt(triangles / 16.0))));
+    const int lon = std::max(3, static_cast<int>(std::lround(triangles / (8.0 * rows))));
+    const int latPerCap = std::max(1, rows / 3);
+    const int rings = std::max(1, rows - 2 * latPerCap + 1);
+    testing::SkinnedMesh s = testing::CapsuleChain(4, lon, latPerCap, rings, 10.0f);
+    c.mesh = std::move(s.mesh);
+    std::mt19937_64 rng(3);
+    testing::AddAttributes(c.mesh, 1 | 8 | 128, rng);
+    c.bones = s.bones;
+    c.pose = s.pose;
+    c.name = "skinned capsules";
+    for (std::size_t i = 0; i < s.bones.size(); ++i)
+        c.mapedBones[s.bones[i]] = static_cast<int>(s.bones.size() + i);
+    c.boneSliceIndex = static_cast<int>(s.bones.size());
+    c.pose.boneLocalToWorld.resize(2 * s.bones.size(), Mat4(1.0f));
+    for (std::size_t i = 0; i < s.bones.size(); ++i)
+        c.pose.boneLocalToWorld[s.bones.size() + i] = s.pose.boneLocalToWorld[i];
+    // Through the middle of the chain, across the second joint (two capsules overlap there).
+    c.plane = SlicePlane::FromNormalAndPoint({0.1f, 1.0f, 0.05f}, {0.0f, 1.95f, 0.0f});
+    return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool quick = false;
+    long maxTriangles = 1'000'000;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--quick"))
+            quick = true;
+        if (!std::strcmp(argv[i], "--max-triangles") && i + 1 < argc)
+            maxTriangles = std::atol(argv[++i]);
+    }
+    std::printf(
+        "fast: the core's mesh job (SliceMesh), steady state (a long-lived copy cut again), "
+        "median\n"
+        "literal: the oracle; copy: the vertex and index arrays copied\n"
+        "once into arrays with room (the bandwidth floor); ns/tri: fast per triangle; pose: world\n"
+        "positions from the matrix snapshot (worker, before the cut); cold: first cut of a fresh\n"
+        "copy, and a copy into fresh arrays; identical: fast and literal outputs equal to the "
+        "bit\n\n");
+    std::printf("%-17s %9s %8s %7s %5s | %10s %11s %8s | %8s %8s | %8s %9s | %8s %8s | %s\n",
+                "mesh", "triangles", "vertices", "cutEdg", "loops", "fast ms", "literal ms",
+                "lit/fast", "copy ms", "cut/copy", "ns/tri", "pose ms", "cold ms", "coldcopy",
+                "identical");
+    const std::vector<std::function<Case(int)>> makers = {Icosphere, Wavy, Capsules};
+    for (const auto& make : makers) {
+        for (int n : {1'000, 10'000, 100'000, 1'000'000}) {
+            if (n > maxTriangles)
+                continue;
+            const Case c = make(n);
+            const SmMeshDatas base = MakeCopy(c);
+            const std::size_t tris = c.mesh.TriangleCount();
+            const int fastRuns = quick ? 3 : (n <= 10'000 ? 201 : n <= 100'000 ? 31 : 11);
+            const int litRuns = quick ? 1 : (n <= 10'000 ? 21 : 3);
+
+            // Outputs must agree, to the bit.
+            SmMeshDatas a = MakeCopy(c), b = MakeCopy(c);
+            SliceTarget fast;
+            Configure(fast, c);
+            literal::LiteralSliceTarget lit;
+            Configure(lit, c);
+            fast.SliceMesh(a);
+            const auto l0 = Clock::now();
+            lit.SliceMesh(b);
+            const double firstLiteral = Ms(l0, Clock::now());
+            const std::string diff = testing::DiffMeshDatas(a, b);
+            const bool same = diff.empty() && fast.posInvisibleBones == lit.posInvisibleBones &&
+                              fast.negInvisibleBones == lit.negInvisibleBones;
+
+            const double fastMs = TimeWarm<SliceTarget>(c, base, fastRuns);
+            const double coldMs = TimeCold(c, std::max(1, fastRuns / 4));
+            const double litMs = litRuns <= 1
+                                     ? firstLiteral
+                                     : TimeWarm<literal::LiteralSliceTarget>(c, base, litRuns);
+            const double poseMs = TimePose(base, fastRuns);
+            const double copyMs = TimeCopy(base, fastRuns, true);
+            const double coldCopyMs = TimeCopy(base, std::max(1, fastRuns / 4), false);
+            std::printf(
+                "%-17s %9zu %8zu %7d %5d | %10.3f %11.2f %8.1f | %8.3f %8.2f | %8.2f %9.3f | %8.3f "
+                "%8.3f | %s\n",
+                c.name.c_str(), tris, c.mesh.vertices.size(), fast.lastCut.cutEdges,
+                fast.lastCut.loops, fastMs, litMs, litMs / fastMs, copyMs, fastMs / copyMs,
+                1e6 * fastMs / tris, poseMs, coldMs, coldCopyMs,
+                same ? "yes" : ("NO: " + diff).c_str());
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}

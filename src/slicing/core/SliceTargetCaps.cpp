@@ -1,0 +1,634 @@
+// The cap procedure on plain data, with linear or n-log-n work:
+// - joining outline segments: hash buckets by position instead of a rescan after every join;
+// - clipping: a linked list instead of deletions from the middle of arrays; the "no other loop
+//   point strictly inside the ear" test scans the live points of small loops, and of large loops
+//   either the grid cells under a small ear or a 2D k-d tree with live counts for a large one.
+// Both give exactly the output of the literal procedure (see tests/slicing/).
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <optional>
+
+#include "slicing/core/SlicePredicates.h"
+#include "slicing/core/SliceTarget.h"
+#include "slicing/core/SmMeshDatas.h"
+
+namespace sd::slicing {
+
+namespace {
+
+// Segments grouped by the position key of one of their ends: a hash table from key to a chain of
+// segments in list order, so the first live segment at a position is found in O(1) (amortised).
+class PositionBuckets {
+public:
+    explicit PositionBuckets(const std::vector<Vec3>& endPositions) : ends_(endPositions) {
+        const std::size_t m = endPositions.size();
+        std::size_t slots = 16;
+        while (slots < 2 * m) slots *= 2;
+        mask_ = slots - 1;
+        keys_.assign(slots, 0);
+        head_.assign(slots, -1);
+        tail_.assign(slots, -1);
+        next_.assign(m, -1);
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::uint64_t key = PositionKey(endPositions[i]);
+            const std::size_t s = Slot(key);
+            if (head_[s] < 0) {
+                keys_[s] = key;
+                head_[s] = static_cast<std::int32_t>(i);
+            } else {
+                next_[tail_[s]] = static_cast<std::int32_t>(i);
+            }
+            tail_[s] = static_cast<std::int32_t>(i);
+        }
+    }
+
+    // The first live segment (lowest list position) whose end is at `p`, or -1.
+    std::int32_t Find(std::uint64_t key, const Vec3& p, const std::vector<std::uint8_t>& alive) {
+        const std::size_t s = Slot(key);
+        if (head_[s] < 0)
+            return -1;
+        // Drop the dead front of the chain once (amortised), then test by exact position.
+        std::int32_t j = head_[s];
+        while (j >= 0 && !alive[j]) j = next_[j];
+        head_[s] = j >= 0 ? j : kExhausted;
+        for (; j >= 0; j = next_[j]) {
+            if (alive[j] && SamePosition(p, ends_[j]))
+                return j;
+        }
+        return -1;
+    }
+
+private:
+    static constexpr std::int32_t kExhausted = -2;  // a slot whose chain is all dead (still taken)
+    std::size_t Slot(std::uint64_t key) const {
+        std::size_t s = static_cast<std::size_t>(key ^ (key >> 31)) & mask_;
+        while (head_[s] != -1 && keys_[s] != key) s = (s + 1) & mask_;
+        return s;
+    }
+
+    const std::vector<Vec3>& ends_;
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::int32_t> head_, tail_, next_;
+    std::size_t mask_ = 0;
+};
+
+// A 2D k-d tree (and a uniform grid for small ears) over the points of one loop, with live
+// counts, answering "is any live point strictly inside this ear". Pruning is exact: a node is
+// skipped only when no point in its box can pass `EarStrictlyContains` (outside the ear's bounding
+// box, or beyond one edge by more than the float error of the edge test).
+class EarTree {
+public:
+    explicit EarTree(const std::vector<Vec2>& pts) : pts_(pts) {
+        const std::size_t n = pts.size();
+        leafOf_.assign(n, -1);
+        std::vector<std::int32_t> ids;
+        ids.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            // A point with a NaN coordinate is never strictly inside anything.
+            if (!std::isnan(pts[i].x) && !std::isnan(pts[i].y))
+                ids.push_back(static_cast<std::int32_t>(i));
+        }
+        order_ = std::move(ids);
+        nodes_.reserve(2 * (order_.size() / kLeaf + 1) + 1);
+        if (!order_.empty())
+            Build(0, static_cast<std::int32_t>(order_.size()), -1);
+        BuildGrid();
+    }
+
+    void Remove(std::int32_t i) {
+        std::int32_t node = leafOf_[i];
+        if (node < 0)
+            return;
+        removed_.resize(pts_.size(), 0);
+        if (removed_[i])
+            return;
+        removed_[i] = 1;
+        for (; node >= 0; node = nodes_[node].parent) --nodes_[node].live;
+    }
+
+    // Every point live again (the second orientation of the same loop reuses the tree).
+    void Reset() {
+        removed_.assign(removed_.size(), 0);
+        for (Node& n : nodes_) n.live = n.end - n.begin;
+    }
+
+    // Whether a live point other than entries a, b, c and not at their positions is strictly
+    // inside the ear (A, B, C) with orientation z.
+    bool AnyInside(std::int32_t a, std::int32_t b, std::int32_t c, float z) {
+        if (nodes_.empty())
+            return false;
+        if (!cellStart_.empty()) {
+            // A small ear (the common case along a wiggly outline): the grid cells under its box.
+            const Vec2 lo = glm::min(glm::min(pts_[a], pts_[b]), pts_[c]);
+            const Vec2 hi = glm::max(glm::max(pts_[a], pts_[b]), pts_[c]);
+            const long x0 = Cell(lo.x, gridMin_.x, gridW_), x1 = Cell(hi.x, gridMin_.x, gridW_);
+            const long y0 = Cell(lo.y, gridMin_.y, gridH_), y1 = Cell(hi.y, gridMin_.y, gridH_);
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) <= 16)
+                return GridInside(a, b, c, z, lo, hi, x0, x1, y0, y1);
+        }
+        q_.A = pts_[a];
+        q_.B = pts_[b];
+        q_.C = pts_[c];
+        q_.a = a;
+        q_.b = b;
+        q_.c = c;
+        q_.z = z;
+        q_.min = glm::min(glm::min(q_.A, q_.B), q_.C);
+        q_.max = glm::max(glm::max(q_.A, q_.B), q_.C);
+        const double sign = z > 0.0f ? 1.0 : -1.0;
+        const Vec2* corner[3] = {&q_.A, &q_.B, &q_.C};
+        for (int e = 0; e < 3; ++e) {
+            const Vec2& s = *corner[e];
+            const Vec2& t = *corner[(e + 1) % 3];
+            q_.sx[e] = s.x;
+            q_.sy[e] = s.y;
+            // The float edge vector, exactly as the edge test computes it.
+            q_.ex[e] = static_cast<double>(t.x - s.x);
+            q_.ey[e] = static_cast<double>(t.y - s.y);
+        }
+        q_.sign = sign;
+        return Query(0);
+    }
+
+private:
+    static constexpr std::int32_t kLeaf = 8;
+
+    // Cell of a coordinate; monotonic in the coordinate, so the cells under an ear's bounding box
+    // hold every point inside that box. Clamped to the grid.
+    long Cell(float v, float origin, long count) const {
+        const float f = std::floor((v - origin) / cellSize_);
+        if (!(f >= 0.0f))
+            return 0;  // also NaN
+        return f >= static_cast<float>(count - 1) ? count - 1 : static_cast<long>(f);
+    }
+
+    // A uniform grid with cells about one outline segment long, in CSR form.
+    void BuildGrid() {
+        const std::size_t n = order_.size();
+        if (n < 64)
+            return;
+        gridMin_ = Vec2(std::numeric_limits<float>::max());
+        Vec2 gmax(std::numeric_limits<float>::lowest());
+        double len = 0;
+        for (std::int32_t i : order_) {
+            gridMin_ = glm::min(gridMin_, pts_[i]);
+            gmax = glm::max(gmax, pts_[i]);
+        }
+        for (std::size_t i = 1; i < pts_.size(); ++i) {
+            const Vec2 d = pts_[i] - pts_[i - 1];
+            if (std::isfinite(d.x) && std::isfinite(d.y))
+                len += std::sqrt(double(d.x) * d.x + double(d.y) * d.y);
+        }
+        const double extentX = double(gmax.x) - gridMin_.x, extentY = double(gmax.y) - gridMin_.y;
+        double size = len / static_cast<double>(pts_.size());
+        // At most about 4 cells per point.
+        const double minSize = std::sqrt(extentX * extentY / (4.0 * static_cast<double>(n)));
+        size = std::max(size, minSize);
+        if (!(size > 0.0) || !std::isfinite(size) || !std::isfinite(extentX) ||
+            !std::isfinite(extentY))
+            return;
+        cellSize_ = static_cast<float>(size);
+        if (!(cellSize_ > 0.0f))
+            return;
+        gridW_ = static_cast<long>(extentX / size) + 1;
+        gridH_ = static_cast<long>(extentY / size) + 1;
+        if (gridW_ * gridH_ > static_cast<long>(8 * n + 64))
+            return;  // degenerate spread: tree only
+        cellStart_.assign(static_cast<std::size_t>(gridW_ * gridH_ + 1), 0);
+        std::vector<std::int32_t> cellOf(pts_.size(), -1);
+        for (std::int32_t i : order_) {
+            const long c =
+                Cell(pts_[i].y, gridMin_.y, gridH_) * gridW_ + Cell(pts_[i].x, gridMin_.x, gridW_);
+            cellOf[i] = static_cast<std::int32_t>(c);
+            ++cellStart_[static_cast<std::size_t>(c) + 1];
+        }
+        for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+        cellItems_.resize(n);
+        std::vector<std::int32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+        for (std::int32_t i : order_) cellItems_[fill[cellOf[i]]++] = i;
+    }
+
+    bool GridInside(std::int32_t a, std::int32_t b, std::int32_t c, float z, Vec2 lo, Vec2 hi,
+                    long x0, long x1, long y0, long y1) const {
+        const Vec2 A = pts_[a], B = pts_[b], C = pts_[c];
+        for (long y = y0; y <= y1; ++y)
+            for (long x = x0; x <= x1; ++x) {
+                const std::size_t cell = static_cast<std::size_t>(y * gridW_ + x);
+                for (std::int32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+                    const std::int32_t i = cellItems_[k];
+                    if (i == a || i == b || i == c)
+                        continue;
+                    if (!removed_.empty() && removed_[i])
+                        continue;
+                    const Vec2& p = pts_[i];
+                    if (p == A || p == B || p == C)
+                        continue;
+                    if (EarStrictlyContains(A, B, C, z, lo, hi, p))
+                        return true;
+                }
+            }
+        return false;
+    }
+    struct Node {
+        Vec2 min, max;
+        std::int32_t begin, end;  // range of order_
+        std::int32_t left = -1, right = -1, parent = -1;
+        std::int32_t live = 0;
+    };
+    struct QueryState {
+        Vec2 A, B, C, min, max;
+        std::int32_t a, b, c;
+        float z;
+        double sx[3], sy[3], ex[3], ey[3], sign;
+    };
+
+    std::int32_t Build(std::int32_t begin, std::int32_t end, std::int32_t parent) {
+        const std::int32_t id = static_cast<std::int32_t>(nodes_.size());
+        nodes_.push_back({});
+        Node node;
+        node.begin = begin;
+        node.end = end;
+        node.parent = parent;
+        node.live = end - begin;
+        node.min = node.max = pts_[order_[begin]];
+        for (std::int32_t i = begin; i < end; ++i) {
+            node.min = glm::min(node.min, pts_[order_[i]]);
+            node.max = glm::max(node.max, pts_[order_[i]]);
+        }
+        if (end - begin <= kLeaf) {
+            for (std::int32_t i = begin; i < end; ++i) leafOf_[order_[i]] = id;
+        } else {
+            const int axis = (node.max.x - node.min.x) >= (node.max.y - node.min.y) ? 0 : 1;
+            const std::int32_t mid = begin + (end - begin) / 2;
+            std::nth_element(
+                order_.begin() + begin, order_.begin() + mid, order_.begin() + end,
+                [&](std::int32_t l, std::int32_t r) { return pts_[l][axis] < pts_[r][axis]; });
+            node.left = Build(begin, mid, id);
+            node.right = Build(mid, end, id);
+        }
+        nodes_[id] = node;
+        return id;
+    }
+
+    // True when every point of the box fails the strict test of some edge.
+    bool BeyondAnEdge(const Node& n) const {
+        for (int e = 0; e < 3; ++e) {
+            const double sx = q_.sx[e], sy = q_.sy[e], ex = q_.ex[e], ey = q_.ey[e];
+            const double x0 = n.min.x - sx, x1 = n.max.x - sx;
+            const double y0 = n.min.y - sy, y1 = n.max.y - sy;
+            // The edge test is linear in the point: its largest value over the box is at a corner.
+            const double v = q_.sign * ex >= 0 ? q_.sign * ex * y1 : q_.sign * ex * y0;
+            const double w = q_.sign * ey >= 0 ? -q_.sign * ey * x0 : -q_.sign * ey * x1;
+            const double best = v + w;
+            const double mag = std::fabs(ex) * std::max(std::fabs(y0), std::fabs(y1)) +
+                               std::fabs(ey) * std::max(std::fabs(x0), std::fabs(x1));
+            // Float evaluation error of the test is below ~3.1 * 2^-24 * mag; keep a wide margin.
+            if (best + 1e-6 * mag + 1e-30 < 0.0)
+                return true;
+        }
+        return false;
+    }
+
+    bool Query(std::int32_t root) const {
+        // Iterative depth-first walk; a node is opened only when it has live points, meets the
+        // ear's bounding box and is not wholly beyond one of its edges.
+        std::int32_t stack[64];
+        int top = 0;
+        stack[top++] = root;
+        const Vec2 qmin = q_.min, qmax = q_.max;
+        while (top > 0) {
+            const Node& n = nodes_[stack[--top]];
+            if (n.live == 0)
+                continue;
+            if (n.max.x < qmin.x || n.min.x > qmax.x || n.max.y < qmin.y || n.min.y > qmax.y)
+                continue;
+            if (BeyondAnEdge(n))
+                continue;
+            if (n.left < 0) {
+                for (std::int32_t k = n.begin; k < n.end; ++k) {
+                    const std::int32_t i = order_[k];
+                    if (i == q_.a || i == q_.b || i == q_.c)
+                        continue;
+                    if (!removed_.empty() && removed_[i])
+                        continue;
+                    const Vec2& p = pts_[i];
+                    if (p == q_.A || p == q_.B || p == q_.C)
+                        continue;
+                    if (EarStrictlyContains(q_.A, q_.B, q_.C, q_.z, qmin, qmax, p))
+                        return true;
+                }
+                continue;
+            }
+            stack[top++] = n.right;
+            stack[top++] = n.left;
+        }
+        return false;
+    }
+
+    const std::vector<Vec2>& pts_;
+    std::vector<std::int32_t> order_;
+    std::vector<Node> nodes_;
+    std::vector<std::int32_t> leafOf_;
+    std::vector<std::uint8_t> removed_;
+    QueryState q_{};
+    // The grid (empty when not built).
+    Vec2 gridMin_{0.0f};
+    float cellSize_ = 1.0f;
+    long gridW_ = 0, gridH_ = 0;
+    std::vector<std::int32_t> cellStart_, cellItems_;
+};
+
+}  // namespace
+
+void SliceTarget::AddCaps(SmMeshDatas& d, std::vector<IndexVector> E, CutReport& lastCut) const {
+    std::vector<std::vector<std::int32_t>> loops;
+    DivideDifferentEdge(E, loops, d);
+    auto Lp = d.DuplicateVerticesData(loops).first;
+    std::vector<std::vector<std::int32_t>> Tp, Tn;
+    const auto U = CreateAllCaps(Lp, Tp, Tn, d);
+    auto [Ln, total] = d.DuplicateVerticesData(Lp);
+    SmMeshDatas::DuplicateTriangles(Tn, total);
+    d.AddNewSubmeshs(Tp, capMaterial);
+    d.AddNewSubmeshs(Tn, capMaterial);
+    std::vector<Vec3> Np, Nn;
+    CalculateCapNormalsAndSwitchCapSide(Tp, Tn, Np, Nn, Lp, Ln, d);
+    d.SetVerticesNormalsAndUVs(Lp, Np, U);
+    d.SetVerticesNormalsAndUVs(Ln, Nn, U);
+    for (const auto& g : Lp) d.posPoints.insert(d.posPoints.end(), g.begin(), g.end());
+    for (const auto& g : Ln) d.negPoints.insert(d.negPoints.end(), g.begin(), g.end());
+    for (const auto& g : Tp) d.posTriangles.insert(d.posTriangles.end(), g.begin(), g.end());
+    for (const auto& g : Tn) d.negTriangles.insert(d.negTriangles.end(), g.begin(), g.end());
+    lastCut.loops = static_cast<int>(loops.size());
+    for (const auto& g : Tp) lastCut.capTrianglesPos += static_cast<int>(g.size() / 3);
+    for (const auto& g : Tn) lastCut.capTrianglesNeg += static_cast<int>(g.size() / 3);
+}
+
+void SliceTarget::DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
+                                      std::vector<std::vector<std::int32_t>>& orderedCapEdges,
+                                      const SmMeshDatas& d) const {
+    const std::size_t m = sectionEdges.size();
+    const auto& V = d.Vertices;
+    std::vector<Vec3> fromPos(m), toPos(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        fromPos[i] = V[sectionEdges[i].From];
+        toPos[i] = V[sectionEdges[i].To];
+    }
+    PositionBuckets byFrom(fromPos), byTo(toPos);
+    std::vector<std::uint8_t> alive(m, 1);
+    std::size_t remaining = m;
+    std::size_t first = 0;
+    std::deque<std::int32_t> chain;
+    while (remaining > 0) {
+        while (!alive[first]) ++first;
+        alive[first] = 0;
+        --remaining;
+        chain.clear();
+        std::int32_t head = sectionEdges[first].From, tail = sectionEdges[first].To;
+        chain.push_back(head);
+        chain.push_back(tail);
+        // The first live match of each end only moves later as segments die, and stays valid
+        // while its end stays put: an end's two lookups are redone only when that end moved or
+        // its cached match was used.
+        std::int32_t headFrom = -1, headTo = -1, tailFrom = -1, tailTo = -1;
+        bool headStale = true, tailStale = true;
+        while (remaining > 0) {
+            // The literal scan takes the first remaining segment that passes any of the four
+            // tests: the least of the first matches per test.
+            const Vec3 hp = V[head], tp = V[tail];
+            if (headStale || (headFrom >= 0 && !alive[headFrom]) ||
+                (headTo >= 0 && !alive[headTo])) {
+                const std::uint64_t hk = PositionKey(hp);
+                headFrom = byFrom.Find(hk, hp, alive);
+                headTo = byTo.Find(hk, hp, alive);
+                headStale = false;
+            }
+            if (tailStale || (tailFrom >= 0 && !alive[tailFrom]) ||
+                (tailTo >= 0 && !alive[tailTo])) {
+                const std::uint64_t tk = PositionKey(tp);
+                tailFrom = byFrom.Find(tk, tp, alive);
+                tailTo = byTo.Find(tk, tp, alive);
+                tailStale = false;
+            }
+            std::int32_t best = -1;
+            auto consider = [&](std::int32_t s) {
+                if (s >= 0 && (best < 0 || s < best))
+                    best = s;
+            };
+            consider(headFrom);
+            consider(tailTo);
+            consider(headTo);
+            consider(tailFrom);
+            if (best < 0)
+                break;
+            const IndexVector e = sectionEdges[best];
+            alive[best] = 0;
+            --remaining;
+            if (SamePosition(hp, fromPos[best])) {
+                chain.push_front(e.To);
+                head = e.To;
+                headStale = true;
+            } else if (SamePosition(tp, toPos[best])) {
+                chain.push_back(e.From);
+                tail = e.From;
+                tailStale = true;
+            } else if (SamePosition(hp, toPos[best])) {
+                chain.push_front(e.From);
+                head = e.From;
+                headStale = true;
+            } else {
+                chain.push_back(e.To);
+                tail = e.To;
+                tailStale = true;
+            }
+        }
+        if (chain.size() < 3)
+            continue;
+        if (SamePosition(V[head], V[tail]) || nowCapMode == CapMode::FORCE_ADD)
+            orderedCapEdges.emplace_back(chain.begin(), chain.end());
+    }
+    sectionEdges.clear();
+}
+
+std::vector<Vec2> SliceTarget::ConvertModalV3ToPlaneV2(const std::vector<std::int32_t>& idx,
+                                                       const SmMeshDatas& d) const {
+    const Quat q = PlaneToXYRotation(plane.normal);
+    std::vector<Vec2> out;
+    out.reserve(idx.size());
+    for (std::int32_t i : idx) {
+        const Vec3 r = q * d.VerticesWorldPos[i];
+        out.emplace_back(r.x, r.y);
+    }
+    return out;
+}
+
+namespace {
+constexpr std::int32_t kLinearEarTest = 40;  // below this many live points the tree does not pay
+}  // namespace
+
+namespace {
+
+// FillCapByTriangles with the ear tree of the loop's points passed in: built on the first corner
+// that needs it, and shared by both orientations of one loop (reset in between).
+std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
+                                  const std::vector<Vec2>& P, bool clockWise,
+                                  std::optional<EarTree>& tree) {
+    if (tree)
+        tree->Reset();
+    std::vector<std::int32_t> result;
+    const std::int32_t n = static_cast<std::int32_t>(capEdge.size());
+    if (n < 3)
+        return result;
+    result.reserve(3 * static_cast<std::size_t>(n));
+    std::vector<std::int32_t> prev(n), next(n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        prev[i] = i == 0 ? n - 1 : i - 1;
+        next[i] = i == n - 1 ? 0 : i + 1;
+    }
+    std::int32_t remaining = n;
+    std::vector<std::uint8_t> removed(static_cast<std::size_t>(n), 0);
+    std::int32_t apex = 0, moves = 0;
+    while (true) {
+        ++moves;
+        std::int32_t p1 = prev[apex];
+        std::int32_t p2 = prev[p1];
+        bool clipped = true;
+        while (clipped) {
+            const float z = CornerZ(P[apex], P[p1], P[p2]);
+            bool pass = CornerPasses(z, clockWise);
+            if (pass && z != 0.0f && remaining <= kLinearEarTest) {
+                // Few points: test every live one (the same predicate the tree applies).
+                const Vec2 A = P[apex], B = P[p2], C = P[p1];
+                const Vec2 lo = glm::min(glm::min(A, B), C), hi = glm::max(glm::max(A, B), C);
+                for (std::int32_t j = next[apex]; j != p2; j = next[j]) {
+                    const Vec2 q = P[j];
+                    if (q == A || q == B || q == C)
+                        continue;
+                    if (EarStrictlyContains(A, B, C, z, lo, hi, q)) {
+                        pass = false;
+                        break;
+                    }
+                }
+            } else if (pass && z != 0.0f) {
+                if (!tree) {
+                    tree.emplace(P);
+                    for (std::int32_t i = 0; i < n; ++i)
+                        if (removed[i])
+                            tree->Remove(i);
+                }
+                pass = !tree->AnyInside(apex, p2, p1, z);
+            }
+            if (!pass) {
+                clipped = false;
+                break;
+            }
+            result.push_back(capEdge[apex]);
+            result.push_back(capEdge[p2]);
+            result.push_back(capEdge[p1]);
+            next[p2] = next[p1];
+            prev[next[p1]] = p2;
+            removed[p1] = 1;
+            if (tree)
+                tree->Remove(p1);
+            --remaining;
+            p1 = p2;
+            p2 = prev[p2];
+            moves = 0;
+            if (remaining < 3)
+                return result;
+        }
+        apex = p1;
+        if (remaining < 3 || moves >= remaining)
+            return result;
+    }
+}
+
+}  // namespace
+
+std::vector<std::int32_t> SliceTarget::FillCapByTriangles(const std::vector<std::int32_t>& capEdge,
+                                                          const std::vector<Vec2>& P,
+                                                          bool clockWise) {
+    std::optional<EarTree> tree;
+    return FillCap(capEdge, P, clockWise, tree);
+}
+
+std::vector<Vec2> SliceTarget::CapTextureCoordinates(const std::vector<Vec2>& Q) {
+    std::vector<Vec2> uv;
+    uv.reserve(Q.size());
+    if (Q.empty())
+        return uv;
+    float minX = Q[0].x, maxX = Q[0].x, minY = Q[0].y, maxY = Q[0].y;
+    for (const Vec2& p : Q) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    const float w = maxX - minX, h = maxY - minY, s = std::max(w, h);
+    const float ox = minX + (w - s) / 2.0f, oy = minY + (h - s) / 2.0f;
+    for (const Vec2& p : Q) uv.emplace_back((p.x - ox) / s, (p.y - oy) / s);
+    return uv;
+}
+
+std::vector<std::vector<Vec2>> SliceTarget::CreateAllCaps(
+    const std::vector<std::vector<std::int32_t>>& loops,
+    std::vector<std::vector<std::int32_t>>& posCaps,
+    std::vector<std::vector<std::int32_t>>& negCaps, const SmMeshDatas& d) const {
+    std::vector<std::vector<Vec2>> projected;
+    projected.reserve(loops.size());
+    for (const auto& loop : loops) {
+        std::vector<Vec2> Q = ConvertModalV3ToPlaneV2(loop, d);
+        std::optional<EarTree> tree;  // one per loop, for both orientations
+        // A is taken only when it has strictly more entries than B. Clipping removes one entry
+        // per triangle and stops below three, so no result exceeds 3 * (n - 2): when B reaches
+        // that, A cannot win and is not computed (on a consistently wound mesh B is the winding
+        // that follows the loop, so this spares the other orientation's whole walk).
+        std::vector<std::int32_t> B = FillCap(loop, Q, false, tree);
+        const std::size_t most = loop.size() >= 3 ? 3 * (loop.size() - 2) : 0;
+        if (B.size() >= most) {
+            posCaps.push_back(std::move(B));
+        } else {
+            std::vector<std::int32_t> A = FillCap(loop, Q, true, tree);
+            posCaps.push_back(A.size() > B.size() ? std::move(A) : std::move(B));
+        }
+        projected.push_back(std::move(Q));
+    }
+    for (const auto& tris : posCaps) {
+        std::vector<std::int32_t> r(tris);
+        for (std::size_t k = 0; k + 2 < r.size(); k += 3) std::swap(r[k + 1], r[k + 2]);
+        negCaps.push_back(std::move(r));
+    }
+    std::vector<std::vector<Vec2>> uvs;
+    uvs.reserve(projected.size());
+    for (const auto& Q : projected) uvs.push_back(CapTextureCoordinates(Q));
+    return uvs;
+}
+
+void SliceTarget::CalculateCapNormalsAndSwitchCapSide(std::vector<std::vector<std::int32_t>>& Tp,
+                                                      std::vector<std::vector<std::int32_t>>& Tn,
+                                                      std::vector<Vec3>& Np, std::vector<Vec3>& Nn,
+                                                      std::vector<std::vector<std::int32_t>>& Lp,
+                                                      std::vector<std::vector<std::int32_t>>& Ln,
+                                                      const SmMeshDatas& d) const {
+    for (std::size_t k = 0; k < Tp.size(); ++k) {
+        Vec3 m(0.0f);
+        if (Tp[k].size() > 2) {
+            const std::int32_t t0 = Tp[k][0], t1 = Tp[k][1], t2 = Tp[k][2];
+            const auto& V = d.Vertices;
+            const auto& W = d.VerticesWorldPos;
+            m = math::Normalize(glm::cross(V[t1] - V[t0], V[t2] - V[t0]));
+            const Vec3 w = math::Normalize(glm::cross(W[t1] - W[t0], W[t2] - W[t0]));
+            // The positive cap must face away from the positive piece.
+            if (glm::dot(w, plane.normal) > 0.0f) {
+                std::swap(Lp[k], Ln[k]);
+                std::swap(Tp[k], Tn[k]);
+                m = -m;
+            }
+        }
+        Np.push_back(m);
+        Nn.push_back(-m);
+    }
+}
+
+}  // namespace sd::slicing

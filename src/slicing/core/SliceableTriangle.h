@@ -1,0 +1,43 @@
+#pragma once
+/// One triangle of a mesh copy and its division by the plane. Worker; plain data.
+
+#include <cstdint>
+#include <vector>
+
+#include "slicing/core/CutEdgeTable.h"
+
+namespace sd::slicing {
+
+class SmMeshDatas;
+
+class SliceableTriangle {
+public:
+    SliceableTriangle(std::int32_t i1_, std::int32_t i2_, std::int32_t i3_)
+        : i1(i1_), i2(i2_), i3(i3_) {}
+
+    std::int32_t i1, i2, i3;  ///< vertex indexes in winding order
+
+    /// Divides this triangle given its corners' side flags (true = positive): emits the pieces
+    /// into `sectionPosTriangles[subMeshIndex]` / `sectionNegTriangles[subMeshIndex]`, the cut
+    /// edges through `edges` and one outline segment. All three on one side is a programming error.
+    void DivideByPlane(SmMeshDatas& nowDataBase, CutEdgeTable& edges, int subMeshIndex, bool side1,
+                       bool side2, bool side3) const;
+
+    /// One corner negative: the negative triangle and the two positive pieces.
+    static void CalculateWithOneNegTriangle(std::int32_t neg, std::int32_t posA, std::int32_t posB,
+                                            SmMeshDatas& nowDataBase, CutEdgeTable& edges,
+                                            int subMeshIndex);
+    /// One corner positive: the two negative pieces and the positive triangle.
+    static void CalculateWithTwoNegTriangle(std::int32_t pos, std::int32_t negA, std::int32_t negB,
+                                            SmMeshDatas& nowDataBase, CutEdgeTable& edges,
+                                            int subMeshIndex);
+
+    /// The first triangle of the list with exactly two corners in common with this one, or null.
+    /// Not used by the cut.
+    const SliceableTriangle* FindEdgeSharedTriangle(
+        const std::vector<SliceableTriangle>& slicedTrangles) const;
+    /// Whether `i` is one of the corners.
+    bool IsSharePoint(std::int32_t i) const { return i == i1 || i == i2 || i == i3; }
+};
+
+}  // namespace sd::slicing

@@ -1,0 +1,385 @@
+#include "slicing/core/SmMeshDatas.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace sd::slicing {
+
+namespace {
+
+template <typename T>
+void Grow(std::vector<T>& v, std::size_t needed) {
+    if (v.capacity() < needed)
+        v.reserve(std::max(needed, v.capacity() + v.capacity() / 2));
+}
+
+// Affine transform of a point (no projective divide).
+inline Vec3 MulPoint(const Mat4& m, const Vec3& p) {
+    return Vec3(m[0]) * p.x + Vec3(m[1]) * p.y + Vec3(m[2]) * p.z + Vec3(m[3]);
+}
+
+}  // namespace
+
+template <typename F>
+void SmMeshDatas::ForEachVertexList(F&& f) {
+    f(Vertices);
+    if (NormalsExists())
+        f(Normals);
+    if (ColorsExists())
+        f(Colors);
+    if (Colors32Exists())
+        f(Colors32);
+    if (UVExists())
+        f(UV);
+    if (UV2Exists())
+        f(UV2);
+    if (UV3Exists())
+        f(UV3);
+    if (UV4Exists())
+        f(UV4);
+    if (TangentsExists())
+        f(Tangents);
+    if (BoneWeightsExists())
+        f(BoneWeights);
+}
+
+SmMeshDatas::SmMeshDatas(MeshArrays initMesh, TransformId newRoot,
+                         std::optional<std::vector<MaterialId>> newMaterials,
+                         std::optional<std::vector<BoneId>> newBones) {
+    Materials = std::move(newMaterials);
+    RootTransform = newRoot;
+    if (!initMesh.bindposes.empty()) {
+        Bindposes = std::move(initMesh.bindposes);
+        Bones = newBones ? std::move(*newBones) : std::vector<BoneId>{};
+    }
+    Vertices = std::move(initMesh.vertices);
+    Normals = std::move(initMesh.normals);
+    Colors = std::move(initMesh.colors);
+    Colors32 = std::move(initMesh.colors32);
+    UV = std::move(initMesh.uv[0]);
+    UV2 = std::move(initMesh.uv[1]);
+    UV3 = std::move(initMesh.uv[2]);
+    UV4 = std::move(initMesh.uv[3]);
+    Tangents = std::move(initMesh.tangents);
+    BoneWeights = std::move(initMesh.boneWeights);
+    SubMeshes = std::move(initMesh.subMeshes);
+    // Pre-size so that the vertices a cut appends do not move the whole arrays.
+    ReserveVertices(Vertices.size() / 8 + 64);
+    for (auto& sm : SubMeshes) sm.reserve(sm.size() + sm.size() / 8 + 96);
+}
+
+void SmMeshDatas::ReserveVertices(std::size_t extra) {
+    const std::size_t needed = Vertices.size() + extra;
+    ForEachVertexList([&](auto& list) { Grow(list, needed); });
+    Grow(VerticesWorldPos, needed);
+}
+
+MeshArrays SmMeshDatas::GenerateMesh() const {
+    MeshArrays m;
+    m.vertices = Vertices;
+    m.normals = Normals;
+    m.colors = Colors;
+    m.colors32 = Colors32;
+    m.uv = {UV, UV2, UV3, UV4};
+    m.tangents = Tangents;
+    if (BoneWeightsExists()) {
+        m.boneWeights = BoneWeights;
+        if (Bindposes)
+            m.bindposes = *Bindposes;
+    }
+    m.subMeshes = SubMeshes;
+    return m;
+}
+
+MeshArrays SmMeshDatas::GeneratePartialMesh(
+    const std::vector<std::int32_t>& verticeIndexes,
+    const std::vector<std::int32_t>& triangleIndexes) const {
+    MeshArrays m;
+    std::vector<std::int32_t> map(Vertices.size(), -1);
+    const std::size_t n = verticeIndexes.size();
+    auto pick = [&](const auto& src, auto& dst) {
+        if (src.empty())
+            return;
+        dst.reserve(n);
+        for (std::int32_t v : verticeIndexes) dst.push_back(src[v]);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        assert(map[verticeIndexes[i]] == -1 && "a vertex listed twice");
+        map[verticeIndexes[i]] = static_cast<std::int32_t>(i);
+    }
+    pick(Vertices, m.vertices);
+    pick(Normals, m.normals);
+    pick(Colors, m.colors);
+    pick(Colors32, m.colors32);
+    pick(UV, m.uv[0]);
+    pick(UV2, m.uv[1]);
+    pick(UV3, m.uv[2]);
+    pick(UV4, m.uv[3]);
+    pick(Tangents, m.tangents);
+    if (BoneWeightsExists()) {
+        pick(BoneWeights, m.boneWeights);
+        if (Bindposes)
+            m.bindposes = *Bindposes;
+    }
+    m.subMeshes.resize(1);
+    auto& tris = m.subMeshes[0];
+    tris.reserve(triangleIndexes.size());
+    for (std::int32_t t : triangleIndexes) {
+        assert(map[t] >= 0 && "a triangle corner that is not a listed vertex");
+        tris.push_back(map[t]);
+    }
+    return m;
+}
+
+void SmMeshDatas::AddValue(std::vector<Vec2>& vectors, int from, int to, float ratioL) {
+    const float c = math::Clamp01(ratioL);
+    const Vec2 a = vectors[from], b = vectors[to];
+    vectors.push_back(a + (b - a) * c);
+}
+
+void SmMeshDatas::AddNewPoint(int from, int to, float ratioIn) {
+    const float t = ratioIn;
+    const float c = math::Clamp01(t);
+    {
+        const Vec3 a = Vertices[from], b = Vertices[to];
+        Vertices.push_back(a + (b - a) * c);
+    }
+    if (NormalsExists()) {
+        const Vec3 a = Normals[from], b = Normals[to];
+        Normals.push_back(math::Slerp(a, b, c));
+    }
+    if (ColorsExists()) {
+        const Vec4 a = Colors[from], b = Colors[to];
+        Colors.push_back(a + (b - a) * c);
+    }
+    if (Colors32Exists()) {
+        const Color32 a = Colors32[from], b = Colors32[to];
+        auto ch = [c](std::uint8_t x, std::uint8_t y) {
+            const float fx = x, fy = y;
+            return static_cast<std::uint8_t>(static_cast<int>(fx + (fy - fx) * c));
+        };
+        Colors32.push_back({ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)});
+    }
+    if (UVExists())
+        AddValue(UV, from, to, c);
+    if (UV2Exists())
+        AddValue(UV2, from, to, c);
+    if (UV3Exists())
+        AddValue(UV3, from, to, c);
+    if (UV4Exists())
+        AddValue(UV4, from, to, c);
+    if (TangentsExists()) {
+        const Vec4 a = Tangents[from], b = Tangents[to];
+        Tangents.push_back(a + (b - a) * c);
+    }
+    if (BoneWeightsExists()) {
+        // The blend of both vertices' influences, in first-insertion order (from's bones first).
+        const BoneWeight wa = BoneWeights[from], wb = BoneWeights[to];
+        std::int32_t bone[8];
+        float acc[8];
+        int count = 0;
+        auto find = [&](std::int32_t b) {
+            for (int i = 0; i < count; ++i)
+                if (bone[i] == b)
+                    return i;
+            return -1;
+        };
+        for (int s = 0; s < 4; ++s) {
+            if (wa.weight[s] == 0.0f)
+                continue;
+            const int at = find(wa.boneIndex[s]);  // a bone named twice: summed
+            if (at >= 0) {
+                acc[at] += wa.weight[s] * (1.0f - t);
+            } else {
+                bone[count] = wa.boneIndex[s];
+                acc[count++] = wa.weight[s] * (1.0f - t);
+            }
+        }
+        for (int s = 0; s < 4; ++s) {
+            if (wb.weight[s] == 0.0f)
+                continue;
+            int at = find(wb.boneIndex[s]);
+            if (at < 0) {
+                at = count++;
+                bone[at] = wb.boneIndex[s];
+                acc[at] = 0.0f;
+            }
+            acc[at] += wb.weight[s] * t;
+        }
+        int keptBone[4];
+        float keptWeight[4];
+        int kept = 0;
+        for (int i = 0; i < count && kept < 4; ++i) {
+            if (acc[i] != 0.0f) {
+                keptBone[kept] = bone[i];
+                keptWeight[kept++] = acc[i];
+            }
+        }
+        // Stable insertion sort, largest weight first.
+        for (int i = 1; i < kept; ++i) {
+            const int b = keptBone[i];
+            const float w = keptWeight[i];
+            int j = i - 1;
+            while (j >= 0 && keptWeight[j] < w) {
+                keptBone[j + 1] = keptBone[j];
+                keptWeight[j + 1] = keptWeight[j];
+                --j;
+            }
+            keptBone[j + 1] = b;
+            keptWeight[j + 1] = w;
+        }
+        float s = 0.0f;
+        for (int i = 0; i < kept; ++i) s += keptWeight[i];
+        BoneWeight out;
+        if (kept > 0) {
+            const float inv = 1.0f / s;
+            for (int i = 0; i < kept; ++i) {
+                out.boneIndex[i] = keptBone[i];
+                out.weight[i] = keptWeight[i] * inv;
+            }
+        }
+        BoneWeights.push_back(out);
+    }
+    VerticesWorldPos.push_back(GetVerticeWorldPos(static_cast<int>(VerticesWorldPos.size())));
+}
+
+Vec3 SmMeshDatas::GetVerticeWorldPos(int index) const {
+    const Vec3 p = Vertices[index];
+    if (!BoneWeightsExists())
+        return MulPoint(LtoW, p);
+    const BoneWeight& bw = BoneWeights[index];
+    Vec3 r(0.0f);
+    for (int s = 0; s < 4; ++s) {
+        if (bw.weight[s] > 0.0f)
+            r += bw.weight[s] * MulPoint(PointsLtoW[bw.boneIndex[s]], p);
+    }
+    return r;
+}
+
+void SmMeshDatas::TakePoseSnapshot(const PoseSnapshot& pose) {
+    if (BoneWeightsExists()) {
+        PointsLtoW.clear();
+        const std::size_t n = Bones ? Bones->size() : 0;
+        PointsLtoW.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if ((*Bones)[i] == kNoBone) {
+                PointsLtoW.push_back(Mat4(0.0f));
+            } else {
+                PointsLtoW.push_back(pose.boneLocalToWorld[i] * (*Bindposes)[i]);
+            }
+        }
+    } else {
+        LtoW = pose.rootLocalToWorld;
+    }
+}
+
+void SmMeshDatas::ComputeVerticesWorldPos() {
+    const std::size_t n = Vertices.size();
+    VerticesWorldPos.clear();
+    Grow(VerticesWorldPos, Vertices.capacity());
+    VerticesWorldPos.resize(n);
+    Vec3* out = VerticesWorldPos.data();
+    if (!BoneWeightsExists()) {
+        const Mat4 m = LtoW;
+        for (std::size_t i = 0; i < n; ++i) out[i] = MulPoint(m, Vertices[i]);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) out[i] = GetVerticeWorldPos(static_cast<int>(i));
+}
+
+void SmMeshDatas::AddNewSubmeshs(const std::vector<std::vector<std::int32_t>>& addTriangles,
+                                 MaterialId capMaterial) {
+    std::size_t total = 0;
+    for (const auto& l : addTriangles) total += l.size();
+    std::vector<std::int32_t> all;
+    all.reserve(total);
+    for (const auto& l : addTriangles) all.insert(all.end(), l.begin(), l.end());
+    SubMeshes.push_back(std::move(all));
+    if (Materials)
+        Materials->push_back(capMaterial);
+}
+
+void SmMeshDatas::AddNewBones(const std::vector<BoneId>& oldBones,
+                              const std::vector<BoneId>& newBones,
+                              std::unordered_map<BoneId, int>& mapedBones) {
+    if (!Bones)
+        return;
+    // First position of every bone, built once instead of a search per bone.
+    std::unordered_map<BoneId, int> first;
+    first.reserve(Bones->size() * 2);
+    for (std::size_t i = 0; i < Bones->size(); ++i) first.emplace((*Bones)[i], static_cast<int>(i));
+    for (std::size_t i = 0; i < newBones.size(); ++i) {
+        auto it = first.find(oldBones[i]);
+        if (it == first.end())
+            continue;
+        const int n = static_cast<int>(Bones->size());
+        Bones->push_back(newBones[i]);
+        Bindposes->push_back((*Bindposes)[it->second]);
+        [[maybe_unused]] const bool inserted = mapedBones.emplace(oldBones[i], n).second;
+        assert(inserted && "the same old bone registered twice");
+    }
+}
+
+int SmMeshDatas::AddNewBone(BoneId newBone, BoneId oldBone) {
+    if (!Bones)
+        return -1;
+    auto it = std::find(Bones->begin(), Bones->end(), oldBone);
+    if (it == Bones->end())
+        return -1;
+    const auto old = static_cast<std::size_t>(it - Bones->begin());
+    const int n = static_cast<int>(Bones->size());
+    Bones->push_back(newBone);
+    Bindposes->push_back((*Bindposes)[old]);
+    return n;
+}
+
+void SmMeshDatas::AppendCopyOfVertex(int v) {
+    ForEachVertexList([v](auto& list) { list.push_back(list[v]); });
+    VerticesWorldPos.push_back(VerticesWorldPos[v]);
+}
+
+std::vector<std::int32_t> SmMeshDatas::DuplicateVerticesData(
+    const std::vector<std::int32_t>& verticeIndexes) {
+    ReserveVertices(verticeIndexes.size());
+    std::vector<std::int32_t> out;
+    out.reserve(verticeIndexes.size());
+    for (std::int32_t v : verticeIndexes) {
+        out.push_back(static_cast<std::int32_t>(Vertices.size()));
+        AppendCopyOfVertex(v);
+    }
+    return out;
+}
+
+std::pair<std::vector<std::vector<std::int32_t>>, int> SmMeshDatas::DuplicateVerticesData(
+    const std::vector<std::vector<std::int32_t>>& verticeIndexes) {
+    std::size_t total = 0;
+    for (const auto& g : verticeIndexes) total += g.size();
+    ReserveVertices(total);
+    std::vector<std::vector<std::int32_t>> out;
+    out.reserve(verticeIndexes.size());
+    for (const auto& g : verticeIndexes) out.push_back(DuplicateVerticesData(g));
+    return {std::move(out), static_cast<int>(total)};
+}
+
+void SmMeshDatas::SetVerticesNormalsAndUVs(
+    const std::vector<std::vector<std::int32_t>>& verticeIndexes,
+    const std::vector<Vec3>& newNormals, const std::vector<std::vector<Vec2>>& capsUVList) {
+    for (std::size_t i = 0; i < verticeIndexes.size(); ++i) {
+        const bool setNormal = NormalsExists() && glm::length(newNormals[i]) != 0.0f;
+        for (std::size_t j = 0; j < verticeIndexes[i].size(); ++j) {
+            const std::int32_t v = verticeIndexes[i][j];
+            if (setNormal)
+                Normals[v] = newNormals[i];
+            if (UVExists())
+                UV[v] = capsUVList[i][j];
+        }
+    }
+}
+
+void SmMeshDatas::DuplicateTriangles(std::vector<std::vector<std::int32_t>>& newTriangleIndexes,
+                                     int indexShift) {
+    for (auto& l : newTriangleIndexes)
+        for (auto& i : l) i += indexShift;
+}
+
+}  // namespace sd::slicing

@@ -1,0 +1,146 @@
+#pragma once
+/// The editable, engine-independent copy of one mesh on which a cut works.
+///
+/// Every per-vertex list is either absent (empty; the source mesh had no such attribute) or
+/// exactly as long as `Vertices`; every operation that adds a vertex adds one entry to each
+/// present list. Bones, the root transform and materials are opaque handles; matrices come in
+/// as a `PoseSnapshot` that the main thread copies, so everything here is plain data.
+///
+/// Threads: not synchronised. One thread at a time: the main thread builds it and takes the
+/// pose snapshot, one worker runs the cut, the main thread reads the results.
+///
+/// Usage (engine-facing slicer):
+///     SmMeshDatas data(ToMeshArrays(mesh), rootId, materialIds, boneIds);   // main thread, once
+///     data.TakePoseSnapshot(pose);                   // main thread: copies matrices only
+///     queue([&] { data.ComputeVerticesWorldPos(); target.SliceMesh(data); }); // worker
+///     MeshArrays result = data.GenerateMesh();       // main thread, after the job's flag
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "slicing/core/IndexVector.h"
+#include "slicing/core/SectionTriangle.h"
+#include "slicing/core/SliceTypes.h"
+
+namespace sd::slicing {
+
+/// The matrices a cut needs, copied on the main thread (the stand-in for reading transforms).
+struct PoseSnapshot {
+    /// Current local-to-world matrix of every entry of `Bones`, same order (empty entries ignored).
+    std::vector<Mat4> boneLocalToWorld;
+    /// Current local-to-world matrix of `RootTransform` (used when the mesh is unskinned).
+    Mat4 rootLocalToWorld{1.0f};
+};
+
+class SmMeshDatas {
+public:
+    /// An empty copy (the constructor given no mesh): every list absent.
+    SmMeshDatas() = default;
+    /// Copies `initMesh`; `newMaterials` and `newBones` may be absent. Bones are kept only when the
+    /// mesh has at least one bind pose. Lists are pre-sized with room for the vertices of a cut.
+    SmMeshDatas(MeshArrays initMesh, TransformId newRoot,
+                std::optional<std::vector<MaterialId>> newMaterials,
+                std::optional<std::vector<BoneId>> newBones);
+
+    // ----- Fields, in their declared order -----
+    std::vector<Vec3> Vertices;                  ///< positions in mesh space; always present
+    std::vector<Vec3> Normals;                   ///< empty: absent
+    std::vector<Vec4> Colors;                    ///< empty: absent
+    std::vector<Color32> Colors32;               ///< empty: absent
+    std::vector<Vec2> UV, UV2, UV3, UV4;         ///< empty: absent
+    std::vector<Vec4> Tangents;                  ///< empty: absent
+    std::vector<BoneWeight> BoneWeights;         ///< empty: absent (unskinned)
+    std::optional<std::vector<Mat4>> Bindposes;  ///< parallel to `Bones`
+    std::vector<Mat4> PointsLtoW;                ///< per bone: local-to-world times bind pose
+    std::vector<Vec3> VerticesWorldPos;          ///< world position of each vertex, once computed
+    std::vector<std::vector<std::int32_t>> SubMeshes;  ///< three indexes per triangle
+    std::optional<std::vector<BoneId>> Bones;          ///< skinning bones; entries may be kNoBone
+    TransformId RootTransform = 0;                     ///< places an unskinned mesh in the world
+    Mat4 LtoW{1.0f};  ///< local-to-world of `RootTransform` (unskinned only)
+    std::optional<std::vector<MaterialId>> Materials;  ///< one per submesh, when given
+    // The scratch lists of the most recent cut.
+    std::vector<std::int32_t> posPoints, negPoints;        ///< vertices of each piece
+    std::vector<std::int32_t> posTriangles, negTriangles;  ///< triangles of each piece
+    std::vector<IndexVector> slicedCrossEdges;          ///< cut edges (negative end, positive end)
+    std::vector<IndexVector> slicedSectionEdgeIndexes;  ///< outline segments (cut-edge numbers)
+    std::vector<std::vector<SectionTriangle>> sectionPosTriangles, sectionNegTriangles;
+    /// Side flag (1 = positive) of each vertex that existed when the most recent cut classified
+    /// them; the vertices a cut adds are listed in `posPoints` / `negPoints` only.
+    std::vector<std::uint8_t> sideFlags;
+
+    bool NormalsExists() const { return !Normals.empty(); }
+    bool ColorsExists() const { return !Colors.empty(); }
+    bool Colors32Exists() const { return !Colors32.empty(); }
+    bool UVExists() const { return !UV.empty(); }
+    bool UV2Exists() const { return !UV2.empty(); }
+    bool UV3Exists() const { return !UV3.empty(); }
+    bool UV4Exists() const { return !UV4.empty(); }
+    bool TangentsExists() const { return !Tangents.empty(); }
+    bool BoneWeightsExists() const { return !BoneWeights.empty(); }
+    bool MaterialsExists() const { return Materials.has_value(); }
+
+    /// The whole mesh copy as plain arrays (both pieces, every submesh). Any thread.
+    MeshArrays GenerateMesh() const;
+    /// Only the listed vertices (each once) and triangles (indexes into the listed vertices), in
+    /// one submesh. Any thread.
+    MeshArrays GeneratePartialMesh(const std::vector<std::int32_t>& verticeIndexes,
+                                   const std::vector<std::int32_t>& triangleIndexes) const;
+
+    /// Appends one vertex interpolated from `from` to `to` at fraction `ratioIn`.
+    void AddNewPoint(int from, int to, float ratioIn);
+    /// Appends vectors[from] + (vectors[to] - vectors[from]) * clamp01(ratioL).
+    static void AddValue(std::vector<Vec2>& vectors, int from, int to, float ratioL);
+    /// Current world position of a vertex from the snapshot (`PointsLtoW` or `LtoW`).
+    Vec3 GetVerticeWorldPos(int index) const;
+
+    /// Main thread: stores the matrices of a snapshot (`PointsLtoW` or `LtoW`); O(bones).
+    void TakePoseSnapshot(const PoseSnapshot& pose);
+    /// Any thread (worker): recomputes `VerticesWorldPos` from the stored matrices; O(vertices).
+    void ComputeVerticesWorldPos();
+    /// `TakePoseSnapshot` then `ComputeVerticesWorldPos`: `SetLtoWMatrix` on plain data.
+    void SetLtoWMatrix(const PoseSnapshot& pose) {
+        TakePoseSnapshot(pose);
+        ComputeVerticesWorldPos();
+    }
+
+    /// Appends the concatenation of `addTriangles` as one submesh, and `capMaterial` to the
+    /// materials when present.
+    void AddNewSubmeshs(const std::vector<std::vector<std::int32_t>>& addTriangles,
+                        MaterialId capMaterial);
+    /// Registers the clones `newBones[i]` of `oldBones[i]` (parallel hierarchy listings) that are
+    /// skinning bones: appended to `Bones` with the old bind pose, recorded in `mapedBones`.
+    void AddNewBones(const std::vector<BoneId>& oldBones, const std::vector<BoneId>& newBones,
+                     std::unordered_map<BoneId, int>& mapedBones);
+    /// The same for one pair; the new bone index, or -1 when `oldBone` is not a skinning bone.
+    int AddNewBone(BoneId newBone, BoneId oldBone);
+    /// Appends copies of the listed vertices (all attributes and world position); their indexes.
+    std::vector<std::int32_t> DuplicateVerticesData(
+        const std::vector<std::int32_t>& verticeIndexes);
+    /// The same group by group; the groups of copy indexes and the total number of indexes.
+    std::pair<std::vector<std::vector<std::int32_t>>, int> DuplicateVerticesData(
+        const std::vector<std::vector<std::int32_t>>& verticeIndexes);
+    /// Per group i: normal `newNormals[i]` (when not zero) and UV `capsUVList[i][j]` on its
+    /// vertices.
+    void SetVerticesNormalsAndUVs(const std::vector<std::vector<std::int32_t>>& verticeIndexes,
+                                  const std::vector<Vec3>& newNormals,
+                                  const std::vector<std::vector<Vec2>>& capsUVList);
+    /// Adds `indexShift` to every entry of every list, in place.
+    static void DuplicateTriangles(std::vector<std::vector<std::int32_t>>& newTriangleIndexes,
+                                   int indexShift);
+
+    /// Makes room for `extra` more vertices in every present per-vertex list without further
+    /// reallocation (a cut calls it with its exact need before adding vertices).
+    void ReserveVertices(std::size_t extra);
+    /// Number of vertices.
+    int VertexCount() const { return static_cast<int>(Vertices.size()); }
+
+private:
+    template <typename F>
+    void ForEachVertexList(F&& f);
+    void AppendCopyOfVertex(int v);
+};
+
+}  // namespace sd::slicing

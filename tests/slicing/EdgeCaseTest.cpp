@@ -1,0 +1,352 @@
+// The edge cases of the mesh copy, the division, the caps and the bone steps, one test each.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "SliceTestUtil.h"
+#include "slicing/core/SlicePredicates.h"
+#include "slicing/support/LiteralSliceTarget.h"
+
+namespace sd::slicing::testing {
+namespace {
+
+SmMeshDatas Plain(std::vector<Vec3> v, std::vector<std::int32_t> tris) {
+    MeshArrays m;
+    m.vertices = std::move(v);
+    m.subMeshes = {std::move(tris)};
+    SmMeshDatas d(std::move(m), 1, std::vector<MaterialId>{11}, std::nullopt);
+    d.SetLtoWMatrix({});
+    return d;
+}
+
+SliceTarget Target(Vec3 normal, Vec3 point, CapMode mode = CapMode::ONLY_ADD_LOOP) {
+    SliceTarget t;
+    t.plane = SlicePlane::FromNormalAndPoint(normal, point);
+    t.nowCapMode = mode;
+    t.capMaterial = 99;
+    return t;
+}
+
+TEST(SlicePlaneTest, OnThePlaneIsNegative) {
+    const SlicePlane p = SlicePlane::FromNormalAndPoint({0, 2, 0}, {0, 1, 0});
+    EXPECT_FLOAT_EQ(p.normal.y, 1.0f);
+    EXPECT_FLOAT_EQ(p.distance, -1.0f);
+    EXPECT_FALSE(p.GetSide({5, 1, 5}));
+    EXPECT_TRUE(p.GetSide({0, 1.001f, 0}));
+    EXPECT_FALSE(p.GetSide({0, 0.5f, 0}));
+}
+
+TEST(IndexVectorTest, EqualityAndSearch) {
+    const IndexVector a(3, 7);
+    EXPECT_TRUE(a.Equals({7, 3}));
+    EXPECT_FALSE(a.ExactEquals({7, 3}));
+    EXPECT_TRUE(a.PartalEquals({1, 3}));
+    EXPECT_FALSE(a.PartalEquals({1, 2}));
+    EXPECT_EQ(a.GetEqualsIndex({{1, 2}, {7, 3}, {3, 7}}), 1);
+    EXPECT_EQ(a.GetEqualsIndex({{1, 2}}), -1);
+    EXPECT_EQ(a.ToString(), "(3 -> 7)");
+}
+
+TEST(SliceEdgeCases, SingleTriangleWithOneNegativeCorner) {
+    SmMeshDatas d = Plain({{0, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2});
+    SliceTarget t = Target({0, 1, 0}, {0, 0, 0});
+    t.lastCut = t.DistinguishBothSideIndexes(d);
+    EXPECT_EQ(d.slicedCrossEdges.size(), 2u);
+    EXPECT_EQ(d.slicedSectionEdgeIndexes.size(), 1u);
+    EXPECT_EQ(d.negTriangles.size(), 3u);
+    EXPECT_EQ(d.posTriangles.size(), 6u);
+    EXPECT_EQ(d.Vertices.size(), 3u + 2u + 2u);  // two section vertices and their copies
+    // The pieces land in submesh 0 (positive first), then two empty cap submeshes.
+    ASSERT_EQ(d.SubMeshes.size(), 3u);
+    EXPECT_EQ(d.SubMeshes[0], (std::vector<std::int32_t>{1, 4, 3, 1, 2, 4, 0, 5, 6}));
+    EXPECT_TRUE(d.SubMeshes[1].empty());
+    EXPECT_TRUE(d.SubMeshes[2].empty());
+    EXPECT_EQ(*d.Materials, (std::vector<MaterialId>{11, 99, 99}));
+    EXPECT_EQ(d.Vertices[3], Vec3(0.5f, 0, 0));
+    EXPECT_EQ(d.Vertices[4], Vec3(-0.5f, 0, 0));
+}
+
+TEST(SliceEdgeCases, SharedCrossedEdgeGetsOneSectionVertex) {
+    SmMeshDatas d = Plain({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2, 0, 2, 3});
+    SliceTarget t = Target({1, 0, 0}, {0.1f, 0, 0}, CapMode::FORCE_NOT_ADD);
+    t.lastCut = t.DistinguishBothSideIndexes(d);
+    EXPECT_EQ(d.slicedCrossEdges.size(), 3u);  // (0,1), (0,2) once, (3,2)
+    EXPECT_EQ(d.Vertices.size(), 4u + 3u + 3u);
+    EXPECT_EQ(d.SubMeshes.size(), 1u);
+}
+
+TEST(SliceEdgeCases, OnPlaneVertexWithTwoPositiveCorners) {
+    SmMeshDatas d = Plain({{0, 0, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2});
+    SliceTarget t = Target({0, 1, 0}, {0, 0, 0}, CapMode::FORCE_NOT_ADD);
+    t.lastCut = t.DistinguishBothSideIndexes(d);
+    ASSERT_TRUE(t.lastCut.divided);
+    ASSERT_EQ(d.negTriangles.size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(d.Vertices[d.negTriangles[k]], Vec3(0, 0, 0));
+    EXPECT_EQ(d.posTriangles.size(), 6u);
+}
+
+TEST(SliceEdgeCases, TriangleOnThePlaneStaysWholeOnTheNegativeSide) {
+    SmMeshDatas d = Plain({{0, 0, 0}, {1, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 2, 0}, {0, 2, 1}},
+                          {0, 1, 2, 3, 4, 5});
+    SliceTarget t = Target({0, 1, 0}, {0, 0, 0});
+    t.lastCut = t.DistinguishBothSideIndexes(d);
+    EXPECT_EQ(d.negTriangles, (std::vector<std::int32_t>{0, 1, 2}));
+    EXPECT_EQ(d.posTriangles, (std::vector<std::int32_t>{3, 4, 5}));
+    EXPECT_TRUE(d.slicedCrossEdges.empty());
+}
+
+TEST(SliceEdgeCases, WholeMeshOnOneSideChangesNothing) {
+    MeshArrays m = UvSphere(6, 4, false);
+    SmMeshDatas d(m, 1, std::nullopt, std::nullopt);
+    d.SetLtoWMatrix({});
+    SliceTarget t = Target({0, 1, 0}, {0, -5, 0});
+    t.lastCut = t.DistinguishBothSideIndexes(d);
+    EXPECT_FALSE(t.lastCut.divided);
+    EXPECT_EQ(d.posPoints.size(), m.vertices.size());
+    EXPECT_TRUE(d.negPoints.empty());
+    EXPECT_TRUE(d.posTriangles.empty());
+    EXPECT_TRUE(d.negTriangles.empty());
+    EXPECT_EQ(d.SubMeshes, m.subMeshes);
+    EXPECT_EQ(d.Vertices.size(), m.vertices.size());
+}
+
+TEST(MeshDatasTest, AddNewPointBlendsFiveBonesToTheFirstFour) {
+    MeshArrays m;
+    m.vertices = {{0, 0, 0}, {2, 0, 0}};
+    BoneWeight a, b;
+    a.boneIndex = {0, 1, 2, 3};
+    a.weight = {0.4f, 0.3f, 0.2f, 0.1f};
+    b.boneIndex = {4, 1, 5, 6};
+    b.weight = {0.7f, 0.1f, 0.1f, 0.1f};
+    m.boneWeights = {a, b};
+    m.bindposes.assign(7, Mat4(1.0f));
+    m.subMeshes = {{}};
+    SmMeshDatas d(m, 1, std::nullopt, std::vector<BoneId>{1, 2, 3, 4, 5, 6, 7});
+    PoseSnapshot pose;
+    pose.boneLocalToWorld.assign(7, Mat4(1.0f));
+    d.SetLtoWMatrix(pose);
+    d.AddNewPoint(0, 1, 0.5f);
+    const BoneWeight w = d.BoneWeights[2];
+    // Insertion order 0 (.2), 1 (.15 + .05), 2 (.1), 3 (.05), 4 (.35, fifth: dropped).
+    EXPECT_EQ(w.boneIndex, (std::array<std::int32_t, 4>{0, 1, 2, 3}));
+    EXPECT_NEAR(w.weight[0], 0.2f / 0.55f, 1e-6f);
+    EXPECT_NEAR(w.weight[1], 0.2f / 0.55f, 1e-6f);  // a tie keeps insertion order
+    EXPECT_NEAR(w.weight[2], 0.1f / 0.55f, 1e-6f);
+    EXPECT_NEAR(w.weight[3], 0.05f / 0.55f, 1e-6f);
+    EXPECT_EQ(d.Vertices[2], Vec3(1, 0, 0));
+    EXPECT_EQ(d.VerticesWorldPos.size(), 3u);
+
+    d.AddNewPoint(0, 1, 0.0f);  // a copy of `from`, renormalised
+    EXPECT_EQ(d.BoneWeights[3].boneIndex, a.boneIndex);
+    EXPECT_EQ(d.Vertices[3], m.vertices[0]);
+    d.AddNewPoint(0, 1, 1.0f);  // a copy of `to`, sorted by weight
+    EXPECT_EQ(d.BoneWeights[4].boneIndex[0], 4);
+    EXPECT_EQ(d.Vertices[4], m.vertices[1]);
+}
+
+TEST(MeshDatasTest, PoseSnapshotOnAWorkerEqualsSetLtoWMatrix) {
+    std::mt19937_64 rng(5);
+    SkinnedMesh s = SkinRandomly(UvSphere(8, 5, true), 5, rng);
+    SmMeshDatas a(s.mesh, 1, std::nullopt, s.bones), b = a;
+    a.SetLtoWMatrix(s.pose);
+    b.TakePoseSnapshot(s.pose);   // main thread: matrices only
+    b.ComputeVerticesWorldPos();  // worker
+    ASSERT_EQ(a.VerticesWorldPos.size(), b.VerticesWorldPos.size());
+    for (std::size_t i = 0; i < a.VerticesWorldPos.size(); ++i) {
+        EXPECT_EQ(a.VerticesWorldPos[i], b.VerticesWorldPos[i]);
+        EXPECT_EQ(a.VerticesWorldPos[i], a.GetVerticeWorldPos(static_cast<int>(i)));
+    }
+}
+
+TEST(SliceEdgeCases, OpenOutlineGetsEmptyCapGroupsUnderOnlyAddLoop) {
+    std::mt19937_64 rng(3);
+    SmMeshDatas d(OpenPatch(4, 4, 0.0f, rng), 1, std::vector<MaterialId>{1}, std::nullopt);
+    d.SetLtoWMatrix({});
+    const int n = d.VertexCount();
+    SliceTarget t = Target({1, 0, 0}, {1.5f, 0, 0});
+    t.lastCut = t.DistinguishBothSideIndexes(d);
+    EXPECT_EQ(t.lastCut.loops, 0);
+    ASSERT_EQ(d.SubMeshes.size(), 3u);
+    EXPECT_TRUE(d.SubMeshes[1].empty());
+    EXPECT_TRUE(d.SubMeshes[2].empty());
+    EXPECT_EQ(*d.Materials, (std::vector<MaterialId>{1, 99, 99}));
+    EXPECT_EQ(d.VertexCount(), n + 2 * t.lastCut.cutEdges);
+
+    // FORCE_ADD caps the same open chain; FORCE_NOT_ADD adds no submesh at all.
+    SmMeshDatas f(OpenPatch(4, 4, 0.0f, rng), 1, std::nullopt, std::nullopt);
+    f.SetLtoWMatrix({});
+    SmMeshDatas g = f;
+    SliceTarget tf = Target({1, 0, 0}, {1.5f, 0, 0}, CapMode::FORCE_ADD);
+    tf.lastCut = tf.DistinguishBothSideIndexes(f);
+    EXPECT_EQ(tf.lastCut.loops, 1);
+    SliceTarget tg = Target({1, 0, 0}, {1.5f, 0, 0}, CapMode::FORCE_NOT_ADD);
+    tg.lastCut = tg.DistinguishBothSideIndexes(g);
+    EXPECT_EQ(g.SubMeshes.size(), 1u);
+}
+
+TEST(SliceEdgeCases, CapTextureCoordinatesOfATwoByOneLoop) {
+    const auto uv = SliceTarget::CapTextureCoordinates({{3, 1}, {5, 1}, {5, 2}, {3, 2}});
+    EXPECT_EQ(uv[0], Vec2(0.0f, 0.25f));
+    EXPECT_EQ(uv[1], Vec2(1.0f, 0.25f));
+    EXPECT_EQ(uv[2], Vec2(1.0f, 0.75f));
+    EXPECT_EQ(uv[3], Vec2(0.0f, 0.75f));
+}
+
+TEST(SliceEdgeCases, ConvexLoopOfKPointsGivesKMinusOneTriangles) {
+    for (int k : {3, 4, 7, 16}) {
+        std::vector<std::int32_t> loop;
+        std::vector<Vec2> q;
+        for (int i = 0; i <= k; ++i) {
+            const float a = 6.2831853f * (i % k) / k;
+            loop.push_back(i);
+            q.emplace_back(std::cos(a), std::sin(a));
+        }
+        const auto A = SliceTarget::FillCapByTriangles(loop, q, true);
+        const auto B = SliceTarget::FillCapByTriangles(loop, q, false);
+        EXPECT_EQ(std::max(A.size(), B.size()), 3u * (k - 1)) << k;
+        EXPECT_LT(std::min(A.size(), B.size()), 3u * (k - 1)) << k;
+    }
+    // Through a whole cut: a UV sphere cut between two rings (2 x lon loop points).
+    SmMeshDatas d(UvSphere(9, 3, false), 1, std::nullopt, std::nullopt);
+    d.SetLtoWMatrix({});
+    const int n = d.VertexCount();
+    SliceTarget t = Target({0, 1, 0}, {0, 0.05f, 0});
+    t.lastCut = t.DistinguishBothSideIndexes(d);
+    ASSERT_EQ(t.lastCut.loops, 1);
+    EXPECT_EQ(t.lastCut.cutEdges, 18);
+    EXPECT_EQ(t.lastCut.capTrianglesPos, 17);
+    EXPECT_EQ(t.lastCut.capTrianglesNeg, 17);
+    // Each loop adds twice its entries (18 points + the closing one) as cap vertices.
+    EXPECT_EQ(d.VertexCount(), n + 2 * 18 + 2 * 19);
+}
+
+// Signed and unsigned area, seen along +Y, of the triangles of a cap submesh.
+std::pair<double, double> CapArea(const SmMeshDatas& d, const std::vector<std::int32_t>& cap) {
+    double sum = 0, abs = 0;
+    for (std::size_t k = 0; k + 2 < cap.size(); k += 3) {
+        const glm::dvec3 a(d.VerticesWorldPos[cap[k]]), b(d.VerticesWorldPos[cap[k + 1]]),
+            c(d.VerticesWorldPos[cap[k + 2]]);
+        const double ar = 0.5 * glm::cross(b - a, c - a).y;
+        sum += ar;
+        abs += std::fabs(ar);
+    }
+    return {sum, abs};
+}
+
+TEST(SliceEdgeCases, CapOfANonConvexFaceStaysInsideTheOutline) {
+    // A flower-shaped cut face: clipping by corner orientation alone covers area outside it.
+    SmMeshDatas d(WavySphere(10, 5, 0.6f, 0.0f, 0.0f), 1, std::nullopt, std::nullopt);
+    d.SetLtoWMatrix({});
+    const int n0 = d.VertexCount();
+    SmMeshDatas unmended = d;
+    SliceTarget t = Target({0, 1, 0}, {0, 0.013f, 0});
+    t.lastCut = t.DistinguishBothSideIndexes(d);
+    ASSERT_EQ(t.lastCut.loops, 1);
+    // The area the outline encloses, from its segments (section vertex k is vertex n0 + k).
+    double outline = 0;
+    for (const IndexVector& s : d.slicedSectionEdgeIndexes) {
+        const glm::dvec3 a(d.VerticesWorldPos[n0 + s.From]), b(d.VerticesWorldPos[n0 + s.To]);
+        outline += 0.5 * glm::cross(a, b).y;
+    }
+    outline = std::fabs(outline);
+    const auto [sum, abs] = CapArea(d, d.SubMeshes[d.SubMeshes.size() - 2]);
+    EXPECT_NEAR(abs, outline, 1e-5 * outline);  // covers the face exactly, no overlap
+    EXPECT_NEAR(std::fabs(sum), outline, 1e-5 * outline);
+}
+
+// The chosen clipping of a closed loop (the one with more entries, a tie choosing B).
+std::vector<std::int32_t> ChosenCap(const std::vector<std::int32_t>& loop,
+                                    const std::vector<Vec2>& q, bool mend) {
+    auto A = literal::LiteralSliceTarget::FillCapByTriangles(loop, q, true, mend);
+    auto B = literal::LiteralSliceTarget::FillCapByTriangles(loop, q, false, mend);
+    return A.size() > B.size() ? A : B;
+}
+
+TEST(SliceEdgeCases, MendedClippingCoversStarShapedPolygonsExactly) {
+    std::mt19937_64 rng(12);
+    std::uniform_real_distribution<float> U(0.25f, 1.0f);
+    int unmendedWrong = 0;
+    for (int i = 0; i < 300; ++i) {
+        const int n = 5 + static_cast<int>(rng() % 30);
+        std::vector<std::int32_t> loop;
+        std::vector<Vec2> q;
+        for (int k = 0; k <= n; ++k) {
+            const float a = 6.2831853f * (k % n) / n;
+            const float r = k == n ? glm::length(q[0]) : U(rng);
+            loop.push_back(k);
+            q.push_back(k == n ? q[0] : Vec2(r * std::cos(a), r * std::sin(a)));
+        }
+        double polygon = 0;
+        for (int k = 0; k < n; ++k)
+            polygon += 0.5 * (double(q[k].x) * q[k + 1].y - double(q[k + 1].x) * q[k].y);
+        auto area = [&](const std::vector<std::int32_t>& tris) {
+            double sum = 0, abs = 0;
+            for (std::size_t k = 0; k + 2 < tris.size(); k += 3) {
+                const Vec2 a = q[tris[k]], b = q[tris[k + 1]], c = q[tris[k + 2]];
+                const double ar =
+                    0.5 * (double(b.x - a.x) * (c.y - a.y) - double(b.y - a.y) * (c.x - a.x));
+                sum += ar;
+                abs += std::fabs(ar);
+            }
+            return std::pair{sum, abs};
+        };
+        const auto [sum, abs] = area(ChosenCap(loop, q, true));
+        EXPECT_NEAR(abs, std::fabs(polygon), 1e-5 * std::fabs(polygon)) << "polygon " << i;
+        EXPECT_NEAR(std::fabs(sum), std::fabs(polygon), 1e-5 * std::fabs(polygon))
+            << "polygon " << i;
+        const auto [badSum, badAbs] = area(ChosenCap(loop, q, false));
+        if (std::fabs(badAbs - std::fabs(polygon)) > 1e-4 * std::fabs(polygon) ||
+            std::fabs(std::fabs(badSum) - std::fabs(polygon)) > 1e-4 * std::fabs(polygon))
+            ++unmendedWrong;
+    }
+    // Orientation-only clipping leaves or overshoots most of these outlines.
+    EXPECT_GT(unmendedWrong, 30);
+}
+
+TEST(BoneStepsTest, SeparateVerticesWeightsAndInvisibleBones) {
+    MeshArrays m;
+    m.vertices = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    BoneWeight w0, w1, w2;
+    w0.boneIndex = {0, 1, 0, 0};
+    w0.weight = {0.5f, 0.5f, 0, 0};
+    w1.boneIndex = {1, 2, 3, 0};
+    w1.weight = {0.6f, 0.4f, 0.0f, 0};
+    w2.boneIndex = {3, 0, 0, 0};
+    w2.weight = {1, 0, 0, 0};
+    m.boneWeights = {w0, w1, w2};
+    m.bindposes.assign(4, Mat4(1.0f));
+    m.subMeshes = {{}};
+    SmMeshDatas d(m, 1, std::nullopt, std::vector<BoneId>{10, 11, 12, 13});
+    SliceTarget t;
+    d.AddNewBones({10, 11, 12, 13}, {20, 21, 22, 23}, t.mapedBones);
+    t.boneSliceIndex = 4;
+    EXPECT_EQ(d.Bones->size(), 8u);
+    EXPECT_EQ(d.AddNewBone(30, 99), -1);
+    t.SeparateVerticesWeights(d, {1, 2});
+    EXPECT_EQ(d.BoneWeights[1].boneIndex,
+              (std::array<std::int32_t, 4>{5, 6, 3, 0}));  // slot 2 weight 0
+    EXPECT_EQ(d.BoneWeights[2].boneIndex, (std::array<std::int32_t, 4>{7, 0, 0, 0}));
+    t.posGoesOld = true;  // the negative piece (vertices 1, 2) moved to the clones
+    std::vector<BoneId> pos, neg;
+    t.GetAllInvisableBones(d, {0}, pos, true);
+    t.GetAllInvisableBones(d, {1, 2}, neg, false);
+    EXPECT_EQ(pos, (std::vector<BoneId>{12, 13}));
+    EXPECT_EQ(neg, (std::vector<BoneId>{20}));
+}
+
+TEST(MeshDatasTest, GeneratePartialMeshKeepsOnlyTheListedVertices) {
+    SmMeshDatas d = Plain({{0, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2});
+    SliceTarget t = Target({0, 1, 0}, {0, 0, 0});
+    t.lastCut = t.DistinguishBothSideIndexes(d);
+    const MeshArrays p = d.GeneratePartialMesh(d.posPoints, d.posTriangles);
+    EXPECT_EQ(p.vertices.size(), d.posPoints.size());
+    ASSERT_EQ(p.subMeshes.size(), 1u);
+    EXPECT_EQ(p.subMeshes[0].size(), d.posTriangles.size());
+    for (std::size_t k = 0; k < p.subMeshes[0].size(); ++k)
+        EXPECT_EQ(p.vertices[p.subMeshes[0][k]], d.Vertices[d.posTriangles[k]]);
+    const MeshArrays all = d.GenerateMesh();
+    EXPECT_EQ(all.subMeshes.size(), d.SubMeshes.size());
+}
+
+}  // namespace
+}  // namespace sd::slicing::testing

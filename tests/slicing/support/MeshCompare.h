@@ -1,0 +1,13 @@
+#pragma once
+/// Bit-exact comparison of two mesh copies after a cut, for the oracle tests and the benchmark.
+
+#include <string>
+
+#include "slicing/core/SmMeshDatas.h"
+
+namespace sd::slicing::testing {
+
+/// Empty when every field of the two copies is identical to the bit; else the first difference.
+std::string DiffMeshDatas(const SmMeshDatas& a, const SmMeshDatas& b);
+
+}  // namespace sd::slicing::testing

@@ -1,0 +1,33 @@
+#pragma once
+/// Mesh files for the slicing tool: glTF 2.0 (.gltf/.glb) and Wavefront OBJ, read into and written
+/// from the slicing core's plain mesh arrays. Any thread (no shared state).
+
+#include <string>
+#include <vector>
+
+#include "slicing/core/SliceTypes.h"
+
+namespace sd::slicing::io {
+
+/// Every mesh of a file's default scene merged into one mesh, one submesh per primitive.
+struct LoadedMesh {
+    /// Unskinned: positions in world space (node transforms applied). Skinned: positions in mesh
+    /// space with bone weights and bind poses; `boneWorld` places them.
+    MeshArrays mesh;
+    /// Rest-pose world matrix of every bone (parallel to `mesh.bindposes`); empty when unskinned.
+    std::vector<Mat4> boneWorld;
+    /// Bone names, parallel to `boneWorld` (for writing).
+    std::vector<std::string> boneNames;
+};
+
+/// Reads a .gltf, .glb or .obj file. On failure returns false and sets `error` to the reason
+/// (without the file name).
+[[nodiscard]] bool LoadMesh(const std::string& path, LoadedMesh& out, std::string& error);
+
+/// Writes a mesh (all submeshes) as .gltf, .glb or .obj by the file's extension; skinned meshes
+/// keep bone weights, bind poses and one joint node per bone at `boneWorld` (glTF only).
+[[nodiscard]] bool SaveMesh(const std::string& path, const MeshArrays& mesh,
+                            const std::vector<Mat4>& boneWorld,
+                            const std::vector<std::string>& boneNames, std::string& error);
+
+}  // namespace sd::slicing::io
