@@ -253,14 +253,18 @@ AnimatorStateInfo Animator::Info(const Playing& p) const {
 
 AnimatorStateInfo Animator::GetCurrentStateInfo() const { return Info(current_); }
 
+void Animator::CurrentTreeWeights(const BlendTree& tree, std::vector<float>& w) const {
+    float x = tree.parameterX >= 0 ? values_[static_cast<std::size_t>(tree.parameterX)].f : 0.0f;
+    float y = tree.parameterY >= 0 ? values_[static_cast<std::size_t>(tree.parameterY)].f : 0.0f;
+    TreeWeights(tree, x, y, w);
+}
+
 float Animator::StateLength(int state) const {
     const AnimatorState& s = graph_->states[static_cast<std::size_t>(state)];
     float length = 0.0f;
     if (s.blendTree) {
         std::vector<float> w;
-        float x = s.blendTree->parameterX >= 0 ? values_[static_cast<std::size_t>(s.blendTree->parameterX)].f : 0.0f;
-        float y = s.blendTree->parameterY >= 0 ? values_[static_cast<std::size_t>(s.blendTree->parameterY)].f : 0.0f;
-        TreeWeights(*s.blendTree, x, y, w);
+        CurrentTreeWeights(*s.blendTree, w);
         for (std::size_t i = 0; i < w.size(); ++i) {
             const AnimationClip* c = bound_->Resolve(s.blendTree->children[i].clip.get());
             float childSpeed = std::abs(s.blendTree->children[i].speed);
@@ -391,9 +395,7 @@ void Animator::AddStatePose(const Playing& p, float weight) {
     const AnimatorState& s = graph_->states[static_cast<std::size_t>(p.state)];
     if (s.blendTree) {
         std::vector<float> w;
-        float x = s.blendTree->parameterX >= 0 ? values_[static_cast<std::size_t>(s.blendTree->parameterX)].f : 0.0f;
-        float y = s.blendTree->parameterY >= 0 ? values_[static_cast<std::size_t>(s.blendTree->parameterY)].f : 0.0f;
-        TreeWeights(*s.blendTree, x, y, w);
+        CurrentTreeWeights(*s.blendTree, w);
         for (std::size_t i = 0; i < w.size(); ++i) {
             const AnimationClip* c = bound_->Resolve(s.blendTree->children[i].clip.get());
             // Children stay in step: each is at the same fraction of its own length.

@@ -30,6 +30,7 @@ class AnimatorController;
 class RuntimeAnimatorController;
 class Transform;
 struct AnimatorTransition;
+struct BlendTree;
 
 class Animator : public Behaviour {
 public:
@@ -104,6 +105,8 @@ private:
     int Param(std::string_view name, int wantedType);
     void Warn(std::string_view name, std::string_view what);
     float StateLength(int state) const;
+    // The weights of a blend tree's children for the parameters as they are now.
+    void CurrentTreeWeights(const BlendTree& tree, std::vector<float>& w) const;
     float StateRate(int state) const;
     void Enter(int state, float normalizedTime);
     void Leave(const Playing& p);
