@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -25,6 +21,7 @@ extern "C" {
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
+#include "support/MediaWriter.h"
 
 namespace sd::test {
 namespace {
@@ -58,36 +55,17 @@ bool WriteSineOgg(const std::filesystem::path& file, float seconds, int rate = 2
     const AVCodec* codec = avcodec_find_encoder_by_name("libvorbis");
     bool native = codec == nullptr;
     if (native) codec = avcodec_find_encoder(AV_CODEC_ID_VORBIS);
-    if (!codec) return false;
-    AVFormatContext* oc = nullptr;
-    if (avformat_alloc_output_context2(&oc, nullptr, "ogg", file.string().c_str()) < 0) return false;
-    AVStream* st = avformat_new_stream(oc, nullptr);
-    AVCodecContext* c = avcodec_alloc_context3(codec);
-    c->sample_rate = rate;
-    c->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    av_channel_layout_default(&c->ch_layout, 1);
-    c->bit_rate = 64000;
-    c->time_base = AVRational{1, rate};
-    if (native) c->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
-    if (oc->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    bool ok = avcodec_open2(c, codec, nullptr) == 0 && avcodec_parameters_from_context(st->codecpar, c) >= 0;
-    st->time_base = c->time_base;
-    ok = ok && avio_open(&oc->pb, file.string().c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(oc, nullptr) >= 0;
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* pkt = av_packet_alloc();
-    int frameSize = c->frame_size > 0 ? c->frame_size : 1024;
-    frame->nb_samples = frameSize;
-    frame->format = c->sample_fmt;
-    frame->sample_rate = rate;
-    av_channel_layout_copy(&frame->ch_layout, &c->ch_layout);
-    ok = ok && av_frame_get_buffer(frame, 0) >= 0;
-    auto drain = [&] {
-        while (avcodec_receive_packet(c, pkt) == 0) {
-            av_packet_rescale_ts(pkt, c->time_base, st->time_base);
-            pkt->stream_index = st->index;
-            av_interleaved_write_frame(oc, pkt);
-        }
-    };
+    MediaWriter w;
+    bool ok = w.Open(file, "ogg", codec, [&](AVCodecContext* c) {
+        c->sample_rate = rate;
+        c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        av_channel_layout_default(&c->ch_layout, 1);
+        c->bit_rate = 64000;
+        c->time_base = AVRational{1, rate};
+        if (native) c->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+    });
+    AVFrame* frame = w.Frame();
+    const int frameSize = ok ? frame->nb_samples : 0;
     int total = static_cast<int>(seconds * static_cast<float>(rate));
     for (int at = 0; ok && at < total; at += frameSize) {
         ok = av_frame_make_writable(frame) >= 0;
@@ -96,20 +74,9 @@ bool WriteSineOgg(const std::filesystem::path& file, float seconds, int rate = 2
         for (int i = 0; i < frame->nb_samples; ++i)
             samples[i] = 0.3f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * (at + i) / rate));
         frame->pts = at;
-        ok = ok && avcodec_send_frame(c, frame) >= 0;
-        drain();
+        ok = ok && w.Send(frame);
     }
-    if (ok) {
-        avcodec_send_frame(c, nullptr);
-        drain();
-        av_write_trailer(oc);
-    }
-    av_packet_free(&pkt);
-    av_frame_free(&frame);
-    avcodec_free_context(&c);
-    avio_closep(&oc->pb);
-    avformat_free_context(oc);
-    return ok;
+    return ok && w.Finish();
 }
 
 const char* kMixer = R"({"type": "AudioMixer", "fields": {"groups": [

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 #include <unistd.h>
 
@@ -25,6 +21,7 @@ extern "C" {
 #include "platform/video/VideoPlayer.h"
 #include "platform/video/VideoSystem.h"
 #include "platform/video/VideoTypes.h"
+#include "support/MediaWriter.h"
 
 namespace sd::test {
 namespace {
@@ -39,35 +36,17 @@ bool EncodeColourClip(const std::filesystem::path& file, const std::vector<Rgb>&
     const AVCodec* codec = nullptr;
     for (AVCodecID id : {AV_CODEC_ID_FFV1, AV_CODEC_ID_MPEG4})
         if ((codec = avcodec_find_encoder(id))) break;
-    if (!codec) return false;
-    AVFormatContext* oc = nullptr;
-    if (avformat_alloc_output_context2(&oc, nullptr, "matroska", file.string().c_str()) < 0) return false;
-    AVStream* st = avformat_new_stream(oc, nullptr);
-    AVCodecContext* c = avcodec_alloc_context3(codec);
-    c->width = 64;
-    c->height = 48;
-    c->time_base = AVRational{1, fps};
-    c->framerate = AVRational{fps, 1};
-    c->pix_fmt = AV_PIX_FMT_YUV420P;
-    c->gop_size = 1;
-    c->bit_rate = 400000;
-    if (oc->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    bool ok = avcodec_open2(c, codec, nullptr) == 0 && avcodec_parameters_from_context(st->codecpar, c) >= 0;
-    st->time_base = c->time_base;
-    ok = ok && avio_open(&oc->pb, file.string().c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(oc, nullptr) >= 0;
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* pkt = av_packet_alloc();
-    frame->format = c->pix_fmt;
-    frame->width = c->width;
-    frame->height = c->height;
-    ok = ok && av_frame_get_buffer(frame, 0) >= 0;
-    auto drain = [&] {
-        while (avcodec_receive_packet(c, pkt) == 0) {
-            av_packet_rescale_ts(pkt, c->time_base, st->time_base);
-            pkt->stream_index = st->index;
-            av_interleaved_write_frame(oc, pkt);
-        }
-    };
+    MediaWriter w;
+    bool ok = w.Open(file, "matroska", codec, [&](AVCodecContext* c) {
+        c->width = 64;
+        c->height = 48;
+        c->time_base = AVRational{1, fps};
+        c->framerate = AVRational{fps, 1};
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->gop_size = 1;
+        c->bit_rate = 400000;
+    });
+    AVFrame* frame = w.Frame();
     for (std::size_t i = 0; ok && i < colours.size(); ++i) {
         // Studio-range BT.601, what the decoder's conversion expects by default.
         double r = colours[i].r / 255.0, g = colours[i].g / 255.0, b = colours[i].b / 255.0;
@@ -75,26 +54,15 @@ bool EncodeColourClip(const std::filesystem::path& file, const std::vector<Rgb>&
         auto u = static_cast<std::uint8_t>(128 - 37.797 * r - 74.203 * g + 112.0 * b + 0.5);
         auto v = static_cast<std::uint8_t>(128 + 112.0 * r - 93.786 * g - 18.214 * b + 0.5);
         ok = av_frame_make_writable(frame) >= 0;
-        for (int row = 0; row < c->height; ++row) std::fill_n(frame->data[0] + row * frame->linesize[0], c->width, y);
-        for (int row = 0; row < c->height / 2; ++row) {
-            std::fill_n(frame->data[1] + row * frame->linesize[1], c->width / 2, u);
-            std::fill_n(frame->data[2] + row * frame->linesize[2], c->width / 2, v);
+        for (int row = 0; row < frame->height; ++row) std::fill_n(frame->data[0] + row * frame->linesize[0], frame->width, y);
+        for (int row = 0; row < frame->height / 2; ++row) {
+            std::fill_n(frame->data[1] + row * frame->linesize[1], frame->width / 2, u);
+            std::fill_n(frame->data[2] + row * frame->linesize[2], frame->width / 2, v);
         }
         frame->pts = static_cast<std::int64_t>(i);
-        ok = ok && avcodec_send_frame(c, frame) >= 0;
-        drain();
+        ok = ok && w.Send(frame);
     }
-    if (ok) {
-        avcodec_send_frame(c, nullptr);
-        drain();
-        av_write_trailer(oc);
-    }
-    av_packet_free(&pkt);
-    av_frame_free(&frame);
-    avcodec_free_context(&c);
-    avio_closep(&oc->pb);
-    avformat_free_context(oc);
-    return ok;
+    return ok && w.Finish();
 }
 
 class VideoTest : public ::testing::Test {
