@@ -14,6 +14,8 @@
 #include "platform/ui/Sprite.h"
 #include "platform/ui/SpriteSheet.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/VideoImage.h"
+#include "platform/video/VideoPlayer.h"
 
 namespace sd {
 
@@ -61,6 +63,7 @@ void RegisterUiTypes() {
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillClockwise", &Image::fillClockwise)
         .Field("fillAmount", &Image::fillAmount);
+    r.Add<VideoImage, Graphic>("VideoImage").Field("player", &VideoImage::player);
     r.Add<Text, Graphic>("Text")
         .Field("text", &Text::text)
         .Field("font", &Text::font)

@@ -1,9 +1,9 @@
 #pragma once
 /// VideoPlayer: plays a VideoClip. Pictures are decoded on a thread of the video layer and
 /// handed over without locks; each frame the video system moves the player's clock on by
-/// the frame's real time and shows the newest picture whose time has come. The render layer
-/// reads the picture as RGBA pixels and uploads it to `target` whenever `frameCount()`
-/// changes. In lockstep runs the player waits for the decoder, so a seeded run shows the
+/// the frame's real time and shows the newest picture whose time has come. A VideoImage on a
+/// canvas shows the picture: it copies the RGBA pixels whenever `frameCount()` changes.
+/// In lockstep runs the player waits for the decoder, so a seeded run shows the
 /// same picture at the same frame. A clip that ends (and does not loop) stops the player with `time()` at the
 /// clip's length; a clip that cannot be decoded is logged with its path and the player
 /// stops, showing nothing new.
@@ -39,9 +39,7 @@ public:
     bool playOnAwake = false;
     /// Starts over at the end instead of stopping.
     bool isLooping = false;
-    /// The texture-backed object showing the picture (a UI image or a renderer); the render
-    /// layer decides what it does with it. Borrowed.
-    Ref<Component> target;
+
 
     /// Starts `clip` from the beginning; nothing happens without a clip.
     void Play();

@@ -39,7 +39,6 @@ void RegisterVideoTypes() {
         .Field("clip", &VideoPlayer::clip)
         .Field("playOnAwake", &VideoPlayer::playOnAwake)
         .Field("isLooping", &VideoPlayer::isLooping)
-        .Field("target", &VideoPlayer::target)
         .Method("Play", &VideoPlayer::Play)
         .Method("Stop", &VideoPlayer::Stop);
     Assets::RegisterLoader<VideoClip>([](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
