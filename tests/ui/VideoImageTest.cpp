@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/core/CoreTypes.h"
 #include "platform/core/GameObject.h"
@@ -14,36 +15,20 @@
 #include "platform/video/VideoPlayer.h"
 #include "platform/video/VideoSystem.h"
 #include "platform/video/VideoTypes.h"
-#include "support/MediaWriter.h"
+#include "platform/video/VideoWriter.h"
 
 namespace sd::test {
 namespace {
 
-// Two seconds of solid red at 10 frames a second.
+// Two seconds of solid red at 10 pictures a second.
 bool WriteRedClip(const std::filesystem::path& file) {
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_FFV1);
-    if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    MediaWriter w;
-    bool ok = w.Open(file, "matroska", codec, [](AVCodecContext* c) {
-        c->width = 32;
-        c->height = 16;
-        c->time_base = AVRational{1, 10};
-        c->framerate = AVRational{10, 1};
-        c->pix_fmt = AV_PIX_FMT_YUV420P;
-        c->gop_size = 1;
-    });
-    AVFrame* f = w.Frame();
-    for (int i = 0; ok && i < 20; ++i) {
-        ok = av_frame_make_writable(f) >= 0;
-        for (int row = 0; row < f->height; ++row) std::fill_n(f->data[0] + row * f->linesize[0], f->width, 81);
-        for (int row = 0; row < f->height / 2; ++row) {
-            std::fill_n(f->data[1] + row * f->linesize[1], f->width / 2, 90);
-            std::fill_n(f->data[2] + row * f->linesize[2], f->width / 2, 240);
-        }
-        f->pts = i;
-        ok = ok && w.Send(f);
-    }
-    return ok && w.Finish();
+    VideoWriter writer;
+    if (!writer.Open(file, 32, 16, 10)) return false;
+    std::vector<std::uint8_t> red(32 * 16 * 4);
+    for (std::size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    for (int i = 0; i < 20; ++i)
+        if (!writer.AddFrame(red.data())) return false;
+    return writer.Finish();
 }
 
 TEST(VideoImageTest, ShowsThePlayersPictureAndPlainColourBeforeIt) {

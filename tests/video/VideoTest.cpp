@@ -21,7 +21,7 @@
 #include "platform/video/VideoPlayer.h"
 #include "platform/video/VideoSystem.h"
 #include "platform/video/VideoTypes.h"
-#include "support/MediaWriter.h"
+#include "platform/video/VideoWriter.h"
 
 namespace sd::test {
 namespace {
@@ -30,39 +30,22 @@ struct Rgb {
     int r, g, b;
 };
 
-/// Encodes one flat-coloured picture per entry of `colours`, at `fps`, into a Matroska file
-/// with the first built-in encoder this FFmpeg has. False when none can be opened.
+/// Writes one flat-coloured picture per entry of `colours`, at `fps`.
 bool EncodeColourClip(const std::filesystem::path& file, const std::vector<Rgb>& colours, int fps) {
-    const AVCodec* codec = nullptr;
-    for (AVCodecID id : {AV_CODEC_ID_FFV1, AV_CODEC_ID_MPEG4})
-        if ((codec = avcodec_find_encoder(id))) break;
-    MediaWriter w;
-    bool ok = w.Open(file, "matroska", codec, [&](AVCodecContext* c) {
-        c->width = 64;
-        c->height = 48;
-        c->time_base = AVRational{1, fps};
-        c->framerate = AVRational{fps, 1};
-        c->pix_fmt = AV_PIX_FMT_YUV420P;
-        c->gop_size = 1;
-        c->bit_rate = 400000;
-    });
-    AVFrame* frame = w.Frame();
-    for (std::size_t i = 0; ok && i < colours.size(); ++i) {
-        // Studio-range BT.601, what the decoder's conversion expects by default.
-        double r = colours[i].r / 255.0, g = colours[i].g / 255.0, b = colours[i].b / 255.0;
-        auto y = static_cast<std::uint8_t>(16 + 65.481 * r + 128.553 * g + 24.966 * b + 0.5);
-        auto u = static_cast<std::uint8_t>(128 - 37.797 * r - 74.203 * g + 112.0 * b + 0.5);
-        auto v = static_cast<std::uint8_t>(128 + 112.0 * r - 93.786 * g - 18.214 * b + 0.5);
-        ok = av_frame_make_writable(frame) >= 0;
-        for (int row = 0; row < frame->height; ++row) std::fill_n(frame->data[0] + row * frame->linesize[0], frame->width, y);
-        for (int row = 0; row < frame->height / 2; ++row) {
-            std::fill_n(frame->data[1] + row * frame->linesize[1], frame->width / 2, u);
-            std::fill_n(frame->data[2] + row * frame->linesize[2], frame->width / 2, v);
+    const int w = 64, h = 48;
+    VideoWriter writer;
+    if (!writer.Open(file, w, h, fps)) return false;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4));
+    for (const Rgb& c : colours) {
+        for (std::size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i] = static_cast<std::uint8_t>(c.r);
+            rgba[i + 1] = static_cast<std::uint8_t>(c.g);
+            rgba[i + 2] = static_cast<std::uint8_t>(c.b);
+            rgba[i + 3] = 255;
         }
-        frame->pts = static_cast<std::int64_t>(i);
-        ok = ok && w.Send(frame);
+        if (!writer.AddFrame(rgba.data())) return false;
     }
-    return ok && w.Finish();
+    return writer.Finish();
 }
 
 class VideoTest : public ::testing::Test {

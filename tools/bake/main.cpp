@@ -3,6 +3,8 @@
 //
 //   saberduel-bake LEVELS_JSON OUT_DIR
 //
+// Writes OUT_DIR/scenes/Level_<n>.json and the intro clip OUT_DIR/video/intro.mkv.
+//
 // content/levels.json: {"levelScene": {"objects": [...]}, "levels": [{"objects": [...]}, ...]}
 // Level n (from 1) is the shared level scene plus the objects of entry n - 1.
 
@@ -12,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "IntroClip.h"
 
 namespace {
 
@@ -43,6 +47,13 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(out / "scenes", ec);
     if (ec) return Fail(out.string(), ec.message());
+    // The intro clip is made once; delete it to make it again.
+    auto intro = out / "video" / "intro.mkv";
+    if (!std::filesystem::exists(intro)) {
+        std::filesystem::create_directories(intro.parent_path(), ec);
+        std::string why;
+        if (!sd::bake::WriteIntroClip(intro, why)) return Fail(intro.string(), why);
+    }
     int number = 0;
     for (const auto& level : doc["levels"]) {
         ++number;
