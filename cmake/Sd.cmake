@@ -32,9 +32,10 @@ function(sd_library name)
   sd_warnings(${name})
 endfunction()
 
-# sd_test(NAME SOURCES ... DEPS ...): one GoogleTest program, registered with ctest.
+# sd_test(NAME SOURCES ... DEPS ... [ENV VAR=set:VALUE]): one GoogleTest program, registered
+# with ctest; ENV changes the environment its tests run in (ctest's ENVIRONMENT_MODIFICATION).
 function(sd_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
@@ -44,8 +45,12 @@ function(sd_test name)
   # Test names carry their program's name ("core_tests.RoutineTest.ZeroSecondWait...") so
   # `ctest -R core_tests` picks one folder's tests.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
-    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" ENVIRONMENT_MODIFICATION "${ARG_ENV}")
 endfunction()
+
+# Tests that open a real display: Mesa's GL driver leaves a few allocations behind at exit,
+# which the address sanitizer would report as our leaks.
+set(SD_DISPLAY_TEST_ENV "ASAN_OPTIONS=set:detect_leaks=0")
 
 # sd_bench(NAME SOURCES ... DEPS ...): one Google Benchmark program (not run by ctest).
 function(sd_bench name)
