@@ -308,10 +308,9 @@ void WorldState::SyncCollider(Collider& c) {
     Vec3 scale = glm::abs(c.transform()->lossyScale());
     ShapeDesc d = c.Describe();
     bool asConvex = d.kind == ShapeDesc::Kind::TriangleMesh && want;
-    std::array<float, 8> key{d.size.x, d.size.y, d.size.z, d.radius, d.height, static_cast<float>(d.direction),
-                             0.0f, 0.0f};
-    key[6] = scale.x * 1000.0f + scale.y;  // cheap scale fingerprint, with the z below
-    key[7] = scale.z;
+    // Everything the built shape depends on; a change to any of it rebuilds the shape.
+    std::array<float, 9> key{d.size.x, d.size.y,  d.size.z, d.radius, d.height, static_cast<float>(d.direction),
+                             scale.x,  scale.y,   scale.z};
     bool shapeChanged = false;
     if (!s.built || s.builtKind != d.kind || s.builtKey != key || s.builtMeshVersion != d.meshVersion ||
         s.builtAsConvex != asConvex) {

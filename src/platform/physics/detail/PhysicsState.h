@@ -58,7 +58,7 @@ struct ColliderState {
     std::vector<int> meshIndices;
     bool built = false;
     ShapeDesc::Kind builtKind = ShapeDesc::Kind::None;
-    std::array<float, 8> builtKey{};
+    std::array<float, 9> builtKey{};
     std::uint64_t builtMeshVersion = 0;
     bool builtAsConvex = false;
     float volume = 0.0f;  // cubic metres, spreads the body's mass over its colliders
