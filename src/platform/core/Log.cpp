@@ -124,7 +124,7 @@ struct Capture::State {
     std::vector<Line> lines;
 };
 
-Capture::Capture() : state_(new State) {
+Capture::Capture() : state_(std::make_unique<State>()) {
     Sinks& s = Get();
     std::lock_guard lock(s.mutex);
     s.captures.push_back(this);
@@ -136,7 +136,6 @@ Capture::~Capture() {
         std::lock_guard lock(s.mutex);
         s.captures.erase(std::remove(s.captures.begin(), s.captures.end(), this), s.captures.end());
     }
-    delete state_;
 }
 
 void Capture::Push(Level level, std::string_view text) {
