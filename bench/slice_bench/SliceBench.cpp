@@ -4,7 +4,11 @@
 //   fast     the slicing core's mesh job (division, caps, rebinding, invisible bones)
 //   literal  the oracle that follows the plain procedure step by step (tests/slicing/support)
 //   copy     copying the mesh's vertex and index arrays once (the memory-bandwidth floor)
-// and checks that both give identical output. Usage: slice_bench [--quick] [--max-triangles N]
+// and checks that both give identical output, also after the fast target and copy were cut again
+// and again (the steady state the timing measures).
+// Usage: slice_bench [--quick] [--max-triangles N] [--filter TEXT]
+// (--filter: only the cases whose "mesh/triangles$", e.g. "icosphere/10000$", contains TEXT;
+// "wavy" selects one mesh, "/10000$" one size)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -74,8 +78,10 @@ double Median(std::vector<double> t) {
 // Steady state, as in the game: one long-lived mesh copy and target, cut again and again. Before
 // each timed cut the copy is reset to the uncut mesh by assignment (outside the timing), which
 // keeps every array's capacity, so the cut touches no fresh pages.
+// `last` / `lastTarget`, when given, receive the copy and target after the final cut.
 template <typename Target>
-double TimeWarm(const Case& c, const SmMeshDatas& base, int runs) {
+double TimeWarm(const Case& c, const SmMeshDatas& base, int runs, SmMeshDatas* last = nullptr,
+                Target* lastTarget = nullptr) {
     SmMeshDatas d = base;
     Target t;
     Configure(t, c);
@@ -88,6 +94,10 @@ double TimeWarm(const Case& c, const SmMeshDatas& base, int runs) {
         if (i > 0)
             ms.push_back(Ms(a, Clock::now()));  // the first run warms the buffers
     }
+    if (last)
+        *last = d;
+    if (lastTarget)
+        *lastTarget = t;
     return Median(ms);
 }
 
@@ -207,11 +217,14 @@ Case Capsules(int triangles) {
 int main(int argc, char** argv) {
     bool quick = false;
     long maxTriangles = 1'000'000;
+    std::string filter;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quick"))
             quick = true;
         if (!std::strcmp(argv[i], "--max-triangles") && i + 1 < argc)
             maxTriangles = std::atol(argv[++i]);
+        if (!std::strcmp(argv[i], "--filter") && i + 1 < argc)
+            filter = argv[++i];
     }
     std::printf(
         "fast: the core's mesh job (SliceMesh), steady state (a long-lived copy cut again), "
@@ -225,10 +238,14 @@ int main(int argc, char** argv) {
                 "mesh", "triangles", "vertices", "cutEdg", "loops", "fast ms", "literal ms",
                 "lit/fast", "copy ms", "cut/copy", "ns/tri", "pose ms", "cold ms", "coldcopy",
                 "identical");
-    const std::vector<std::function<Case(int)>> makers = {Icosphere, Wavy, Capsules};
-    for (const auto& make : makers) {
+    const std::vector<std::pair<std::string, std::function<Case(int)>>> makers = {
+        {"icosphere", Icosphere}, {"wavy sphere", Wavy}, {"skinned capsules", Capsules}};
+    for (const auto& [meshName, make] : makers) {
         for (int n : {1'000, 10'000, 100'000, 1'000'000}) {
             if (n > maxTriangles)
+                continue;
+            if (!filter.empty() &&
+                (meshName + "/" + std::to_string(n) + "$").find(filter) == std::string::npos)
                 continue;
             const Case c = make(n);
             const SmMeshDatas base = MakeCopy(c);
@@ -250,7 +267,13 @@ int main(int argc, char** argv) {
             const bool same = diff.empty() && fast.posInvisibleBones == lit.posInvisibleBones &&
                               fast.negInvisibleBones == lit.negInvisibleBones;
 
-            const double fastMs = TimeWarm<SliceTarget>(c, base, fastRuns);
+            SmMeshDatas warmOut;
+            SliceTarget warmTarget;
+            const double fastMs = TimeWarm<SliceTarget>(c, base, fastRuns, &warmOut, &warmTarget);
+            const std::string warmDiff = testing::DiffMeshDatas(warmOut, b);
+            const bool warmSame = warmDiff.empty() &&
+                                  warmTarget.posInvisibleBones == lit.posInvisibleBones &&
+                                  warmTarget.negInvisibleBones == lit.negInvisibleBones;
             const double coldMs = TimeCold(c, std::max(1, fastRuns / 4));
             const double litMs = litRuns <= 1
                                      ? firstLiteral
@@ -264,7 +287,9 @@ int main(int argc, char** argv) {
                 c.name.c_str(), tris, c.mesh.vertices.size(), fast.lastCut.cutEdges,
                 fast.lastCut.loops, fastMs, litMs, litMs / fastMs, copyMs, fastMs / copyMs,
                 1e6 * fastMs / tris, poseMs, coldMs, coldCopyMs,
-                same ? "yes" : ("NO: " + diff).c_str());
+                !same       ? ("NO: " + diff).c_str()
+                : !warmSame ? ("NO after repeated cuts: " + warmDiff).c_str()
+                            : "yes");
             std::fflush(stdout);
         }
     }

@@ -62,17 +62,24 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
     d.sideFlags.resize(n);
     std::uint8_t* const sf = d.sideFlags.data();
     {
-        d.posPoints.resize(n);
-        d.negPoints.resize(n);
-        std::int32_t* pos = d.posPoints.data();
-        std::int32_t* neg = d.negPoints.data();
-        std::size_t np = 0, nn = 0;
+        // First the flags and the count, then the two lists at their final sizes: each list is
+        // sized once (one spare entry for the branch-free fill) instead of both to all vertices.
         const Vec3* w = d.VerticesWorldPos.data();
         const Vec3 nrm = plane.normal;  // locals: the flag stores may alias any member
         const float dist = plane.distance;
+        std::size_t positives = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const bool s = glm::dot(nrm, w[i]) + dist > 0.0f;
             sf[i] = s;
+            positives += s;
+        }
+        d.posPoints.resize(positives + 1);
+        d.negPoints.resize(n - positives + 1);
+        std::int32_t* pos = d.posPoints.data();
+        std::int32_t* neg = d.negPoints.data();
+        std::size_t np = 0, nn = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool s = sf[i] != 0;
             // Both lists are written and one advances: no branch on the side.
             pos[np] = static_cast<std::int32_t>(i);
             neg[nn] = static_cast<std::int32_t>(i);
@@ -89,9 +96,15 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
     lastCut.divided = true;
 
     d.slicedSectionEdgeIndexes.clear();
-    CutEdgeTable edges(d.slicedCrossEdges);
-    d.sectionPosTriangles.assign(d.SubMeshes.size(), {});
-    d.sectionNegTriangles.assign(d.SubMeshes.size(), {});
+    // Sized for as many cut edges as the previous cut of this copy had (its list keeps that
+    // capacity), so a repeated cut of a long-lived copy grows the table not at all.
+    CutEdgeTable edges(d.slicedCrossEdges,
+                       std::max<std::size_t>(64, d.slicedCrossEdges.capacity()));
+    // Emptied, not replaced: each submesh's list keeps its room from the previous cut.
+    for (auto* lists : {&d.sectionPosTriangles, &d.sectionNegTriangles}) {
+        lists->resize(d.SubMeshes.size());
+        for (auto& l : *lists) l.clear();
+    }
 
     std::size_t totalIndexes = 0;
     for (const auto& sm : d.SubMeshes) totalIndexes += sm.size();
@@ -103,15 +116,17 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
     posTris.reserve(totalIndexes + totalIndexes / 8 + 64);
     negTris.reserve(totalIndexes + totalIndexes / 8 + 64);
 
+    // Starts of the divided triangles of one submesh, found by the walk (last first).
+    std::vector<std::int32_t> divided;
     for (std::size_t s = 0; s < d.SubMeshes.size(); ++s) {
         auto& sm = d.SubMeshes[s];
         std::int32_t* const idx = sm.data();
         const std::ptrdiff_t len = static_cast<std::ptrdiff_t>(sm.size());
         // Walk from the last triangle to the first: the order of pieces and cut-edge numbers.
-        // Survivors are moved toward the end by the number of divided triangles seen after them
-        // (already read, so in place is safe); one move to the front then closes the gap: the
-        // stable compaction in place of one removal per divided triangle, with no second pass over the flags.
-        std::ptrdiff_t gap = 0;
+        // The walk only reads the submesh; the divided triangles are then dropped by one forward
+        // compaction that starts at the first of them (the stable removal of all of them at once,
+        // touching nothing in front of it).
+        divided.clear();
         for (std::ptrdiff_t k = len - 3; k >= 0; k -= 3) {
             const std::int32_t i1 = idx[k], i2 = idx[k + 1], i3 = idx[k + 2];
             const int s1 = sf[i1], s2 = sf[i2], s3 = sf[i3];
@@ -123,17 +138,18 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
             } else {
                 SliceableTriangle(i1, i2, i3)
                     .DivideByPlane(d, edges, static_cast<int>(s), s1 != 0, s2 != 0, s3 != 0);
-                gap += 3;
-                continue;
-            }
-            if (gap) {
-                idx[k + gap] = i1;
-                idx[k + gap + 1] = i2;
-                idx[k + gap + 2] = i3;
+                divided.push_back(static_cast<std::int32_t>(k));
             }
         }
-        if (gap)
-            sm.erase(sm.begin(), sm.begin() + gap);
+        if (divided.empty())
+            continue;
+        std::int32_t* out = idx + divided.back();
+        for (std::size_t j = divided.size(); j-- > 0;) {
+            const std::int32_t* from = idx + divided[j] + 3;
+            const std::int32_t* to = j > 0 ? idx + divided[j - 1] : idx + len;
+            out = std::copy(from, to, out);  // moves toward the front: overlap is safe
+        }
+        sm.resize(static_cast<std::size_t>(out - idx));
     }
     d.posTriangles = std::move(posTris);
     d.negTriangles = std::move(negTris);
@@ -149,8 +165,46 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
 
     std::vector<std::int32_t> P;
     P.reserve(cutEdges);
-    for (const IndexVector& e : d.slicedCrossEdges)
-        P.push_back(AddNewSectionVertices(d, e.From, e.To));
+    {
+        // The ends of a cut edge are scattered over arrays far larger than the cache on a big
+        // mesh: their attributes are requested a few edges ahead so that the misses overlap.
+        const char* lists[10];
+        std::size_t strides[10];
+        int listCount = 0;
+        auto add = [&](const auto& v) {
+            if (!v.empty()) {
+                lists[listCount] = reinterpret_cast<const char*>(v.data());
+                strides[listCount++] = sizeof(v[0]);
+            }
+        };
+        add(d.VerticesWorldPos);
+        add(d.Vertices);
+        add(d.Normals);
+        add(d.Colors);
+        add(d.Colors32);
+        add(d.UV);
+        add(d.UV2);
+        add(d.UV3);
+        add(d.UV4);
+        add(d.Tangents);
+        const BoneWeight* weights = d.BoneWeights.empty() ? nullptr : d.BoneWeights.data();
+        constexpr std::size_t kAhead = 8;
+        const IndexVector* ce = d.slicedCrossEdges.data();
+        for (std::size_t i = 0; i < cutEdges; ++i) {
+            if (i + kAhead < cutEdges) {
+                const IndexVector& f = ce[i + kAhead];
+                for (int l = 0; l < listCount; ++l) {
+                    __builtin_prefetch(lists[l] + strides[l] * static_cast<std::size_t>(f.From));
+                    __builtin_prefetch(lists[l] + strides[l] * static_cast<std::size_t>(f.To));
+                }
+                if (weights) {
+                    __builtin_prefetch(weights + f.From);
+                    __builtin_prefetch(weights + f.To);
+                }
+            }
+            P.push_back(AddNewSectionVertices(d, ce[i].From, ce[i].To));
+        }
+    }
     std::vector<std::int32_t> N = d.DuplicateVerticesData(P);
 
     AddSectionTrianglesInMesh(P, d.sectionPosTriangles, d.posTriangles, d);
@@ -228,22 +282,33 @@ int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
     std::vector<std::uint8_t> localUsed;
     std::vector<std::uint8_t>& mark = used ? *used : localUsed;
     mark.assign(boneCount, 0);
+    if (boneCount == 0)
+        return 0;  // no slot names a bone in range: nothing to rebind
+    // One entry past the bones takes the marks of slots that are left alone, so the per-slot
+    // test (weights vary from vertex to vertex) selects values instead of branching.
+    std::vector<std::uint8_t> sink(boneCount + 1, 0);
     const std::int32_t* const rm = remap.data();
-    std::uint8_t* const mk = mark.data();
+    std::uint8_t* const mk = sink.data();
     const auto count = static_cast<std::uint32_t>(boneCount);
     BoneWeight* bw = d.BoneWeights.data();
+    // Slot 0 always, the others when weighted; out-of-range indexes are left alone. The four
+    // slots are spelled out so that the record stays in registers (only the indexes are stored).
+    auto rebind = [&](std::int32_t& slot, bool weighted) {
+        const auto b = static_cast<std::uint32_t>(slot);
+        const bool take = weighted && b < count;
+        const std::int32_t to = rm[take ? b : 0u];
+        slot = take ? to : slot;
+        mk[take ? static_cast<std::uint32_t>(to) : count] = 1;
+    };
     for (std::int32_t v : sideVertices) {
-        BoneWeight w = bw[v];
-        for (int s = 0; s < 4; ++s) {
-            // Slot 0 always, the others when weighted; out-of-range indexes are left alone.
-            const std::int32_t b = w.boneIndex[s];
-            if ((s == 0 || w.weight[s] > 0.0f) && static_cast<std::uint32_t>(b) < count) {
-                w.boneIndex[s] = rm[b];
-                mk[rm[b]] = 1;
-            }
-        }
-        bw[v] = w;
+        BoneWeight& w = bw[v];
+        const bool w1 = w.weight[1] > 0.0f, w2 = w.weight[2] > 0.0f, w3 = w.weight[3] > 0.0f;
+        rebind(w.boneIndex[0], true);
+        rebind(w.boneIndex[1], w1);
+        rebind(w.boneIndex[2], w2);
+        rebind(w.boneIndex[3], w3);
     }
+    std::copy(sink.begin(), sink.end() - 1, mark.begin());
     // Old bones without clone that the moving piece still uses (they map to themselves).
     int unmapped = 0;
     for (std::size_t b = 0; b < boneCount; ++b)
@@ -258,18 +323,25 @@ void SliceTarget::MarkUsedBones(const SmMeshDatas& d, const std::vector<std::int
     used.assign(boneCount, 0);
     if (!d.BoneWeightsExists())
         return;
-    auto mark = [&](std::int32_t b) {
-        if (b >= 0 && static_cast<std::size_t>(b) < boneCount)
-            used[b] = 1;
-    };
+    if (boneCount == 0)
+        return;
+    // As in the rebinding: slots that mark nothing mark the extra entry past the bones.
+    std::vector<std::uint8_t> sink(boneCount + 1, 0);
+    std::uint8_t* const mk = sink.data();
+    const auto count = static_cast<std::uint32_t>(boneCount);
     const BoneWeight* bw = d.BoneWeights.data();
+    auto mark = [&](std::int32_t slot, bool weighted) {
+        const auto b = static_cast<std::uint32_t>(slot);
+        mk[weighted && b < count ? b : count] = 1;
+    };
     for (std::int32_t v : sideVertices) {
         const BoneWeight& w = bw[v];
-        mark(w.boneIndex[0]);
-        for (int s = 1; s < 4; ++s)
-            if (w.weight[s] > 0.0f)
-                mark(w.boneIndex[s]);
+        mark(w.boneIndex[0], true);
+        mark(w.boneIndex[1], w.weight[1] > 0.0f);
+        mark(w.boneIndex[2], w.weight[2] > 0.0f);
+        mark(w.boneIndex[3], w.weight[3] > 0.0f);
     }
+    std::copy(sink.begin(), sink.end() - 1, used.begin());
 }
 
 void SliceTarget::ListInvisibleBones(const SmMeshDatas& d, const std::vector<std::uint8_t>& used,

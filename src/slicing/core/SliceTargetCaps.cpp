@@ -144,11 +144,20 @@ public:
             const Vec2& t = *corner[(e + 1) % 3];
             q_.sx[e] = s.x;
             q_.sy[e] = s.y;
-            // The float edge vector, exactly as the edge test computes it.
-            q_.ex[e] = static_cast<double>(t.x - s.x);
-            q_.ey[e] = static_cast<double>(t.y - s.y);
+            // The float edge vector, exactly as the edge test computes it, turned so that the
+            // inner side is positive: value(p) = ky (p.y - s.y) + kx (p.x - s.x).
+            const double ex = static_cast<double>(t.x - s.x);
+            const double ey = static_cast<double>(t.y - s.y);
+            q_.ky[e] = sign * ex;
+            q_.kx[e] = -sign * ey;
+            // Only points inside the ear's bounding box can pass, so the float error of the test
+            // (below ~3.1 * 2^-24 * mag) is bounded once per ear over that box; a wide margin.
+            const double dx =
+                std::max(std::fabs(double(q_.min.x) - s.x), std::fabs(double(q_.max.x) - s.x));
+            const double dy =
+                std::max(std::fabs(double(q_.min.y) - s.y), std::fabs(double(q_.max.y) - s.y));
+            q_.tol[e] = 1e-6 * (std::fabs(ex) * dy + std::fabs(ey) * dx) + 1e-30;
         }
-        q_.sign = sign;
         return Query(0);
     }
 
@@ -241,7 +250,7 @@ private:
         Vec2 A, B, C, min, max;
         std::int32_t a, b, c;
         float z;
-        double sx[3], sy[3], ex[3], ey[3], sign;
+        double sx[3], sy[3], kx[3], ky[3], tol[3];
     };
 
     std::int32_t Build(std::int32_t begin, std::int32_t end, std::int32_t parent) {
@@ -272,20 +281,17 @@ private:
         return id;
     }
 
-    // True when every point of the box fails the strict test of some edge.
+    // True when every point of the box that lies in the ear's bounding box (no other can pass)
+    // fails the strict test of some edge.
     bool BeyondAnEdge(const Node& n) const {
+        const Vec2 lo = glm::max(n.min, q_.min), hi = glm::min(n.max, q_.max);
         for (int e = 0; e < 3; ++e) {
-            const double sx = q_.sx[e], sy = q_.sy[e], ex = q_.ex[e], ey = q_.ey[e];
-            const double x0 = n.min.x - sx, x1 = n.max.x - sx;
-            const double y0 = n.min.y - sy, y1 = n.max.y - sy;
             // The edge test is linear in the point: its largest value over the box is at a corner.
-            const double v = q_.sign * ex >= 0 ? q_.sign * ex * y1 : q_.sign * ex * y0;
-            const double w = q_.sign * ey >= 0 ? -q_.sign * ey * x0 : -q_.sign * ey * x1;
-            const double best = v + w;
-            const double mag = std::fabs(ex) * std::max(std::fabs(y0), std::fabs(y1)) +
-                               std::fabs(ey) * std::max(std::fabs(x0), std::fabs(x1));
-            // Float evaluation error of the test is below ~3.1 * 2^-24 * mag; keep a wide margin.
-            if (best + 1e-6 * mag + 1e-30 < 0.0)
+            const double kx = q_.kx[e], ky = q_.ky[e];
+            const double px = kx >= 0 ? hi.x : lo.x;
+            const double py = ky >= 0 ? hi.y : lo.y;
+            const double best = ky * (py - q_.sy[e]) + kx * (px - q_.sx[e]);
+            if (best + q_.tol[e] < 0.0)
                 return true;
         }
         return false;

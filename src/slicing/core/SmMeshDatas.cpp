@@ -333,20 +333,20 @@ int SmMeshDatas::AddNewBone(BoneId newBone, BoneId oldBone) {
     return n;
 }
 
-void SmMeshDatas::AppendCopyOfVertex(int v) {
-    ForEachVertexList([v](auto& list) { list.push_back(list[v]); });
-    VerticesWorldPos.push_back(VerticesWorldPos[v]);
-}
-
 std::vector<std::int32_t> SmMeshDatas::DuplicateVerticesData(
     const std::vector<std::int32_t>& verticeIndexes) {
     ReserveVertices(verticeIndexes.size());
     std::vector<std::int32_t> out;
     out.reserve(verticeIndexes.size());
-    for (std::int32_t v : verticeIndexes) {
-        out.push_back(static_cast<std::int32_t>(Vertices.size()));
-        AppendCopyOfVertex(v);
-    }
+    const auto first = static_cast<std::int32_t>(Vertices.size());
+    for (std::size_t i = 0; i < verticeIndexes.size(); ++i)
+        out.push_back(first + static_cast<std::int32_t>(i));
+    // List by list (the same entries as vertex by vertex), so absent lists cost nothing per vertex.
+    auto copyInto = [&](auto& list) {
+        for (std::int32_t v : verticeIndexes) list.push_back(list[v]);
+    };
+    ForEachVertexList(copyInto);
+    copyInto(VerticesWorldPos);
     return out;
 }
 

@@ -140,7 +140,6 @@ public:
 private:
     template <typename F>
     void ForEachVertexList(F&& f);
-    void AppendCopyOfVertex(int v);
 };
 
 }  // namespace sd::slicing
