@@ -1,6 +1,8 @@
 #pragma once
 /// Mesh files for the slicing tool: glTF 2.0 (.gltf/.glb) and Wavefront OBJ, read into and written
-/// from the slicing core's plain mesh arrays. Any thread (no shared state).
+/// from the slicing core's plain mesh arrays through the engine's model library, in the files' own
+/// axes (no mirroring into the engine's) and with bone weights as written. Any thread (no shared
+/// state).
 
 #include <string>
 #include <vector>

@@ -17,6 +17,8 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Model.h"
+#include "platform/render/ModelInstance.h"
 #include "platform/render/Overlay.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/ProceduralMesh.h"
@@ -250,6 +252,7 @@ void RegisterRenderTypes() {
 
     reg.Add<Texture>("Texture").Field("filter", &Texture::filter).Field("wrap", &Texture::wrap);
     reg.Add<Mesh>("Mesh");
+    reg.Add<Model>("Model");
     reg.Add<Material>("Material")
         .Field("color", &Material::color)
         .Field("emissionColor", &Material::emissionColor)
@@ -265,6 +268,9 @@ void RegisterRenderTypes() {
         .Field("castShadows", &Renderer::castShadows)
         .Field("receiveShadows", &Renderer::receiveShadows);
     reg.Add<MeshRenderer, Renderer>("MeshRenderer");
+    reg.Add<ModelInstance, Component>("ModelInstance")
+        .Field("model", &ModelInstance::model)
+        .Field("built", &ModelInstance::built);
     reg.Add<SkinnedMeshRenderer, Renderer>("SkinnedMeshRenderer")
         .Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh)
         .Field("bones", &SkinnedMeshRenderer::bones)
@@ -320,6 +326,7 @@ void RegisterRenderTypes() {
         if (!t) log::Error("Texture '{}' could not be read: {}", path, why);
         return t;
     });
+    RegisterModelLoaders();
 }
 
 }  // namespace sd

@@ -1,0 +1,118 @@
+#include "platform/model/FlatMesh.h"
+
+#include <map>
+
+namespace sd::model {
+
+std::size_t FlatMesh::TriangleCount() const {
+    std::size_t n = 0;
+    for (const auto& s : submeshes) n += s.size() / 3;
+    return n;
+}
+
+FlattenResult Flatten(const ModelData& model) {
+    FlattenResult r;
+    FlatMesh& M = r.mesh;
+    const std::vector<Mat4> global = model.WorldMatrices();
+    struct Placed {
+        int node;
+        const MeshData* mesh;
+        bool skinned;
+    };
+    std::vector<Placed> placed;
+    bool anySkin = false;
+    for (std::size_t n = 0; n < model.nodes.size(); ++n) {
+        const NodeData& node = model.nodes[n];
+        if (node.mesh < 0 || model.meshes[static_cast<std::size_t>(node.mesh)].primitives.empty())
+            continue;
+        const MeshData& mesh = model.meshes[static_cast<std::size_t>(node.mesh)];
+        const bool skinned = node.skin >= 0 && !mesh.joints.empty();
+        placed.push_back({static_cast<int>(n), &mesh, skinned});
+        anySkin |= skinned;
+    }
+    if (placed.empty()) {
+        r.error = "the default scene holds no triangle mesh";
+        return r;
+    }
+
+    std::map<int, std::uint32_t> skinBase, nodeBone;
+    if (anySkin) {
+        for (const Placed& p : placed) {
+            const int skinIndex = model.nodes[static_cast<std::size_t>(p.node)].skin;
+            if (p.skinned && !skinBase.count(skinIndex)) {
+                const SkinData& skin = model.skins[static_cast<std::size_t>(skinIndex)];
+                skinBase[skinIndex] = static_cast<std::uint32_t>(M.bindposes.size());
+                for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+                    const int jn = skin.joints[j];
+                    M.bindposes.push_back(skin.inverseBindMatrices[j]);
+                    M.boneWorld.push_back(global[static_cast<std::size_t>(jn)]);
+                    const NodeData& joint = model.nodes[static_cast<std::size_t>(jn)];
+                    M.boneNames.push_back(joint.name.empty()
+                                              ? "joint" + std::to_string(joint.fileIndex)
+                                              : joint.name);
+                    M.boneNodes.push_back(jn);
+                }
+            } else if (!p.skinned && !nodeBone.count(p.node)) {
+                nodeBone[p.node] = static_cast<std::uint32_t>(M.bindposes.size());
+                M.bindposes.push_back(Mat4(1.0f));
+                M.boneWorld.push_back(global[static_cast<std::size_t>(p.node)]);
+                M.boneNames.push_back(
+                    "node" +
+                    std::to_string(model.nodes[static_cast<std::size_t>(p.node)].fileIndex));
+                M.boneNodes.push_back(p.node);
+            }
+        }
+    }
+    bool hasN = false, hasT = false, hasC = false, hasUV[4] = {false, false, false, false};
+    for (const Placed& p : placed) {
+        hasN |= !p.mesh->normals.empty();
+        hasT |= !p.mesh->tangents.empty();
+        hasC |= !p.mesh->colors.empty();
+        for (std::size_t k = 0; k < 4; ++k) hasUV[k] |= !p.mesh->uvs[k].empty();
+    }
+    for (const Placed& p : placed) {
+        const MeshData& a = *p.mesh;
+        const std::size_t n = a.positions.size();
+        const auto base = static_cast<std::uint32_t>(M.positions.size());
+        const Mat4 g = global[static_cast<std::size_t>(p.node)];
+        const Mat3 lin(g);
+        const Mat3 nrm = glm::transpose(glm::inverse(lin));
+        const int skinIndex = model.nodes[static_cast<std::size_t>(p.node)].skin;
+        for (std::size_t i = 0; i < n; ++i) {
+            M.positions.push_back(anySkin ? a.positions[i] : Vec3(g * Vec4(a.positions[i], 1.0f)));
+            if (hasN) {
+                const Vec3 v = a.normals.empty() ? Vec3(0, 1, 0) : a.normals[i];
+                M.normals.push_back(anySkin ? v : glm::normalize(nrm * v));
+            }
+            if (hasT) {
+                const Vec4 t = a.tangents.empty() ? Vec4(1, 0, 0, 1) : a.tangents[i];
+                M.tangents.push_back(anySkin ? t : Vec4(lin * Vec3(t), t.w));
+            }
+            if (hasC)
+                M.colors.push_back(a.colors.empty() ? Vec4(1.0f) : a.colors[i]);
+            for (std::size_t k = 0; k < 4; ++k)
+                if (hasUV[k])
+                    M.uvs[k].push_back(a.uvs[k].empty() ? Vec2(0.0f) : a.uvs[k][i]);
+            if (anySkin) {
+                if (p.skinned) {
+                    std::array<std::uint32_t, 4> j = a.joints[i];
+                    for (auto& b : j) b += skinBase[skinIndex];
+                    M.joints.push_back(j);
+                    M.weights.push_back(a.weights[i]);
+                } else {
+                    M.joints.push_back({nodeBone[p.node], 0, 0, 0});
+                    M.weights.push_back(Vec4(1.0f, 0.0f, 0.0f, 0.0f));
+                }
+            }
+        }
+        for (const PrimitiveData& prim : a.primitives) {
+            std::vector<std::uint32_t> tris = prim.indices;
+            for (auto& t : tris) t += base;
+            M.submeshes.push_back(std::move(tris));
+            M.submeshMaterials.push_back(prim.material);
+        }
+    }
+    return r;
+}
+
+}  // namespace sd::model

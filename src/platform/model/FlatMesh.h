@@ -1,0 +1,55 @@
+#pragma once
+/// FlatMesh: every mesh a model's default scene places, merged into one mesh with one submesh
+/// per primitive: what a `Mesh` asset path gives the renderer, and what the slicing tool cuts
+/// and writes. Plain data; any thread.
+///
+/// Unskinned models: positions, normals and tangents are moved by their nodes' rest-pose world
+/// matrices. Skinned models: positions stay in mesh space and every vertex gets bone weights;
+/// the bones are every joint of every skin the placed meshes use (in order of first use, each
+/// with its inverse bind matrix), then one bone per unskinned mesh node (identity bind pose,
+/// the node's world matrix), so one skinned mesh can hold both kinds.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/model/ModelData.h"
+
+namespace sd::model {
+
+struct FlatMesh {
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;   ///< empty: none
+    std::vector<Vec4> tangents;  ///< empty: none
+    std::vector<Vec4> colors;    ///< empty: none
+    std::array<std::vector<Vec2>, 4> uvs;
+    /// Four bone slots per vertex (indices into `bindposes`) and their weights; empty when
+    /// unskinned.
+    std::vector<std::array<std::uint32_t, 4>> joints;
+    std::vector<Vec4> weights;
+    std::vector<Mat4> bindposes;  ///< one per bone: mesh space to bone space
+    /// Rest-pose world matrix and name of every bone, parallel to `bindposes` (a nameless joint
+    /// is "joint<file index>", an unskinned mesh node's bone "node<file index>").
+    std::vector<Mat4> boneWorld;
+    std::vector<std::string> boneNames;
+    /// The model node of every bone, parallel to `bindposes` (-1 when it came from no model).
+    std::vector<int> boneNodes;
+    std::vector<std::vector<std::uint32_t>> submeshes;  ///< three indices per triangle
+    std::vector<int> submeshMaterials;                  ///< parallel to `submeshes`; -1: none
+
+    std::size_t TriangleCount() const;
+};
+
+/// The merged mesh, or the reason there is none.
+struct [[nodiscard]] FlattenResult {
+    FlatMesh mesh;
+    std::string error;  ///< empty on success
+    bool ok() const { return error.empty(); }
+};
+
+/// Merges the meshes of every node of the model, nodes in order. Fails when no node places a
+/// triangle.
+FlattenResult Flatten(const ModelData& model);
+
+}  // namespace sd::model

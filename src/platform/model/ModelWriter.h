@@ -1,0 +1,24 @@
+#pragma once
+/// WriteFlatMesh: writes one mesh as glTF 2.0 (.gltf with the buffer embedded, or .glb) or OBJ,
+/// by the file's extension. The numbers are written as they are (no change of axes): the
+/// slicing tool writes back in the axes it read. Any thread.
+
+#include <string>
+
+#include "platform/model/FlatMesh.h"
+
+namespace sd::model {
+
+/// Empty `error` on success; otherwise the reason, one line, without the file name.
+struct [[nodiscard]] WriteResult {
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+/// glTF: one node "piece" holding every submesh as a primitive; a mesh with bone weights and
+/// bind poses gets a skin and one joint node per bone, placed at `boneWorld` and named by
+/// `boneNames` ("bone<i>" past their end). OBJ: positions, UV set 0, normals, one group per
+/// submesh (no bones).
+WriteResult WriteFlatMesh(const std::string& path, const FlatMesh& mesh);
+
+}  // namespace sd::model

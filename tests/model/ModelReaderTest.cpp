@@ -1,0 +1,341 @@
+// The model reader on files the tests write: the hierarchy, attributes, skins and materials of
+// a glTF, the mirror into the engine's axes, OBJ groups, broken files, and the merged mesh.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "model/TestGltf.h"
+#include "platform/model/FlatMesh.h"
+#include "platform/model/ModelReader.h"
+#include "platform/model/ModelWriter.h"
+
+namespace sd::model {
+namespace {
+
+using testing::Fighter;
+using testing::FighterWorld;
+using testing::TempFolder;
+
+void ExpectNear(const Vec3& a, const Vec3& b, const char* what) {
+    EXPECT_LT(glm::length(a - b), 1e-5f) << what << ": (" << a.x << ", " << a.y << ", " << a.z
+                                         << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
+}
+void ExpectNear(const Mat4& a, const Mat4& b, const char* what) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            EXPECT_NEAR(a[c][r], b[c][r], 1e-5f) << what << " [" << c << "][" << r << "]";
+}
+Mat4 Mirror(const Mat4& m) {
+    const Mat4 s = glm::scale(Mat4(1.0f), Vec3(-1, 1, 1));
+    return s * m * s;
+}
+std::string Path(const std::string& name) {
+    return (std::filesystem::path(TempFolder()) / name).string();
+}
+
+TEST(ModelReaderTest, ReadsTheHierarchyAttributesSkinsAndMaterialsOfGltfAndGlb) {
+    Fighter().WriteGltf(Path("fighter.gltf"));
+    Fighter().WriteGlb(Path("fighter.glb"));
+    for (const char* file : {"fighter.gltf", "fighter.glb"}) {
+        SCOPED_TRACE(file);
+        ReadResult r = ReadModel(Path(file), {.axes = Axes::File});
+        ASSERT_TRUE(r.ok()) << r.error;
+        const ModelData& m = r.model;
+
+        // Depth first, parents first; the node outside the scene is left out.
+        ASSERT_EQ(m.nodes.size(), 5u);
+        const char* names[] = {"Fighter", "Hips", "Arm", "Sword", "Body"};
+        const int parents[] = {-1, 0, 1, 2, 0};
+        for (std::size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(m.nodes[i].name, names[i]);
+            EXPECT_EQ(m.nodes[i].parent, parents[i]);
+        }
+        EXPECT_EQ(m.roots, std::vector<int>{0});
+        EXPECT_EQ(m.nodes[0].children, (std::vector<int>{1, 4}));
+        EXPECT_EQ(m.nodes[4].mesh, 0);
+        EXPECT_EQ(m.nodes[4].skin, 0);
+        EXPECT_EQ(m.nodes[3].mesh, 1);
+        const std::vector<Mat4> world = m.WorldMatrices();
+        const std::vector<Mat4> expected = FighterWorld();
+        const int fileIndex[] = {0, 1, 2, 4, 3};
+        for (std::size_t i = 0; i < 5; ++i)
+            ExpectNear(world[i], expected[static_cast<std::size_t>(fileIndex[i])], names[i]);
+
+        // Primitives share the mesh's arrays; what only one had is filled in for the other.
+        const MeshData& body = m.meshes[0];
+        EXPECT_EQ(body.name, "BodyMesh");
+        ASSERT_EQ(body.positions.size(), 6u);
+        ASSERT_EQ(body.primitives.size(), 2u);
+        EXPECT_EQ(body.primitives[0].indices, (std::vector<std::uint32_t>{0, 1, 2}));
+        EXPECT_EQ(body.primitives[1].indices, (std::vector<std::uint32_t>{3, 4, 5}));
+        EXPECT_EQ(body.primitives[1].material, 1);
+        ASSERT_EQ(body.uvs[1].size(), 6u);
+        EXPECT_EQ(body.uvs[1][0], Vec2(0.5f, 0.25f));
+        EXPECT_EQ(body.uvs[1][3], Vec2(0.0f));
+        ASSERT_EQ(body.colors.size(), 6u);
+        EXPECT_EQ(body.colors[0], Vec4(1, 0, 0, 1));
+        EXPECT_NEAR(body.colors[2].w, 0.2f, 1e-6f);
+        EXPECT_EQ(body.colors[4], Vec4(1.0f));
+        ASSERT_EQ(body.tangents.size(), 6u);
+        EXPECT_EQ(body.tangents[5], Vec4(1, 0, 0, 1));
+        ASSERT_EQ(body.joints.size(), 6u);
+        EXPECT_EQ(body.joints[0], (std::array<std::uint32_t, 4>{0, 1, 0, 0}));
+        EXPECT_EQ(body.weights[0], Vec4(0.5f, 0.5f, 0, 0)) << "weights are normalised";
+        EXPECT_EQ(body.weights[2], Vec4(1, 0, 0, 0));
+        EXPECT_TRUE(m.meshes[1].normals.empty());
+        EXPECT_EQ(m.meshes[1].primitives[0].indices, (std::vector<std::uint32_t>{0, 1, 2}));
+
+        ASSERT_EQ(m.skins.size(), 1u);
+        EXPECT_EQ(m.skins[0].joints, (std::vector<int>{1, 2}));
+        ExpectNear(m.skins[0].inverseBindMatrices[1], glm::inverse(expected[2]), "inverse bind");
+
+        ASSERT_EQ(m.materials.size(), 2u);
+        EXPECT_EQ(m.materials[0].name, "Skin");
+        EXPECT_NEAR(m.materials[0].baseColor.y, 0.6f, 1e-6f);
+        ExpectNear(m.materials[0].emissive, Vec3(0.1f, 0.2f, 0.3f), "emissive");
+        EXPECT_EQ(m.materials[0].baseColorTexture, "tex/skin a.png");
+        EXPECT_FALSE(m.materials[0].blend || m.materials[0].doubleSided);
+        EXPECT_EQ(m.materials[1].baseColor, Vec4(1, 1, 1, 0.25f));
+        EXPECT_TRUE(m.materials[1].blend && m.materials[1].doubleSided);
+        EXPECT_TRUE(m.materials[1].baseColorTexture.empty());
+    }
+    ReadResult raw =
+        ReadModel(Path("fighter.glb"), {.axes = Axes::File, .normalizeWeights = false});
+    ASSERT_TRUE(raw.ok()) << raw.error;
+    EXPECT_EQ(raw.model.meshes[0].weights[0], Vec4(2, 2, 0, 0));
+}
+
+TEST(ModelReaderTest, EngineAxesMirrorXSoTheModelKeepsItsShapeAndFacing) {
+    Fighter().WriteGlb(Path("mirror.glb"));
+    ReadResult file = ReadModel(Path("mirror.glb"), {.axes = Axes::File});
+    ReadResult engine = ReadModel(Path("mirror.glb"));
+    ASSERT_TRUE(file.ok() && engine.ok()) << file.error << engine.error;
+    const ModelData& f = file.model;
+    const ModelData& e = engine.model;
+
+    // The arm sits on the fighter's left: glTF +X, our -X; up and forward stay.
+    const std::vector<Mat4> fw = f.WorldMatrices(), ew = e.WorldMatrices();
+    ExpectNear(Vec3(fw[2][3]), Vec3(1, 1, -0.5f), "arm, file axes");
+    ExpectNear(Vec3(ew[2][3]), Vec3(-1, 1, -0.5f), "arm, engine axes");
+    for (std::size_t i = 0; i < fw.size(); ++i)
+        ExpectNear(ew[i], Mirror(fw[i]), "every node mirrored");
+    const Quat q = f.nodes[0].rotation, p = e.nodes[0].rotation;
+    EXPECT_EQ(p, Quat(q.w, q.x, -q.y, -q.z));
+
+    const MeshData& fm = f.meshes[0];
+    const MeshData& em = e.meshes[0];
+    EXPECT_EQ(em.positions[1], Vec3(-1, 0, 0));
+    EXPECT_EQ(em.primitives[0].indices, (std::vector<std::uint32_t>{0, 2, 1}))
+        << "winding reversed";
+    EXPECT_EQ(em.tangents[0], Vec4(-1, 0, 0, -1));
+    EXPECT_EQ(em.uvs[0][0], Vec2(0, 1)) << "glTF v runs down the image, ours up";
+    // The front of each triangle is still the side its normals face.
+    for (const MeshData* m : {&fm, &em}) {
+        const auto& t = m->primitives[0].indices;
+        const Vec3 a = m->positions[t[0]], b = m->positions[t[1]], c = m->positions[t[2]];
+        EXPECT_GT(glm::dot(glm::cross(b - a, c - a), m->normals[t[0]]), 0.0f);
+    }
+    // Skinned in the rest pose, every vertex lands at the mirror of where glTF puts it.
+    for (std::size_t v = 0; v < fm.positions.size(); ++v) {
+        auto skin = [&](const ModelData& m, const std::vector<Mat4>& w) {
+            Vec3 out(0.0f);
+            for (int s = 0; s < 4; ++s) {
+                const std::uint32_t j = m.meshes[0].joints[v][static_cast<std::size_t>(s)];
+                const Mat4 k = w[static_cast<std::size_t>(m.skins[0].joints[j])] *
+                               m.skins[0].inverseBindMatrices[j];
+                out += m.meshes[0].weights[v][s] * Vec3(k * Vec4(m.meshes[0].positions[v], 1.0f));
+            }
+            return out;
+        };
+        const Vec3 a = skin(f, fw), b = skin(e, ew);
+        ExpectNear(b, Vec3(-a.x, a.y, a.z), "skinned vertex");
+    }
+}
+
+TEST(ModelReaderTest, NodeMatricesDecomposeIntoTheTrsObjectsAreBuiltFrom) {
+    const Mat4 local =
+        glm::translate(Mat4(1.0f), Vec3(0.5f, 0.2f, -0.1f)) *
+        glm::mat4_cast(glm::angleAxis(glm::radians(30.0f), glm::normalize(Vec3(1, 2, 3)))) *
+        glm::scale(Mat4(1.0f), Vec3(1, 2, 0.5f));
+    testing::TestGltf g = Fighter();
+    g.doc["nodes"][2].erase("translation");
+    g.doc["nodes"][2]["matrix"] = nlohmann::json::array();
+    for (int e = 0; e < 16; ++e) g.doc["nodes"][2]["matrix"].push_back(local[e / 4][e % 4]);
+    g.WriteGltf(Path("matrix.gltf"));
+    for (Axes axes : {Axes::File, Axes::Engine}) {
+        ReadResult r = ReadModel(Path("matrix.gltf"), {.axes = axes});
+        ASSERT_TRUE(r.ok()) << r.error;
+        NodeData arm = r.model.nodes[2];
+        ASSERT_TRUE(arm.hasMatrix);
+        ExpectNear(arm.matrix, axes == Axes::File ? local : Mirror(local), "matrix as given");
+        arm.hasMatrix = false;
+        ExpectNear(arm.LocalMatrix(), axes == Axes::File ? local : Mirror(local), "from its TRS");
+    }
+}
+
+TEST(ModelReaderTest, ObjGroupsAndMaterialsBecomePrimitivesOverSharedVertices) {
+    const std::string path = Path("crate.obj");
+    std::ofstream(path)
+        << "# crate\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+           "g front\nusemtl wood\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
+           "g back\nusemtl metal\nf -4/-4/-1 -2/-2/-1 -3/-3/-1\n";
+    ReadResult file = ReadModel(path, {.axes = Axes::File});
+    ASSERT_TRUE(file.ok()) << file.error;
+    const MeshData& m = file.model.meshes.at(0);
+    ASSERT_EQ(m.primitives.size(), 2u);
+    EXPECT_EQ(m.primitives[0].indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}))
+        << "the quad is two triangles";
+    EXPECT_EQ(m.primitives[1].indices, (std::vector<std::uint32_t>{0, 2, 1}))
+        << "corners seen before are shared";
+    EXPECT_EQ(m.positions.size(), 4u);
+    ASSERT_EQ(file.model.materials.size(), 2u);
+    EXPECT_EQ(file.model.materials[1].name, "metal");
+    EXPECT_EQ(m.primitives[1].material, 1);
+
+    ReadResult engine = ReadModel(path);
+    ASSERT_TRUE(engine.ok()) << engine.error;
+    const MeshData& em = engine.model.meshes.at(0);
+    EXPECT_EQ(em.positions[1], Vec3(-1, 0, 0));
+    EXPECT_EQ(em.primitives[0].indices, (std::vector<std::uint32_t>{0, 2, 1, 0, 3, 2}));
+    EXPECT_EQ(em.uvs[0][2], Vec2(1, 1)) << "OBJ UVs already run up the image";
+}
+
+TEST(ModelReaderTest, BrokenFilesGiveOneLineReasons) {
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(const std::string&)> make;
+        const char* reason;  // a part of the expected reason
+    };
+    auto fighterWith = [](std::function<void(testing::TestGltf&)> edit, bool glb = false) {
+        return [edit, glb](const std::string& p) {
+            testing::TestGltf g = Fighter();
+            edit(g);
+            glb ? g.WriteGlb(p) : g.WriteGltf(p);
+        };
+    };
+    const Case cases[] = {
+        {"missing", "nothing-here.gltf", [](const std::string&) {}, "cannot open"},
+        {"unsupported type", "mesh.ply", [](const std::string& p) { std::ofstream(p) << "ply\n"; },
+         "unsupported"},
+        {"not JSON", "junk.gltf", [](const std::string& p) { std::ofstream(p) << "{ not json"; },
+         ""},
+        {"truncated binary", "cut.glb",
+         [](const std::string& p) {
+             Fighter().WriteGlb(p);
+             std::filesystem::resize_file(p, 40);
+         },
+         ""},
+        {"accessor past its buffer", "long.gltf",
+         fighterWith([](testing::TestGltf& g) { g.doc["accessors"][0]["count"] = 1000; }),
+         "past the end"},
+        {"joint the skin lacks", "joint.gltf",
+         fighterWith([](testing::TestGltf& g) { g.doc["skins"][0]["joints"] = {1}; }),
+         "joint 1 of a skin with 1"},
+        {"joint outside the scene", "stray.glb",
+         fighterWith(
+             [](testing::TestGltf& g) {
+                 g.doc["skins"][0]["joints"] = {1, 5};
+             },
+             true),
+         "outside the default scene"},
+        {"index out of range", "index.gltf", fighterWith([](testing::TestGltf& g) {
+             g.doc["meshes"][0]["primitives"][0]["indices"] = g.UShorts({0, 1, 7});
+         }),
+         "out of range"},
+        {"node cycle", "cycle.gltf",
+         fighterWith([](testing::TestGltf& g) { g.doc["nodes"][2]["children"] = {0}; }),
+         "hierarchy is invalid"},
+        {"no scene", "empty.gltf", fighterWith([](testing::TestGltf& g) {
+             g.doc.erase("scenes");
+             g.doc.erase("scene");
+         }),
+         "no scene"},
+        {"bad OBJ face", "bad.obj",
+         [](const std::string& p) { std::ofstream(p) << "v 0 0 0\nf 1 2 3\n"; },
+         "line 2: a face names a vertex that does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = Path(c.file);
+        c.make(p);
+        ReadResult r = ReadModel(p);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+        EXPECT_TRUE(r.model.nodes.empty());
+    }
+}
+
+TEST(ModelReaderTest, FlattenMergesPlacedMeshesAndWritesBackWithBones) {
+    Fighter().WriteGlb(Path("flat.glb"));
+    ReadResult r = ReadModel(Path("flat.glb"), {.axes = Axes::File});
+    ASSERT_TRUE(r.ok()) << r.error;
+    FlattenResult flat = Flatten(r.model);
+    ASSERT_TRUE(flat.ok()) << flat.error;
+    const FlatMesh& f = flat.mesh;
+    // Nodes in order: the sword (node 3) before the body (node 4).
+    ASSERT_EQ(f.positions.size(), 9u);
+    ASSERT_EQ(f.submeshes.size(), 3u);
+    EXPECT_EQ(f.submeshes[1], (std::vector<std::uint32_t>{3, 4, 5}));
+    EXPECT_EQ(f.submeshMaterials, (std::vector<int>{-1, 0, 1}));
+    // Bones: the unskinned sword's own node first (met first), then the skin's joints.
+    EXPECT_EQ(f.boneNodes, (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(f.boneNames, (std::vector<std::string>{"node4", "Hips", "Arm"}));
+    EXPECT_EQ(f.joints[0], (std::array<std::uint32_t, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(f.weights[0], Vec4(1, 0, 0, 0));
+    EXPECT_EQ(f.joints[3], (std::array<std::uint32_t, 4>{1, 2, 1, 1}));
+    ExpectNear(f.boneWorld[2], FighterWorld()[2], "arm at rest");
+    ExpectNear(f.bindposes[0], Mat4(1.0f), "node bone");
+
+    // Without the skin the meshes move to their world places.
+    testing::TestGltf g = Fighter();
+    g.doc["nodes"][3].erase("skin");
+    g.WriteGltf(Path("unskinned.gltf"));
+    ReadResult u = ReadModel(Path("unskinned.gltf"), {.axes = Axes::File});
+    ASSERT_TRUE(u.ok()) << u.error;
+    FlattenResult uf = Flatten(u.model);
+    ASSERT_TRUE(uf.ok()) << uf.error;
+    EXPECT_TRUE(uf.mesh.joints.empty() && uf.mesh.bindposes.empty());
+    ExpectNear(uf.mesh.positions[1], Vec3(FighterWorld()[4] * Vec4(0, 0, 1, 1)), "sword tip");
+
+    // Written and read back, the skinned mesh keeps weights, bind poses and bone places.
+    for (const char* out : {"back.gltf", "back.glb"}) {
+        SCOPED_TRACE(out);
+        WriteResult w = WriteFlatMesh(Path(out), f);
+        ASSERT_TRUE(w.ok()) << w.error;
+        ReadResult b = ReadModel(Path(out), {.axes = Axes::File, .normalizeWeights = false});
+        ASSERT_TRUE(b.ok()) << b.error;
+        FlattenResult bf = Flatten(b.model);
+        ASSERT_TRUE(bf.ok()) << bf.error;
+        EXPECT_EQ(bf.mesh.positions, f.positions)
+            << "submeshes of one vertex buffer share their vertices";
+        EXPECT_EQ(bf.mesh.weights, f.weights);
+        ASSERT_EQ(bf.mesh.joints.size(), f.joints.size());
+        for (std::size_t v = 0; v < f.joints.size(); ++v)
+            for (int s = 0; s < 4; ++s)
+                if (f.weights[v][s] > 0) {
+                    EXPECT_EQ(bf.mesh.joints[v][static_cast<std::size_t>(s)],
+                              f.joints[v][static_cast<std::size_t>(s)]);
+                }
+        EXPECT_EQ(bf.mesh.bindposes, f.bindposes);
+        EXPECT_EQ(bf.mesh.boneNames, f.boneNames);
+        ExpectNear(bf.mesh.boneWorld[2], f.boneWorld[2], "bone place");
+    }
+
+    testing::TestGltf none = Fighter();
+    none.doc["scenes"][0]["nodes"] = {5};  // a bare node: the skin is left without a user
+    none.WriteGltf(Path("bones-only.gltf"));
+    ReadResult n = ReadModel(Path("bones-only.gltf"));
+    ASSERT_TRUE(n.ok()) << n.error;
+    FlattenResult nf = Flatten(n.model);
+    EXPECT_FALSE(nf.ok());
+    EXPECT_NE(nf.error.find("no triangle mesh"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sd::model
