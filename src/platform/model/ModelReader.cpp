@@ -13,21 +13,11 @@
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include "platform/model/detail/ObjReader.h"
+#include "platform/model/detail/FileExtension.h"
 
 namespace sd::model {
 
 namespace {
-
-std::string Extension(const std::string& path) {
-    const auto slash = path.find_last_of("/\\");
-    const auto dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string e = path.substr(dot + 1);
-    std::transform(e.begin(), e.end(), e.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return e;
-}
 
 // The bytes of one accessor: checks that the accessor, its view and buffer exist and that every
 // element lies inside the buffer. Null data (with no error) for an accessor without a view,
@@ -603,7 +593,7 @@ void ConvertToEngineAxes(ModelData& model, bool fromObj) {
 
 ReadResult ReadModel(const std::string& path, const ReadOptions& options) {
     ReadResult r;
-    const std::string ext = Extension(path);
+    const std::string ext = detail::FileExtension(path);
     if (ext != "gltf" && ext != "glb" && ext != "obj") {
         r.error = "unsupported file type \"." + ext + "\" (expected .gltf, .glb or .obj)";
         return r;

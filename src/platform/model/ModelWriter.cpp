@@ -5,21 +5,11 @@
 #include <map>
 
 #include "platform/model/detail/TinyGltf.h"
+#include "platform/model/detail/FileExtension.h"
 
 namespace sd::model {
 
 namespace {
-
-std::string Extension(const std::string& path) {
-    const auto slash = path.find_last_of("/\\");
-    const auto dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string e = path.substr(dot + 1);
-    std::transform(e.begin(), e.end(), e.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return e;
-}
 
 std::string WriteObj(const std::string& path, const FlatMesh& m) {
     std::ofstream o(path);
@@ -183,7 +173,7 @@ std::string WriteGltf(const std::string& path, bool binary, const FlatMesh& m) {
 }  // namespace
 
 WriteResult WriteFlatMesh(const std::string& path, const FlatMesh& mesh) {
-    const std::string ext = Extension(path);
+    const std::string ext = detail::FileExtension(path);
     if (ext == "gltf")
         return {WriteGltf(path, false, mesh)};
     if (ext == "glb")
