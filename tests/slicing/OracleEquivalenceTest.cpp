@@ -222,7 +222,7 @@ bool NumericallyConvex(const std::vector<Vec2>& q) {
     return !(pos && neg);
 }
 
-TEST(OracleEquivalence, ConvexMeshesGiveThePartsUnmendedCaps) {
+TEST(OracleEquivalence, ConvexMeshesGiveTheUnmendedCaps) {
     const std::uint64_t base = BaseSeed(777);
     int convex = 0, skipped = 0;
     for (int i = 0; i < 600 && convex < 200; ++i) {
@@ -254,19 +254,33 @@ TEST(OracleEquivalence, ConvexMeshesGiveThePartsUnmendedCaps) {
 TEST(OracleEquivalence, ClippingOfRandomPolygonsMatches) {
     std::mt19937_64 rng(BaseSeed(99));
     std::uniform_real_distribution<float> U(-1.0f, 1.0f);
-    for (int i = 0; i < 400; ++i) {
-        const int n = 3 + static_cast<int>(rng() % 40);
+    for (int i = 0; i < 600; ++i) {
+        const int style = static_cast<int>(rng() % 5);
+        // Styles 3 and 4 sit at the edge of convexity, where the convex-loop shortcut of the
+        // ear test must hand over to the exact test: many nearly straight corners, and
+        // exactly straight runs with hair-width dents.
+        const int n = style == 3 ? 100 + static_cast<int>(rng() % 300) : 3 + static_cast<int>(rng() % 40);
         std::vector<std::int32_t> loop;
         std::vector<Vec2> pts;
-        const int style = static_cast<int>(rng() % 3);
         for (int k = 0; k < n; ++k) {
             const float a = 6.2831853f * k / n;
             float r = 1.0f;
             if (style == 1)
                 r = 0.3f + 0.7f * std::fabs(U(rng));  // star-shaped, not convex
+            if (style == 3)
+                r = 1.0f + 1e-6f * U(rng);
             Vec2 p(r * std::cos(a), r * std::sin(a));
             if (style == 2)
                 p = Vec2(U(rng), U(rng));  // self-crossing
+            if (style == 4) {
+                // A square walked along its edges, a few points nudged in or out.
+                const float t = 4.0f * k / n;
+                const int side = static_cast<int>(t);
+                const float f = t - static_cast<float>(side);
+                const Vec2 corners[5] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+                p = corners[side] + (corners[side + 1] - corners[side]) * f;
+                if (rng() % 4 == 0) p *= 1.0f + 1e-7f * U(rng);
+            }
             if (k > 0 && rng() % 10 == 0)
                 p = pts.back();  // duplicates
             pts.push_back(p);

@@ -2,7 +2,8 @@
 // - joining outline segments: hash buckets by position instead of a rescan after every join;
 // - clipping: a linked list instead of deletions from the middle of arrays; the "no other loop
 //   point strictly inside the ear" test scans the live points of small loops, and of large loops
-//   either the grid cells under a small ear or a 2D k-d tree with live counts for a large one.
+//   either the grid cells under a small ear or a 2D k-d tree with live counts for a large one;
+//   on a loop proven strictly convex an ear is proven empty in O(1) without any scan.
 // Both give exactly the output of the literal procedure (see tests/slicing/).
 #include <algorithm>
 #include <cmath>
@@ -471,15 +472,87 @@ std::vector<Vec2> SliceTarget::ConvertModalV3ToPlaneV2(const std::vector<std::in
 
 namespace {
 constexpr std::int32_t kLinearEarTest = 40;  // below this many live points the tree does not pay
+
+// The turn sign (+1 or -1) of a loop whose outline is, in exact arithmetic, a strictly convex
+// polygon (exactly repeated consecutive points, such as the closing point of a cut loop, are one
+// corner), with every coordinate 0 or of magnitude in [2^-40, 2^60]; 0 when that is not certain.
+// A sphere cut through the middle gives such a loop. The margins are far above the double error
+// of the tests here, so a nonzero answer is a proof, not an estimate.
+int StrictlyConvexTurn(const std::vector<Vec2>& P) {
+    auto inRange = [](float v) {
+        const float a = std::fabs(v);
+        return a == 0.0f || (a >= 0x1p-40f && a <= 0x1p60f);  // also false for NaN
+    };
+    std::vector<Vec2> v;
+    v.reserve(P.size());
+    for (const Vec2& p : P) {
+        if (!inRange(p.x) || !inRange(p.y))
+            return 0;
+        if (v.empty() || !(p == v.back()))
+            v.push_back(p);
+    }
+    while (v.size() > 1 && v.back() == v.front()) v.pop_back();
+    const std::size_t m = v.size();
+    if (m < 3)
+        return 0;
+    int sign = 0;
+    double turning = 0.0;
+    for (std::size_t i = 0; i < m; ++i) {
+        const Vec2 a = v[(i + m - 1) % m], b = v[i], c = v[(i + 1) % m];
+        const double e1x = double(b.x) - a.x, e1y = double(b.y) - a.y;
+        const double e2x = double(c.x) - b.x, e2y = double(c.y) - b.y;
+        const double cr = e1x * e2y - e1y * e2x;
+        const double ll = (e1x * e1x + e1y * e1y) * (e2x * e2x + e2y * e2y);
+        if (!(cr * cr > 1e-18 * ll))
+            return 0;  // (nearly) collinear corner: its exact turn is not certain
+        const int t = cr > 0.0 ? 1 : -1;
+        if (sign == 0)
+            sign = t;
+        else if (t != sign)
+            return 0;
+        turning += std::atan2(cr, e1x * e2x + e1y * e2y);
+    }
+    // Every turn strictly one way: the polygon is convex and simple exactly when it turns once
+    // (otherwise the total is at least two full turns).
+    constexpr double kTurn = 6.283185307179586;
+    return std::fabs(turning - sign * kTurn) < 1.0 ? sign : 0;
+}
+
+// On a strictly convex loop (see StrictlyConvexTurn): true when no live point can pass
+// EarStrictlyContains for the ear (apex, p2, p1) with corner value z. The live points are the chain
+// q0 = next[apex] ... q1 = prev[p2], which convexity keeps on the far side of the diagonal from
+// apex to p2, seen from apex at angles between those of q0 and q1 (less than half a turn, so the
+// sine is least at one of the two). The ear's first edge test computes (p2 - apex) x (q - apex) in
+// floats; with coordinates in StrictlyConvexTurn's range no product underflows or overflows, so it
+// errs by at most 3.0001 * 2^-24 * |p2 - apex| |q - apex|. A sine above 1e-6 at both ends puts
+// every q's float value on the far side or at 0, where the strict test fails. Otherwise (an end at a
+// corner's position, an ear turned against z) the exact test decides.
+bool ConvexEarIsEmpty(const std::vector<Vec2>& P, std::int32_t apex, std::int32_t p2,
+                      std::int32_t q0, std::int32_t q1, float z) {
+    if (q0 == p2)
+        return true;  // no other live point
+    const Vec2 A = P[apex], B = P[p2];
+    const double ex = double(B.x) - A.x, ey = double(B.y) - A.y;
+    const double ee = ex * ex + ey * ey;
+    const double sz = z > 0.0f ? 1.0 : -1.0;
+    for (const std::int32_t q : {q0, q1}) {
+        const double dx = double(P[q].x) - A.x, dy = double(P[q].y) - A.y;
+        const double cr = sz * (ex * dy - ey * dx);
+        if (!(cr < 0.0 && cr * cr > 1e-12 * ee * (dx * dx + dy * dy)))
+            return false;
+    }
+    return true;
+}
 }  // namespace
 
 namespace {
 
 // FillCapByTriangles with the ear tree of the loop's points passed in: built on the first corner
 // that needs it, and shared by both orientations of one loop (reset in between).
+// `convexTurn`: StrictlyConvexTurn(P), or 0 to always run the exact test.
 std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
                                   const std::vector<Vec2>& P, bool clockWise,
-                                  std::optional<EarTree>& tree) {
+                                  std::optional<EarTree>& tree, int convexTurn) {
     if (tree)
         tree->Reset();
     std::vector<std::int32_t> result;
@@ -503,7 +576,10 @@ std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
         while (clipped) {
             const float z = CornerZ(P[apex], P[p1], P[p2]);
             bool pass = CornerPasses(z, clockWise);
-            if (pass && z != 0.0f && remaining <= kLinearEarTest) {
+            if (pass && z != 0.0f && convexTurn != 0 &&
+                ConvexEarIsEmpty(P, apex, p2, next[apex], prev[p2], z)) {
+                // Proven empty: nothing to scan.
+            } else if (pass && z != 0.0f && remaining <= kLinearEarTest) {
                 // Few points: test every live one (the same predicate the tree applies).
                 const Vec2 A = P[apex], B = P[p2], C = P[p1];
                 const Vec2 lo = glm::min(glm::min(A, B), C), hi = glm::max(glm::max(A, B), C);
@@ -556,7 +632,7 @@ std::vector<std::int32_t> SliceTarget::FillCapByTriangles(const std::vector<std:
                                                           const std::vector<Vec2>& P,
                                                           bool clockWise) {
     std::optional<EarTree> tree;
-    return FillCap(capEdge, P, clockWise, tree);
+    return FillCap(capEdge, P, clockWise, tree, StrictlyConvexTurn(P));
 }
 
 std::vector<Vec2> SliceTarget::CapTextureCoordinates(const std::vector<Vec2>& Q) {
@@ -586,16 +662,17 @@ std::vector<std::vector<Vec2>> SliceTarget::CreateAllCaps(
     for (const auto& loop : loops) {
         std::vector<Vec2> Q = ConvertModalV3ToPlaneV2(loop, d);
         std::optional<EarTree> tree;  // one per loop, for both orientations
+        const int convexTurn = StrictlyConvexTurn(Q);
         // A is taken only when it has strictly more entries than B. Clipping removes one entry
         // per triangle and stops below three, so no result exceeds 3 * (n - 2): when B reaches
         // that, A cannot win and is not computed (on a consistently wound mesh B is the winding
         // that follows the loop, so this spares the other orientation's whole walk).
-        std::vector<std::int32_t> B = FillCap(loop, Q, false, tree);
+        std::vector<std::int32_t> B = FillCap(loop, Q, false, tree, convexTurn);
         const std::size_t most = loop.size() >= 3 ? 3 * (loop.size() - 2) : 0;
         if (B.size() >= most) {
             posCaps.push_back(std::move(B));
         } else {
-            std::vector<std::int32_t> A = FillCap(loop, Q, true, tree);
+            std::vector<std::int32_t> A = FillCap(loop, Q, true, tree, convexTurn);
             posCaps.push_back(A.size() > B.size() ? std::move(A) : std::move(B));
         }
         projected.push_back(std::move(Q));
