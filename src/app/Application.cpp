@@ -112,6 +112,9 @@ int Application::Run() {
         }
         if (options_.frames == 0 && options_.headless && !realClock && frame > 1000000) break;
     }
+    // Scenes go first, while physics, sound and the renderer still exist for their components'
+    // last OnDisable and OnDestroy.
+    world.Scenes().UnloadAll();
     StopServices(world);
     log::Info("Stopped after {} frames", Time::frameCount);
     return 0;

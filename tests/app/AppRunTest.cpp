@@ -85,6 +85,18 @@ TEST(AppRunTest, FirstRunGoesFromTheIntroToTheHubAndStoresTheDefaults) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(AppRunTest, ATestSceneWithFallingBodiesRunsAndShutsDownCleanly) {
+    // Physics, rendering (the null device) and sound components live until the scenes go at
+    // exit; the services they talk to must still be there then.
+    auto dir = FreshDir("physics");
+    RunResult r = RunGame("--headless --scene PhysicsDrop --frames 150 --fixed-dt 0.02 --data-dir " + dir.string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::string log = ReadAll(dir / "saberduel.log");
+    EXPECT_NE(log.find("Stopped after 150 frames"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(AppRunTest, BadOptionsGiveOneLineAndExitCodeTwo) {
     for (const char* args : {"--bogus", "--frames -3", "--window 12", "--log-level loud"}) {
         SCOPED_TRACE(args);
