@@ -2,7 +2,8 @@
 // - joining outline segments: hash buckets by position instead of a rescan after every join;
 // - clipping: a linked list instead of deletions from the middle of arrays; the "no other loop
 //   point strictly inside the ear" test scans the live points of small loops, and of large loops
-//   either the grid cells under a small ear or a 2D k-d tree with live counts for a large one;
+//   either the grid cells under an ear of modest size or a 2D k-d tree with live counts (built
+//   only when a loop first needs it) for a large one;
 //   on a loop proven strictly convex an ear is proven empty in O(1) without any scan.
 // Both give exactly the output of the literal procedure (see tests/slicing/).
 #include <algorithm>
@@ -75,10 +76,11 @@ private:
     std::size_t mask_ = 0;
 };
 
-// A 2D k-d tree (and a uniform grid for small ears) over the points of one loop, with live
-// counts, answering "is any live point strictly inside this ear". Pruning is exact: a node is
-// skipped only when no point in its box can pass `EarStrictlyContains` (outside the ear's bounding
-// box, or beyond one edge by more than the float error of the edge test).
+// A uniform grid (for most ears) and a 2D k-d tree (built on first use) over the points of one
+// loop, with live counts, answering "is any live point strictly inside this ear". Pruning is
+// exact: a cell is skipped only when it lies outside the ear's bounding box, a node only when no
+// point in its box can pass `EarStrictlyContains` (outside the ear's bounding box, or beyond one
+// edge by more than the float error of the edge test).
 class EarTree {
 public:
     explicit EarTree(const std::vector<Vec2>& pts) : pts_(pts) {
@@ -92,24 +94,19 @@ public:
                 ids.push_back(static_cast<std::int32_t>(i));
         }
         order_ = std::move(ids);
-        nodes_.reserve(2 * (order_.size() / kLeaf + 1) + 1);
-        if (!order_.empty())
-            Build(0, static_cast<std::int32_t>(order_.size()), -1);
+        removed_.assign(n, 0);
         BuildGrid();
     }
 
     void Remove(std::int32_t i) {
-        std::int32_t node = leafOf_[i];
-        if (node < 0)
-            return;
-        removed_.resize(pts_.size(), 0);
         if (removed_[i])
             return;
         removed_[i] = 1;
-        for (; node >= 0; node = nodes_[node].parent) --nodes_[node].live;
+        for (std::int32_t node = leafOf_[i]; node >= 0; node = nodes_[node].parent)
+            --nodes_[node].live;
     }
 
-    // Every point live again (the second orientation of the same loop reuses the tree).
+    // Every point live again (the second orientation of the same loop reuses the structures).
     void Reset() {
         removed_.assign(removed_.size(), 0);
         for (Node& n : nodes_) n.live = n.end - n.begin;
@@ -118,7 +115,7 @@ public:
     // Whether a live point other than entries a, b, c and not at their positions is strictly
     // inside the ear (A, B, C) with orientation z.
     bool AnyInside(std::int32_t a, std::int32_t b, std::int32_t c, float z) {
-        if (nodes_.empty())
+        if (order_.empty())
             return false;
         if (!cellStart_.empty()) {
             // A small ear (the common case along a wiggly outline): the grid cells under its box.
@@ -126,9 +123,11 @@ public:
             const Vec2 hi = glm::max(glm::max(pts_[a], pts_[b]), pts_[c]);
             const long x0 = Cell(lo.x, gridMin_.x, gridW_), x1 = Cell(hi.x, gridMin_.x, gridW_);
             const long y0 = Cell(lo.y, gridMin_.y, gridH_), y1 = Cell(hi.y, gridMin_.y, gridH_);
-            if ((x1 - x0 + 1) * (y1 - y0 + 1) <= 16)
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) <= kGridCells)
                 return GridInside(a, b, c, z, lo, hi, x0, x1, y0, y1);
         }
+        if (nodes_.empty())
+            BuildTree();
         q_.A = pts_[a];
         q_.B = pts_[b];
         q_.C = pts_[c];
@@ -164,6 +163,23 @@ public:
 
 private:
     static constexpr std::int32_t kLeaf = 8;
+    // Ears over at most this many grid cells scan the cells: with about one point per cell that
+    // stays cheaper than a tree walk, and on a wavy outline of a few hundred points it spares
+    // building the tree at all.
+    static constexpr long kGridCells = 256;
+
+    // The tree is built on the first ear too large for the grid (many loops never have one), with
+    // the points already clipped taken out of the live counts.
+    void BuildTree() {
+        nodes_.reserve(2 * (order_.size() / kLeaf + 1) + 1);
+        Build(0, static_cast<std::int32_t>(order_.size()), -1);
+        for (std::size_t i = 0; i < removed_.size(); ++i) {
+            if (!removed_[i])
+                continue;
+            for (std::int32_t node = leafOf_[i]; node >= 0; node = nodes_[node].parent)
+                --nodes_[node].live;
+        }
+    }
 
     // Cell of a coordinate; monotonic in the coordinate, so the cells under an ear's bounding box
     // hold every point inside that box. Clamped to the grid.
@@ -218,27 +234,30 @@ private:
         cellItems_.resize(n);
         std::vector<std::int32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
         for (std::int32_t i : order_) cellItems_[fill[cellOf[i]]++] = i;
+        cellPts_.resize(n);
+        for (std::size_t k = 0; k < n; ++k) cellPts_[k] = pts_[cellItems_[k]];
     }
 
     bool GridInside(std::int32_t a, std::int32_t b, std::int32_t c, float z, Vec2 lo, Vec2 hi,
                     long x0, long x1, long y0, long y1) const {
         const Vec2 A = pts_[a], B = pts_[b], C = pts_[c];
-        for (long y = y0; y <= y1; ++y)
-            for (long x = x0; x <= x1; ++x) {
-                const std::size_t cell = static_cast<std::size_t>(y * gridW_ + x);
-                for (std::int32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
-                    const std::int32_t i = cellItems_[k];
-                    if (i == a || i == b || i == c)
-                        continue;
-                    if (!removed_.empty() && removed_[i])
-                        continue;
-                    const Vec2& p = pts_[i];
-                    if (p == A || p == B || p == C)
-                        continue;
-                    if (EarStrictlyContains(A, B, C, z, lo, hi, p))
-                        return true;
-                }
+        for (long y = y0; y <= y1; ++y) {
+            // The cells x0..x1 of one row are one run of the cell lists.
+            const std::size_t row = static_cast<std::size_t>(y * gridW_);
+            const std::int32_t end = cellStart_[row + static_cast<std::size_t>(x1) + 1];
+            for (std::int32_t k = cellStart_[row + static_cast<std::size_t>(x0)]; k < end; ++k) {
+                const Vec2 p = cellPts_[k];
+                // Outside the ear's box the exact test fails anyway: the cheapest filter first.
+                if (p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y)
+                    continue;
+                if (removed_[cellItems_[k]])
+                    continue;
+                if (p == A || p == B || p == C)
+                    continue;  // also the ear's own three entries
+                if (EarStrictlyContains(A, B, C, z, lo, hi, p))
+                    return true;
             }
+        }
         return false;
     }
     struct Node {
@@ -318,7 +337,7 @@ private:
                     const std::int32_t i = order_[k];
                     if (i == q_.a || i == q_.b || i == q_.c)
                         continue;
-                    if (!removed_.empty() && removed_[i])
+                    if (removed_[i])
                         continue;
                     const Vec2& p = pts_[i];
                     if (p == q_.A || p == q_.B || p == q_.C)
@@ -345,6 +364,7 @@ private:
     float cellSize_ = 1.0f;
     long gridW_ = 0, gridH_ = 0;
     std::vector<std::int32_t> cellStart_, cellItems_;
+    std::vector<Vec2> cellPts_;  // the points of cellItems_, in that order
 };
 
 }  // namespace
