@@ -91,8 +91,8 @@ TEST_F(ModelTest, MeshPathGivesTheWholeFileWithBonesAndBindPoses) {
 TEST_F(ModelTest, BrokenOrMissingModelFilesAreLoggedOnce) {
     log::Capture cap;
     std::ofstream(File("models/broken.glb")) << "glTF but not really";
-    auto a = detail::LoadMeshOrFallback("models/broken.glb", nullptr);
-    auto b = detail::LoadMeshOrFallback("models/broken.glb", nullptr);
+    auto a = Assets::Load<Mesh>("models/broken.glb");
+    auto b = Assets::Load<Mesh>("models/broken.glb");
     ASSERT_TRUE(a);
     EXPECT_TRUE(a->isFallback);
     EXPECT_EQ(a, b);

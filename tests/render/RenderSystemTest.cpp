@@ -89,8 +89,8 @@ TEST_F(RenderSystemTest, MissingTextureAndMeshAreLoggedOnceAndDrawnWithTheFallba
     world_->StepFrames(1);
     EXPECT_EQ(render_->stats().drawCalls, 4) << "the stand-in box is drawn, not skipped";
 
-    auto tex1 = detail::LoadTextureOrFallback("textures/NoSuchTexture.png", nullptr);
-    auto tex2 = detail::LoadTextureOrFallback("textures/NoSuchTexture.png", nullptr);
+    auto tex1 = Assets::Load<Texture>("textures/NoSuchTexture.png");
+    auto tex2 = Assets::Load<Texture>("textures/NoSuchTexture.png");
     EXPECT_EQ(cap.Count(log::Level::Error, "textures/NoSuchTexture.png"), 1);
     ASSERT_TRUE(tex1);
     EXPECT_TRUE(tex1->isFallback());

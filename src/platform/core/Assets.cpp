@@ -18,6 +18,15 @@ struct State {
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Object>> cache;
     std::map<std::string, std::shared_ptr<Object>> byPath;
     std::set<std::pair<std::type_index, std::string>> failed;
+    std::unordered_map<std::type_index, std::function<std::shared_ptr<Object>()>> standInMakers;
+    std::unordered_map<std::type_index, std::shared_ptr<Object>> standIns;
+
+    std::shared_ptr<Object> StandIn(std::type_index type) {
+        if (auto it = standIns.find(type); it != standIns.end()) return it->second;
+        auto maker = standInMakers.find(type);
+        if (maker == standInMakers.end()) return nullptr;
+        return standIns[type] = maker->second();
+    }
 };
 State& S() {
     static State s;
@@ -44,6 +53,11 @@ std::optional<std::filesystem::path> Assets::Resolve(std::string_view path) {
 
 void Assets::RegisterLoader(std::type_index type, Loader loader) { S().loaders[type] = std::move(loader); }
 
+void Assets::RegisterStandIn(std::type_index type, std::function<std::shared_ptr<Object>()> make) {
+    S().standInMakers[type] = std::move(make);
+    S().standIns.erase(type);
+}
+
 bool Assets::ReadText(const std::filesystem::path& file, std::string& out) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
@@ -53,19 +67,19 @@ bool Assets::ReadText(const std::filesystem::path& file, std::string& out) {
     return true;
 }
 
-std::shared_ptr<Object> Assets::Load(std::type_index type, std::string_view path) {
+std::shared_ptr<Object> Assets::Load(std::type_index type, std::string_view path, std::string_view where) {
     State& s = S();
     auto key = std::make_pair(type, std::string(path));
     if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
     if (auto it = s.byPath.find(std::string(path)); it != s.byPath.end()) return it->second;
     // A path that failed once is not tried (or logged) again: a missing texture on a hundred
     // bots is one line in the log, not a hundred.
-    if (s.failed.count(key)) return nullptr;
+    if (s.failed.count(key)) return s.StandIn(type);
 
     std::shared_ptr<Object> asset;
     auto file = Resolve(path);
     if (!file) {
-        log::Error("Asset '{}' not found in the content folders", path);
+        log::Error("Asset '{}' not found in the content folders{}", path, where);
     } else if (auto it = s.loaders.find(type); it != s.loaders.end()) {
         asset = it->second(*file, path);
     } else {
@@ -87,6 +101,7 @@ std::shared_ptr<Object> Assets::Load(std::type_index type, std::string_view path
         s.cache[key] = asset;
     } else {
         s.failed.insert(key);
+        asset = s.StandIn(type);
     }
     return asset;
 }

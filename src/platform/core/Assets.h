@@ -35,12 +35,22 @@ public:
         RegisterLoader(std::type_index(typeid(T)), std::move(loader));
     }
 
-    /// The asset at a path as `type` (cached); null after one error line naming the path.
-    /// A path that failed is remembered and gives null without a new line until ClearCache.
-    static std::shared_ptr<Object> Load(std::type_index type, std::string_view path);
+    /// A stand-in for assets of a type that cannot be loaded (the magenta box, the magenta
+    /// texture): what Load gives instead of null, so a broken path still shows.
+    static void RegisterStandIn(std::type_index type, std::function<std::shared_ptr<Object>()> make);
     template <typename T>
-    static std::shared_ptr<T> Load(std::string_view path) {
-        return std::dynamic_pointer_cast<T>(Load(std::type_index(typeid(T)), path));
+    static void RegisterStandIn(std::function<std::shared_ptr<T>()> make) {
+        RegisterStandIn(std::type_index(typeid(T)), [make] { return std::shared_ptr<Object>(make()); });
+    }
+
+    /// The asset at a path as `type` (cached). When it cannot be loaded: one error line naming
+    /// the path (and `where` it was named, e.g. the scene and field), then the type's stand-in,
+    /// or null. A path that failed is remembered and gives the same answer without a new line
+    /// until ClearCache.
+    static std::shared_ptr<Object> Load(std::type_index type, std::string_view path, std::string_view where = {});
+    template <typename T>
+    static std::shared_ptr<T> Load(std::string_view path, std::string_view where = {}) {
+        return std::dynamic_pointer_cast<T>(Load(std::type_index(typeid(T)), path, where));
     }
     /// Puts an asset made in code into the cache under a path (tests, generated content).
     static void Put(std::string_view path, std::shared_ptr<Object> asset);

@@ -229,9 +229,11 @@ Object* Convert(Object* o, const std::function<bool(Object*)>& isWanted) {
 }
 
 std::shared_ptr<Object> LoadAsset(std::type_index type, std::string_view path, LoadContext& ctx) {
-    auto asset = Assets::Load(type, path);
-    if (!asset) ctx.Error("the asset '" + std::string(path) + "' could not be loaded");
-    return asset;
+    std::string where = " (named in " + ctx.file;
+    if (!ctx.objectPath.empty()) where += ": object '" + ctx.objectPath + "'";
+    if (!ctx.field.empty()) where += ", field '" + ctx.field + "'";
+    where += ")";
+    return Assets::Load(type, path, where);
 }
 
 bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx) {

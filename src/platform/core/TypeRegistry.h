@@ -300,7 +300,8 @@ struct CodecOps<Ref<T>> {
     }
 };
 
-/// Assets by path: loaded (once) through the asset layer.
+/// Assets by path: loaded (once) through the asset layer; a broken path gives the type's
+/// stand-in where it has one.
 template <typename T>
 struct CodecOps<std::shared_ptr<T>> {
     static bool Read(const Json& j, std::shared_ptr<T>& v, LoadContext& ctx) {
@@ -312,6 +313,7 @@ struct CodecOps<std::shared_ptr<T>> {
             ctx.Error("expected an asset path");
             return false;
         }
+        // A path that cannot be loaded is logged once by the asset layer, with this place.
         auto o = codec::LoadAsset(std::type_index(typeid(T)), j.get<std::string>(), ctx);
         v = std::dynamic_pointer_cast<T>(o);
         if (o && !v) ctx.Error("the asset '" + j.get<std::string>() + "' has another type");

@@ -115,26 +115,4 @@ Bounds TransformBounds(const Bounds& b, const Mat4& m) {
     return {lo, hi};
 }
 
-namespace detail {
-std::shared_ptr<Mesh> LoadMeshOrFallback(std::string_view path, LoadContext* ctx) {
-    static std::set<std::string, std::less<>> missing;
-    static std::shared_ptr<Mesh> standIn;
-    if (!missing.count(path)) {
-        if (Assets::Resolve(path)) {
-            if (auto m = Assets::Load<Mesh>(path)) return m;
-        } else {
-            log::Error("Mesh '{}' not found in the content folders; drawn as a magenta box{}", path,
-                       ctx && !ctx->file.empty() ? " (named in " + ctx->file + ")" : std::string());
-        }
-        missing.emplace(path);
-    }
-    if (!standIn) {
-        standIn = ProceduralMesh::Build(ProceduralShape::Box, Vec3(1.0f), 1);
-        standIn->name = "Missing";
-        standIn->isFallback = true;
-    }
-    return standIn;
-}
-}  // namespace detail
-
 }  // namespace sd

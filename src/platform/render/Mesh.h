@@ -129,27 +129,4 @@ private:
 /// Bounds of a box in mesh space after `m` (the eight corners transformed).
 Bounds TransformBounds(const Bounds& b, const Mat4& m);
 
-namespace detail {
-/// The mesh at an asset path, or a magenta stand-in box after one error line per path.
-std::shared_ptr<Mesh> LoadMeshOrFallback(std::string_view path, LoadContext* ctx);
-}  // namespace detail
-
-/// Mesh fields: a missing file shows as a magenta box, its path logged once.
-template <>
-struct CodecOps<std::shared_ptr<Mesh>> {
-    static bool Read(const Json& j, std::shared_ptr<Mesh>& v, LoadContext& ctx) {
-        if (j.is_null()) {
-            v.reset();
-            return true;
-        }
-        if (!j.is_string()) {
-            ctx.Error("expected a mesh path");
-            return false;
-        }
-        v = detail::LoadMeshOrFallback(j.get<std::string>(), &ctx);
-        return true;
-    }
-    static void Copy(std::shared_ptr<Mesh>& d, const std::shared_ptr<Mesh>& s, const CopyContext&) { d = s; }
-};
-
 }  // namespace sd

@@ -1,5 +1,7 @@
 #include "platform/render/Model.h"
 
+#include "platform/render/ProceduralMesh.h"
+
 #include <filesystem>
 #include <set>
 
@@ -192,23 +194,14 @@ std::shared_ptr<Mesh> MeshFromFlat(model::FlatMesh&& f) {
     return mesh;
 }
 
-namespace detail {
-std::shared_ptr<Model> LoadModelOnce(std::string_view path, LoadContext* ctx) {
-    static std::set<std::string, std::less<>> missing;
-    if (missing.count(path))
-        return nullptr;
-    if (!Assets::Resolve(path)) {
-        log::Error("Model '{}' not found in the content folders; nothing placed{}", path,
-                   ctx && !ctx->file.empty() ? " (named in " + ctx->file + ")" : std::string());
-    } else if (auto m = Assets::Load<Model>(path)) {
-        return m;  // the loader logged why it could not read the file
-    }
-    missing.emplace(path);
-    return nullptr;
-}
-}  // namespace detail
-
 void RegisterModelLoaders() {
+    // A mesh that cannot be loaded still shows, as a magenta box, so a broken path is seen.
+    Assets::RegisterStandIn<Mesh>([] {
+        auto box = ProceduralMesh::Build(ProceduralShape::Box, Vec3(1.0f), 1);
+        box->name = "Missing";
+        box->isFallback = true;
+        return box;
+    });
     Assets::RegisterLoader<Mesh>(
         [](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
             if (!HasModelExtension(path)) {

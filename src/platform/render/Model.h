@@ -56,33 +56,6 @@ GameObject* InstantiateModel(const Model& model, Transform* parent = nullptr);
 /// poses when skinned (bones in FlatMesh's order).
 std::shared_ptr<Mesh> MeshFromFlat(model::FlatMesh&& flat);
 
-namespace detail {
-/// The model at an asset path, or null after one error line per path (missing or unreadable).
-std::shared_ptr<Model> LoadModelOnce(std::string_view path, LoadContext* ctx);
-}  // namespace detail
-
-/// Model fields: a missing or broken file places nothing, its path logged once however many
-/// objects name it.
-template <>
-struct CodecOps<std::shared_ptr<Model>> {
-    static bool Read(const Json& j, std::shared_ptr<Model>& v, LoadContext& ctx) {
-        if (j.is_null()) {
-            v.reset();
-            return true;
-        }
-        if (!j.is_string()) {
-            ctx.Error("expected a model path");
-            return false;
-        }
-        v = detail::LoadModelOnce(j.get<std::string>(), &ctx);
-        return true;
-    }
-    static void Copy(std::shared_ptr<Model>& d, const std::shared_ptr<Model>& s,
-                     const CopyContext&) {
-        d = s;
-    }
-};
-
 /// Registers the Mesh and Model loaders for .gltf, .glb and .obj paths. A Mesh path gives the
 /// whole file's meshes merged (see FlatMesh.h for the bone order of a skinned file).
 void RegisterModelLoaders();

@@ -320,6 +320,8 @@ void RegisterRenderTypes() {
         .Field("size", &ProceduralMesh::size)
         .Field("segments", &ProceduralMesh::segments);
 
+    // A texture that cannot be loaded draws magenta, so a broken path is seen.
+    Assets::RegisterStandIn<Texture>([] { return Texture::Fallback(); });
     Assets::RegisterLoader<Texture>([](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
         std::string why;
         auto t = Texture::LoadFile(file, &why);

@@ -89,19 +89,4 @@ void Texture::UpdateRegion(int x, int y, int w, int h, const std::uint8_t* rgba)
     ++version_;
 }
 
-namespace detail {
-std::shared_ptr<Texture> LoadTextureOrFallback(std::string_view path, LoadContext* ctx) {
-    static std::set<std::string, std::less<>> missing;
-    if (missing.count(path)) return Texture::Fallback();
-    if (Assets::Resolve(path)) {
-        if (auto t = Assets::Load<Texture>(path)) return t;
-    } else {
-        log::Error("Texture '{}' not found in the content folders; drawn magenta{}", path,
-                   ctx && !ctx->file.empty() ? " (named in " + ctx->file + ")" : std::string());
-    }
-    missing.emplace(path);
-    return Texture::Fallback();
-}
-}  // namespace detail
-
 }  // namespace sd

@@ -65,28 +65,4 @@ private:
     bool fallback_ = false;
 };
 
-namespace detail {
-/// The texture at an asset path, or the magenta fallback after one error line per path.
-std::shared_ptr<Texture> LoadTextureOrFallback(std::string_view path, LoadContext* ctx);
-}  // namespace detail
-
-/// Texture fields of components and materials: a missing file draws magenta instead of
-/// vanishing, and its path is logged once, not every time a scene names it.
-template <>
-struct CodecOps<std::shared_ptr<Texture>> {
-    static bool Read(const Json& j, std::shared_ptr<Texture>& v, LoadContext& ctx) {
-        if (j.is_null()) {
-            v.reset();
-            return true;
-        }
-        if (!j.is_string()) {
-            ctx.Error("expected a texture path");
-            return false;
-        }
-        v = detail::LoadTextureOrFallback(j.get<std::string>(), &ctx);
-        return true;
-    }
-    static void Copy(std::shared_ptr<Texture>& d, const std::shared_ptr<Texture>& s, const CopyContext&) { d = s; }
-};
-
 }  // namespace sd
