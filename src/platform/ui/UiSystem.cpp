@@ -6,20 +6,17 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
-#if SD_UI_ENGINE_LINK
 #include <unordered_map>
 
 #include "platform/input/Input.h"
 #include "platform/render/Overlay.h"
 #include "platform/render/Texture.h"
-#endif
 
 namespace sd {
 
 namespace {
 UiSystem* gUi = nullptr;
 
-#if SD_UI_ENGINE_LINK
 std::vector<PointerSample> TouchesFromInput() {
     std::vector<PointerSample> out;
     for (const Touch& t : Input::touches())
@@ -64,15 +61,12 @@ void SubmitToOverlay(const UiDrawList& list) {
     }
     std::erase_if(textures, [](const auto& kv) { return kv.second.bitmap.expired(); });
 }
-#endif
 }  // namespace
 
 UiSystem::UiSystem() {
     gUi = this;
-#if SD_UI_ENGINE_LINK
     source_ = TouchesFromInput;
     sink_ = SubmitToOverlay;
-#endif
 }
 
 UiSystem::~UiSystem() {
