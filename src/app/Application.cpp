@@ -110,7 +110,6 @@ int Application::Run() {
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);
         }
-        if (options_.frames == 0 && options_.headless && !realClock && frame > 1000000) break;
     }
     // Scenes go first, while physics, sound and the renderer still exist for their components'
     // last OnDisable and OnDestroy.

@@ -414,8 +414,7 @@ public:
     }
     /// A method without arguments that data-bound event calls may name.
     TypeBuilder& Method(std::string name, void (T::*method)()) {
-        info_.methods.push_back({std::move(name), [this_info = &info_, method](Object& o, const BoundArg&) {
-                                     (void)this_info;
+        info_.methods.push_back({std::move(name), [method](Object& o, const BoundArg&) {
                                      if (T* t = dynamic_cast<T*>(&o)) (t->*method)();
                                  }});
         return *this;
@@ -423,8 +422,7 @@ public:
     /// A method with one constant argument (bool, whole number, real number, enum or text).
     template <typename Arg>
     TypeBuilder& Method(std::string name, void (T::*method)(Arg)) {
-        std::string n = name;
-        info_.methods.push_back({std::move(name), [method, n](Object& o, const BoundArg& a) {
+        info_.methods.push_back({std::move(name), [method](Object& o, const BoundArg& a) {
                                      std::decay_t<Arg> value{};
                                      if (!detail::ArgFrom(a, value)) {
                                          // A bound call whose argument does not fit skips the call.

@@ -123,15 +123,14 @@ void World::StepFrames(int count) {
 
 void World::Step(float frameSeconds) {
     SD_ASSERT_MAIN_THREAD();
-    static thread_local std::int64_t lastNs = 0;
     float dt = frameSeconds;
     if (dt < 0.0f) {
         if (settings_.fixedFrameTime > 0.0f) {
             dt = settings_.fixedFrameTime;
         } else {
             std::int64_t now = NowNs();
-            dt = lastNs == 0 ? 1.0f / 60.0f : static_cast<float>((now - lastNs) * 1e-9);
-            lastNs = now;
+            dt = lastFrameNs_ == 0 ? 1.0f / 60.0f : static_cast<float>((now - lastFrameNs_) * 1e-9);
+            lastFrameNs_ = now;
         }
     }
     ++Time::frameCount;

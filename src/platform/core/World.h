@@ -120,6 +120,7 @@ private:
     double accumulator_ = 0.0;
     int routineLoopDepth_ = 0;
     std::int64_t startNs_ = 0;
+    std::int64_t lastFrameNs_ = 0;  // when the last real-clock frame began
 };
 
 }  // namespace sd
