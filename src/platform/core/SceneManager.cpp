@@ -191,8 +191,8 @@ Scene* SceneManager::CreateScene(std::string_view sceneName) {
 }
 
 void SceneManager::Unload(Scene* scene) {
-    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == scene; });
-    if (it == scenes_.end()) return;
+    auto owns = [&](auto& p) { return p.get() == scene; };
+    if (std::find_if(scenes_.begin(), scenes_.end(), owns) == scenes_.end()) return;
     sceneUnloaded.Invoke(scene);
     scene->loaded_ = false;
     World* w = World::Current();
@@ -206,8 +206,10 @@ void SceneManager::Unload(Scene* scene) {
         // DestroyNow takes the root out of the scene; anything left is dropped here.
         if (!scene->roots_.empty() && scene->roots_.back().get() == root) scene->roots_.pop_back();
     }
+    // Found again: an OnDestroy above may have made a scene, moving the list.
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), owns);
     std::unique_ptr<Scene> owned = std::move(*it);
-    scenes_.erase(std::find_if(scenes_.begin(), scenes_.end(), [](auto& p) { return p == nullptr; }));
+    scenes_.erase(it);
     if (active_.Get() == scene) {
         active_.Reset();
         if (!scenes_.empty()) active_ = Ref<Scene>(scenes_.front().get());
