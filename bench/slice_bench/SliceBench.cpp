@@ -6,7 +6,9 @@
 //   copy     copying the mesh's vertex and index arrays once (the memory-bandwidth floor)
 // and checks that both give identical output, also after the fast target and copy were cut again
 // and again (the steady state the timing measures).
-// Usage: slice_bench [--quick] [--max-triangles N] [--filter TEXT]
+// Usage: slice_bench [--quick] [--max-triangles N] [--filter TEXT] [--phases] [--runs N]
+// (--phases: only the fast cut, steady state, with the median time of each of its phases; for
+// profiling without the literal version's time in the picture; --runs: timed fast cuts per case)
 // (--filter: only the cases whose "mesh/triangles$", e.g. "icosphere/10000$", contains TEXT;
 // "wavy" selects one mesh, "/10000$" one size)
 #include <benchmark/benchmark.h>
@@ -99,6 +101,31 @@ double TimeWarm(const Case& c, const SmMeshDatas& base, int runs, SmMeshDatas* l
     if (lastTarget)
         *lastTarget = t;
     return Median(ms);
+}
+
+// The fast cut alone, steady state as in TimeWarm, with the median of each phase.
+void PrintPhases(const Case& c, const SmMeshDatas& base, int runs) {
+    SmMeshDatas d = base;
+    SliceTarget t;
+    Configure(t, c);
+    std::vector<double> total, classify, section, caps, bones;
+    for (int i = 0; i < runs + 1; ++i) {
+        d = base;
+        const auto a = Clock::now();
+        t.SliceMesh(d);
+        benchmark::ClobberMemory();
+        if (i == 0)
+            continue;
+        total.push_back(Ms(a, Clock::now()));
+        classify.push_back(t.lastCut.classifyMs);
+        section.push_back(t.lastCut.sectionMs);
+        caps.push_back(t.lastCut.capsMs);
+        bones.push_back(t.lastCut.bonesMs);
+    }
+    std::printf("%-17s %9zu tris %6d cut edges | total %8.3f ms | classify %8.3f | section %8.3f | "
+                "caps %8.3f | bones %8.3f\n",
+                c.name.c_str(), c.mesh.TriangleCount(), t.lastCut.cutEdges, Median(total),
+                Median(classify), Median(section), Median(caps), Median(bones));
 }
 
 // The first cut of a freshly built mesh copy and target (its lists still untouched memory).
@@ -215,12 +242,17 @@ Case Capsules(int triangles) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false;
+    bool quick = false, phases = false;
+    int runs = 0;
     long maxTriangles = 1'000'000;
     std::string filter;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quick"))
             quick = true;
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        if (!std::strcmp(argv[i], "--phases"))
+            phases = true;
         if (!std::strcmp(argv[i], "--max-triangles") && i + 1 < argc)
             maxTriangles = std::atol(argv[++i]);
         if (!std::strcmp(argv[i], "--filter") && i + 1 < argc)
@@ -250,9 +282,17 @@ int main(int argc, char** argv) {
             const Case c = make(n);
             const SmMeshDatas base = MakeCopy(c);
             const std::size_t tris = c.mesh.TriangleCount();
-            const int fastRuns = quick ? 3 : (n <= 10'000 ? 201 : n <= 100'000 ? 31 : 11);
+            const int fastRuns = runs     ? runs
+                                 : quick  ? 3
+                                 : n <= 10'000 ? 201
+                                 : n <= 100'000 ? 31
+                                                : 11;
             const int litRuns = quick ? 1 : (n <= 10'000 ? 21 : 3);
 
+            if (phases) {
+                PrintPhases(c, base, fastRuns);
+                continue;
+            }
             // Outputs must agree, to the bit.
             SmMeshDatas a = MakeCopy(c), b = MakeCopy(c);
             SliceTarget fast;

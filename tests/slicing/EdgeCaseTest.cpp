@@ -90,8 +90,8 @@ TEST(SliceEdgeCases, TriangleOnThePlaneStaysWholeOnTheNegativeSide) {
                           {0, 1, 2, 3, 4, 5});
     SliceTarget t = Target({0, 1, 0}, {0, 0, 0});
     t.lastCut = t.DistinguishBothSideIndexes(d);
-    EXPECT_EQ(d.negTriangles, (std::vector<std::int32_t>{0, 1, 2}));
-    EXPECT_EQ(d.posTriangles, (std::vector<std::int32_t>{3, 4, 5}));
+    EXPECT_EQ(d.negTriangles, (IndexList{0, 1, 2}));
+    EXPECT_EQ(d.posTriangles, (IndexList{3, 4, 5}));
     EXPECT_TRUE(d.slicedCrossEdges.empty());
 }
 
@@ -322,14 +322,14 @@ TEST(BoneStepsTest, SeparateVerticesWeightsAndInvisibleBones) {
     t.boneSliceIndex = 4;
     EXPECT_EQ(d.Bones->size(), 8u);
     EXPECT_EQ(d.AddNewBone(30, 99), -1);
-    t.SeparateVerticesWeights(d, {1, 2});
+    t.SeparateVerticesWeights(d, IndexList{1, 2});
     EXPECT_EQ(d.BoneWeights[1].boneIndex,
               (std::array<std::int32_t, 4>{5, 6, 3, 0}));  // slot 2 weight 0
     EXPECT_EQ(d.BoneWeights[2].boneIndex, (std::array<std::int32_t, 4>{7, 0, 0, 0}));
     t.posGoesOld = true;  // the negative piece (vertices 1, 2) moved to the clones
     std::vector<BoneId> pos, neg;
-    t.GetAllInvisableBones(d, {0}, pos, true);
-    t.GetAllInvisableBones(d, {1, 2}, neg, false);
+    t.GetAllInvisableBones(d, IndexList{0}, pos, true);
+    t.GetAllInvisableBones(d, IndexList{1, 2}, neg, false);
     EXPECT_EQ(pos, (std::vector<BoneId>{12, 13}));
     EXPECT_EQ(neg, (std::vector<BoneId>{20}));
 }

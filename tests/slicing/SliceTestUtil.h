@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <span>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -35,7 +36,7 @@ struct CutCase {
 };
 
 /// Signed volume enclosed by triangles (world positions), in double.
-inline double Volume(const std::vector<Vec3>& W, const std::vector<std::int32_t>& tris) {
+inline double Volume(const std::vector<Vec3>& W, std::span<const std::int32_t> tris) {
     double v = 0;
     for (std::size_t k = 0; k + 2 < tris.size(); k += 3) {
         const glm::dvec3 a(W[tris[k]]), b(W[tris[k + 1]]), c(W[tris[k + 2]]);
@@ -53,7 +54,7 @@ inline double MeshVolume(const SmMeshDatas& d) {
 /// Edges (by position value) not shared by exactly two triangles; triangles with two corners at
 /// the same position (the zero-area closing triangle of a cap, pieces on an on-plane vertex) are
 /// left out.
-inline int OpenEdges(const std::vector<Vec3>& W, const std::vector<std::int32_t>& tris) {
+inline int OpenEdges(const std::vector<Vec3>& W, std::span<const std::int32_t> tris) {
     using Key = std::tuple<float, float, float>;
     auto key = [&](std::int32_t i) { return Key{W[i].x + 0.0f, W[i].y + 0.0f, W[i].z + 0.0f}; };
     std::map<std::pair<Key, Key>, int> count;
@@ -77,7 +78,7 @@ inline int OpenEdges(const std::vector<Vec3>& W, const std::vector<std::int32_t>
 /// The vector area (double) enclosed by the boundary of a triangle set: the directed edges (by
 /// position value) that no reverse edge matches. Zero for a closed piece, and also for a piece
 /// whose only holes are zero-area slivers.
-inline double OpenBoundaryArea(const std::vector<Vec3>& W, const std::vector<std::int32_t>& tris) {
+inline double OpenBoundaryArea(const std::vector<Vec3>& W, std::span<const std::int32_t> tris) {
     using Key = std::tuple<float, float, float>;
     auto key = [&](std::int32_t i) { return Key{W[i].x + 0.0f, W[i].y + 0.0f, W[i].z + 0.0f}; };
     std::map<std::pair<Key, Key>, int> directed;

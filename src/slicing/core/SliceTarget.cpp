@@ -15,8 +15,9 @@ double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// Appends three indexes; the capacity was reserved for the whole walk.
-inline void Push3(std::vector<std::int32_t>& v, std::int32_t a, std::int32_t b, std::int32_t c) {
+// Appends three indexes.
+template <typename List>
+inline void Push3(List& v, std::int32_t a, std::int32_t b, std::int32_t c) {
     v.push_back(a);
     v.push_back(b);
     v.push_back(c);
@@ -109,8 +110,8 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
     std::size_t totalIndexes = 0;
     for (const auto& sm : d.SubMeshes) totalIndexes += sm.size();
     // Local lists (moved in and out) so that the walk keeps their ends in registers.
-    std::vector<std::int32_t> posTris = std::move(d.posTriangles);
-    std::vector<std::int32_t> negTris = std::move(d.negTriangles);
+    IndexList posTris = std::move(d.posTriangles);
+    IndexList negTris = std::move(d.negTriangles);
     posTris.clear();
     negTris.clear();
     posTris.reserve(totalIndexes + totalIndexes / 8 + 64);
@@ -123,26 +124,43 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
         std::int32_t* const idx = sm.data();
         const std::ptrdiff_t len = static_cast<std::ptrdiff_t>(sm.size());
         // Walk from the last triangle to the first: the order of pieces and cut-edge numbers.
-        // The walk only reads the submesh; the divided triangles are then dropped by one forward
-        // compaction that starts at the first of them (the stable removal of all of them at once,
-        // touching nothing in front of it).
+        // The walk only reads the submesh and writes whole triangles straight into the two
+        // lists (sized for the worst case, trimmed after); the divided ones are divided after
+        // it in the same order, and dropped by one forward compaction that starts at the first
+        // of them (the stable removal of all of them at once, touching nothing in front of it).
         divided.clear();
+        const std::size_t pos0 = posTris.size(), neg0 = negTris.size();
+        posTris.resize(pos0 + static_cast<std::size_t>(len));
+        negTris.resize(neg0 + static_cast<std::size_t>(len));
+        std::int32_t* pp = posTris.data() + pos0;
+        std::int32_t* pn = negTris.data() + neg0;
         for (std::ptrdiff_t k = len - 3; k >= 0; k -= 3) {
             const std::int32_t i1 = idx[k], i2 = idx[k + 1], i3 = idx[k + 2];
-            const int s1 = sf[i1], s2 = sf[i2], s3 = sf[i3];
-            const int sum = s1 + s2 + s3;
+            const int sum = sf[i1] + sf[i2] + sf[i3];
             if (sum == 3) {
-                Push3(posTris, i1, i2, i3);
+                pp[0] = i1;
+                pp[1] = i2;
+                pp[2] = i3;
+                pp += 3;
             } else if (sum == 0) {
-                Push3(negTris, i1, i2, i3);
+                pn[0] = i1;
+                pn[1] = i2;
+                pn[2] = i3;
+                pn += 3;
             } else {
-                SliceableTriangle(i1, i2, i3)
-                    .DivideByPlane(d, edges, static_cast<int>(s), s1 != 0, s2 != 0, s3 != 0);
                 divided.push_back(static_cast<std::int32_t>(k));
             }
         }
+        posTris.resize(static_cast<std::size_t>(pp - posTris.data()));
+        negTris.resize(static_cast<std::size_t>(pn - negTris.data()));
         if (divided.empty())
             continue;
+        for (const std::int32_t k : divided) {
+            const std::int32_t i1 = idx[k], i2 = idx[k + 1], i3 = idx[k + 2];
+            SliceableTriangle(i1, i2, i3)
+                .DivideByPlane(d, edges, static_cast<int>(s), sf[i1] != 0, sf[i2] != 0,
+                               sf[i3] != 0);
+        }
         std::int32_t* out = idx + divided.back();
         for (std::size_t j = divided.size(); j-- > 0;) {
             const std::int32_t* from = idx + divided[j] + 3;
@@ -242,7 +260,7 @@ int SliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to) const {
 void SliceTarget::AddSectionTrianglesInMesh(
     const std::vector<std::int32_t>& points,
     const std::vector<std::vector<SectionTriangle>>& sectionTriangles,
-    std::vector<std::int32_t>& sideTriangles, SmMeshDatas& d) {
+    IndexList& sideTriangles, SmMeshDatas& d) {
     for (std::size_t s = 0; s < sectionTriangles.size(); ++s) {
         auto& sm = d.SubMeshes[s];
         const std::size_t need = sm.size() + 3 * sectionTriangles[s].size();
@@ -259,12 +277,12 @@ void SliceTarget::AddSectionTrianglesInMesh(
 }
 
 void SliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
-                                          const std::vector<std::int32_t>& sideVertices) const {
+                                          std::span<const std::int32_t> sideVertices) const {
     SeparateVerticesWeights(d, sideVertices, nullptr);
 }
 
 int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
-                                         const std::vector<std::int32_t>& sideVertices,
+                                         std::span<const std::int32_t> sideVertices,
                                          std::vector<std::uint8_t>* used) const {
     if (!d.BoneWeightsExists() || !d.Bones)
         return 0;
@@ -317,7 +335,7 @@ int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
     return unmapped;
 }
 
-void SliceTarget::MarkUsedBones(const SmMeshDatas& d, const std::vector<std::int32_t>& sideVertices,
+void SliceTarget::MarkUsedBones(const SmMeshDatas& d, std::span<const std::int32_t> sideVertices,
                                 std::vector<std::uint8_t>& used) const {
     const std::size_t boneCount = d.Bones ? d.Bones->size() : 0;
     used.assign(boneCount, 0);
@@ -359,7 +377,7 @@ void SliceTarget::ListInvisibleBones(const SmMeshDatas& d, const std::vector<std
 }
 
 void SliceTarget::GetAllInvisableBones(const SmMeshDatas& d,
-                                       const std::vector<std::int32_t>& sideVertices,
+                                       std::span<const std::int32_t> sideVertices,
                                        std::vector<BoneId>& invisibleBones, bool isPos) const {
     if (!d.Bones)
         return;

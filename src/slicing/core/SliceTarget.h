@@ -17,6 +17,7 @@
 /// Threads: worker; touches plain data only.
 
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -76,11 +77,11 @@ public:
 
     /// Rebinds the listed vertices (the piece that moves) to the cloned bones of `mapedBones`.
     void SeparateVerticesWeights(SmMeshDatas& meshCopy,
-                                 const std::vector<std::int32_t>& sideVertices) const;
+                                 std::span<const std::int32_t> sideVertices) const;
 
     /// Appends the bones of the piece's skeleton that none of `sideVertices` uses.
     void GetAllInvisableBones(const SmMeshDatas& meshCopy,
-                              const std::vector<std::int32_t>& sideVertices,
+                              std::span<const std::int32_t> sideVertices,
                               std::vector<BoneId>& invisibleBones, bool isPos) const;
 
     /// Turns the section triangles of one side into mesh triangles: dynamic corners become that
@@ -89,7 +90,7 @@ public:
     static void AddSectionTrianglesInMesh(
         const std::vector<std::int32_t>& nowSectionPoints,
         const std::vector<std::vector<SectionTriangle>>& nowDiffSectionTriangles,
-        std::vector<std::int32_t>& nowSideTriangles, SmMeshDatas& nowDataBase);
+        IndexList& nowSideTriangles, SmMeshDatas& nowDataBase);
 
     // ----- The cap procedure (SliceTargetCaps.cpp) -----
     /// Closes both pieces along the outline `sectionEdges` (pairs of positive section vertices).
@@ -127,10 +128,10 @@ private:
     /// Rebinding that also marks the bones the rebound vertices use (when `used` is given);
     /// returns the number of old bones without clone that they still use.
     int SeparateVerticesWeights(SmMeshDatas& meshCopy,
-                                const std::vector<std::int32_t>& sideVertices,
+                                std::span<const std::int32_t> sideVertices,
                                 std::vector<std::uint8_t>* used) const;
     /// used[b] = some listed vertex references bone index b (slot 0 always, others when weighted).
-    void MarkUsedBones(const SmMeshDatas& meshCopy, const std::vector<std::int32_t>& sideVertices,
+    void MarkUsedBones(const SmMeshDatas& meshCopy, std::span<const std::int32_t> sideVertices,
                        std::vector<std::uint8_t>& used) const;
     /// The scanned bones of a piece's skeleton that are not empty and not used.
     void ListInvisibleBones(const SmMeshDatas& meshCopy, const std::vector<std::uint8_t>& used,

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/math/Math.h"
@@ -26,6 +27,31 @@ struct BoneWeight {
     std::array<float, 4> weight{0.0f, 0.0f, 0.0f, 0.0f};
     bool operator==(const BoneWeight&) const = default;
 };
+
+/// An allocator whose value-less construction leaves the entry unset, so that `resize` of a list
+/// that is filled right afterwards does not write every entry twice.
+template <typename T>
+struct FillLaterAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = FillLaterAllocator<U>;
+    };
+    FillLaterAllocator() = default;
+    template <typename U>
+    FillLaterAllocator(const FillLaterAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+/// The vertex and triangle lists of the pieces of a cut. A cut sizes each list once and then
+/// fills it; `resize` leaves the new entries unset.
+using IndexList = std::vector<std::int32_t, FillLaterAllocator<std::int32_t>>;
 
 /// A vertex colour in byte form.
 struct Color32 {

@@ -92,8 +92,8 @@ MeshArrays SmMeshDatas::GenerateMesh() const {
 }
 
 MeshArrays SmMeshDatas::GeneratePartialMesh(
-    const std::vector<std::int32_t>& verticeIndexes,
-    const std::vector<std::int32_t>& triangleIndexes) const {
+    std::span<const std::int32_t> verticeIndexes,
+    std::span<const std::int32_t> triangleIndexes) const {
     MeshArrays m;
     std::vector<std::int32_t> map(Vertices.size(), -1);
     const std::size_t n = verticeIndexes.size();

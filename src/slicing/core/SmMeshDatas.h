@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -62,8 +63,8 @@ public:
     Mat4 LtoW{1.0f};  ///< local-to-world of `RootTransform` (unskinned only)
     std::optional<std::vector<MaterialId>> Materials;  ///< one per submesh, when given
     // The scratch lists of the most recent cut.
-    std::vector<std::int32_t> posPoints, negPoints;        ///< vertices of each piece
-    std::vector<std::int32_t> posTriangles, negTriangles;  ///< triangles of each piece
+    IndexList posPoints, negPoints;        ///< vertices of each piece
+    IndexList posTriangles, negTriangles;  ///< triangles of each piece
     std::vector<IndexVector> slicedCrossEdges;          ///< cut edges (negative end, positive end)
     std::vector<IndexVector> slicedSectionEdgeIndexes;  ///< outline segments (cut-edge numbers)
     std::vector<std::vector<SectionTriangle>> sectionPosTriangles, sectionNegTriangles;
@@ -86,8 +87,8 @@ public:
     MeshArrays GenerateMesh() const;
     /// Only the listed vertices (each once) and triangles (indexes into the listed vertices), in
     /// one submesh. Any thread.
-    MeshArrays GeneratePartialMesh(const std::vector<std::int32_t>& verticeIndexes,
-                                   const std::vector<std::int32_t>& triangleIndexes) const;
+    MeshArrays GeneratePartialMesh(std::span<const std::int32_t> verticeIndexes,
+                                   std::span<const std::int32_t> triangleIndexes) const;
 
     /// Appends one vertex interpolated from `from` to `to` at fraction `ratioIn`.
     void AddNewPoint(int from, int to, float ratioIn);

@@ -142,7 +142,7 @@ int LiteralSliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to) 
 
 void LiteralSliceTarget::AddSectionTrianglesInMesh(
     const std::vector<std::int32_t>& points, const std::vector<std::vector<SectionTriangle>>& tris,
-    std::vector<std::int32_t>& side, SmMeshDatas& d) {
+    IndexList& side, SmMeshDatas& d) {
     for (std::size_t s = 0; s < tris.size(); ++s) {
         for (const SectionTriangle& t : tris[s]) {
             std::int32_t c[3];
@@ -362,7 +362,7 @@ void LiteralSliceTarget::Normals(std::vector<std::vector<std::int32_t>>& Tp,
 }
 
 void LiteralSliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
-                                                 const std::vector<std::int32_t>& sideVertices) {
+                                                 std::span<const std::int32_t> sideVertices) {
     if (!d.BoneWeightsExists() || !d.Bones)
         return;
     auto remap = [&](std::int32_t& b) {
@@ -386,7 +386,7 @@ void LiteralSliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
 }
 
 void LiteralSliceTarget::GetAllInvisableBones(const SmMeshDatas& d,
-                                              const std::vector<std::int32_t>& sideVertices,
+                                              std::span<const std::int32_t> sideVertices,
                                               std::vector<BoneId>& invisibleBones,
                                               bool isPos) const {
     if (!d.Bones)

@@ -33,8 +33,8 @@ public:
 
     void SliceMesh(SmMeshDatas& d);
     void DistinguishBothSideIndexes(SmMeshDatas& d);
-    void SeparateVerticesWeights(SmMeshDatas& d, const std::vector<std::int32_t>& sideVertices);
-    void GetAllInvisableBones(const SmMeshDatas& d, const std::vector<std::int32_t>& sideVertices,
+    void SeparateVerticesWeights(SmMeshDatas& d, std::span<const std::int32_t> sideVertices);
+    void GetAllInvisableBones(const SmMeshDatas& d, std::span<const std::int32_t> sideVertices,
                               std::vector<BoneId>& invisibleBones, bool isPos) const;
 
     /// The clipping of one loop (with the ear mend when `mend`).
@@ -51,7 +51,7 @@ private:
     int AddNewSectionVertices(SmMeshDatas& d, int from, int to);
     void AddSectionTrianglesInMesh(const std::vector<std::int32_t>& points,
                                    const std::vector<std::vector<SectionTriangle>>& tris,
-                                   std::vector<std::int32_t>& side, SmMeshDatas& d);
+                                   IndexList& side, SmMeshDatas& d);
     void Caps(SmMeshDatas& d, std::vector<IndexVector> E);
     void DivideDifferentEdge(std::vector<IndexVector>& edges,
                              std::vector<std::vector<std::int32_t>>& loops, const SmMeshDatas& d);

@@ -12,8 +12,8 @@ bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-template <typename T>
-std::string DiffList(const char* name, const std::vector<T>& a, const std::vector<T>& b) {
+template <typename T, typename A>
+std::string DiffList(const char* name, const std::vector<T, A>& a, const std::vector<T, A>& b) {
     if (a.size() != b.size()) {
         std::ostringstream s;
         s << name << ": sizes " << a.size() << " vs " << b.size();
