@@ -1,6 +1,7 @@
 #include "slicing/core/SliceTarget.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "slicing/core/SliceableTriangle.h"
@@ -22,6 +23,19 @@ inline void Push3(List& v, std::int32_t a, std::int32_t b, std::int32_t c) {
     v.push_back(b);
     v.push_back(c);
 }
+
+// What the rebinding and the bone marks read of a vertex: its bone indexes and which of slots
+// 1-3 are weighted (slot 0 always counts). Two vertices with the same pattern rebind alike.
+struct SlotPattern {
+    std::array<std::int32_t, 4> index{-1, -1, -1, -1};
+    std::uint32_t weighted = ~0u;  // no vertex has this: the first one never matches
+    SlotPattern() = default;
+    explicit SlotPattern(const BoneWeight& w)
+        : index(w.boneIndex),
+          weighted((w.weight[1] > 0.0f ? 2u : 0u) | (w.weight[2] > 0.0f ? 4u : 0u) |
+                   (w.weight[3] > 0.0f ? 8u : 0u)) {}
+    bool operator==(const SlotPattern&) const = default;
+};
 
 }  // namespace
 
@@ -63,25 +77,20 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
     d.sideFlags.resize(n);
     std::uint8_t* const sf = d.sideFlags.data();
     {
-        // First the flags and the count, then the two lists at their final sizes: each list is
-        // sized once (one spare entry for the branch-free fill) instead of both to all vertices.
+        // One pass: the flag, and the vertex written to both lists of which one advances (no
+        // branch on the side). Both lists have room for every vertex; sizing them leaves the
+        // entries unset, so only the written ones are touched.
         const Vec3* w = d.VerticesWorldPos.data();
         const Vec3 nrm = plane.normal;  // locals: the flag stores may alias any member
         const float dist = plane.distance;
-        std::size_t positives = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const bool s = glm::dot(nrm, w[i]) + dist > 0.0f;
-            sf[i] = s;
-            positives += s;
-        }
-        d.posPoints.resize(positives + 1);
-        d.negPoints.resize(n - positives + 1);
+        d.posPoints.resize(n + 1);
+        d.negPoints.resize(n + 1);
         std::int32_t* pos = d.posPoints.data();
         std::int32_t* neg = d.negPoints.data();
         std::size_t np = 0, nn = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const bool s = sf[i] != 0;
-            // Both lists are written and one advances: no branch on the side.
+            const bool s = glm::dot(nrm, w[i]) + dist > 0.0f;
+            sf[i] = s;
             pos[np] = static_cast<std::int32_t>(i);
             neg[nn] = static_cast<std::int32_t>(i);
             np += s;
@@ -318,13 +327,23 @@ int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
         slot = take ? to : slot;
         mk[take ? static_cast<std::uint32_t>(to) : count] = 1;
     };
+    // Neighbouring vertices mostly name the same bones with the same weighted slots: such a
+    // vertex takes the previous one's result (its marks are already set).
+    SlotPattern last;
+    std::array<std::int32_t, 4> lastOut{};
     for (std::int32_t v : sideVertices) {
         BoneWeight& w = bw[v];
-        const bool w1 = w.weight[1] > 0.0f, w2 = w.weight[2] > 0.0f, w3 = w.weight[3] > 0.0f;
+        const SlotPattern now(w);
+        if (now == last) {
+            w.boneIndex = lastOut;
+            continue;
+        }
         rebind(w.boneIndex[0], true);
-        rebind(w.boneIndex[1], w1);
-        rebind(w.boneIndex[2], w2);
-        rebind(w.boneIndex[3], w3);
+        rebind(w.boneIndex[1], now.weighted & 2);
+        rebind(w.boneIndex[2], now.weighted & 4);
+        rebind(w.boneIndex[3], now.weighted & 8);
+        last = now;
+        lastOut = w.boneIndex;
     }
     std::copy(sink.begin(), sink.end() - 1, mark.begin());
     // Old bones without clone that the moving piece still uses (they map to themselves).
@@ -352,12 +371,17 @@ void SliceTarget::MarkUsedBones(const SmMeshDatas& d, std::span<const std::int32
         const auto b = static_cast<std::uint32_t>(slot);
         mk[weighted && b < count ? b : count] = 1;
     };
+    SlotPattern last;  // as in the rebinding: a repeat of the previous vertex marks nothing new
     for (std::int32_t v : sideVertices) {
         const BoneWeight& w = bw[v];
+        const SlotPattern now(w);
+        if (now == last)
+            continue;
         mark(w.boneIndex[0], true);
-        mark(w.boneIndex[1], w.weight[1] > 0.0f);
-        mark(w.boneIndex[2], w.weight[2] > 0.0f);
-        mark(w.boneIndex[3], w.weight[3] > 0.0f);
+        mark(w.boneIndex[1], now.weighted & 2);
+        mark(w.boneIndex[2], now.weighted & 4);
+        mark(w.boneIndex[3], now.weighted & 8);
+        last = now;
     }
     std::copy(sink.begin(), sink.end() - 1, used.begin());
 }

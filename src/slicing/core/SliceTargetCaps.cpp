@@ -112,19 +112,23 @@ public:
         for (Node& n : nodes_) n.live = n.end - n.begin;
     }
 
+    // Whether the ear (a, b, c) would make AnyInside build the tree first.
+    bool WouldBuildTree(std::int32_t a, std::int32_t b, std::int32_t c) const {
+        return !order_.empty() && nodes_.empty() && !GridServes(a, b, c);
+    }
+
     // Whether a live point other than entries a, b, c and not at their positions is strictly
     // inside the ear (A, B, C) with orientation z.
     bool AnyInside(std::int32_t a, std::int32_t b, std::int32_t c, float z) {
         if (order_.empty())
             return false;
-        if (!cellStart_.empty()) {
+        if (GridServes(a, b, c)) {
             // A small ear (the common case along a wiggly outline): the grid cells under its box.
             const Vec2 lo = glm::min(glm::min(pts_[a], pts_[b]), pts_[c]);
             const Vec2 hi = glm::max(glm::max(pts_[a], pts_[b]), pts_[c]);
-            const long x0 = Cell(lo.x, gridMin_.x, gridW_), x1 = Cell(hi.x, gridMin_.x, gridW_);
-            const long y0 = Cell(lo.y, gridMin_.y, gridH_), y1 = Cell(hi.y, gridMin_.y, gridH_);
-            if ((x1 - x0 + 1) * (y1 - y0 + 1) <= kGridCells)
-                return GridInside(a, b, c, z, lo, hi, x0, x1, y0, y1);
+            return GridInside(a, b, c, z, lo, hi, Cell(lo.x, gridMin_.x, gridW_),
+                              Cell(hi.x, gridMin_.x, gridW_), Cell(lo.y, gridMin_.y, gridH_),
+                              Cell(hi.y, gridMin_.y, gridH_));
         }
         if (nodes_.empty())
             BuildTree();
@@ -167,6 +171,17 @@ private:
     // stays cheaper than a tree walk, and on a wavy outline of a few hundred points it spares
     // building the tree at all.
     static constexpr long kGridCells = 256;
+
+    // Whether the grid exists and the ear's box covers few enough of its cells.
+    bool GridServes(std::int32_t a, std::int32_t b, std::int32_t c) const {
+        if (cellStart_.empty())
+            return false;
+        const Vec2 lo = glm::min(glm::min(pts_[a], pts_[b]), pts_[c]);
+        const Vec2 hi = glm::max(glm::max(pts_[a], pts_[b]), pts_[c]);
+        const long x0 = Cell(lo.x, gridMin_.x, gridW_), x1 = Cell(hi.x, gridMin_.x, gridW_);
+        const long y0 = Cell(lo.y, gridMin_.y, gridH_), y1 = Cell(hi.y, gridMin_.y, gridH_);
+        return (x1 - x0 + 1) * (y1 - y0 + 1) <= kGridCells;
+    }
 
     // The tree is built on the first ear too large for the grid (many loops never have one), with
     // the points already clipped taken out of the live counts.
@@ -498,16 +513,25 @@ constexpr std::int32_t kLinearEarTest = 40;  // below this many live points the 
 // corner), with every coordinate 0 or of magnitude in [2^-40, 2^60]; 0 when that is not certain.
 // A sphere cut through the middle gives such a loop. The margins are far above the double error
 // of the tests here, so a nonzero answer is a proof, not an estimate.
-int StrictlyConvexTurn(const std::vector<Vec2>& P) {
+// Every coordinate 0 or of magnitude in [2^-40, 2^60] (no NaN): then no product of the edge
+// tests' float differences underflows or overflows, and their error has the bound used below.
+bool CoordinatesInRange(const std::vector<Vec2>& P) {
     auto inRange = [](float v) {
         const float a = std::fabs(v);
         return a == 0.0f || (a >= 0x1p-40f && a <= 0x1p60f);  // also false for NaN
     };
+    for (const Vec2& p : P)
+        if (!inRange(p.x) || !inRange(p.y))
+            return false;
+    return true;
+}
+
+int StrictlyConvexTurn(const std::vector<Vec2>& P) {
+    if (!CoordinatesInRange(P))
+        return 0;
     std::vector<Vec2> v;
     v.reserve(P.size());
     for (const Vec2& p : P) {
-        if (!inRange(p.x) || !inRange(p.y))
-            return 0;
         if (v.empty() || !(p == v.back()))
             v.push_back(p);
     }
@@ -567,12 +591,109 @@ bool ConvexEarIsEmpty(const std::vector<Vec2>& P, std::int32_t apex, std::int32_
 
 namespace {
 
+// The clipping walks a fan: while ears pass, the apex stays and p1, p2 step back along the loop,
+// so the live points other than the ear's corners are always a prefix of the chain that followed
+// the apex when the fan began (from next[apex] on). On a nearly convex outline (a fine mesh cut
+// through gives one whose float corners turn a hair the wrong way here and there, which defeats
+// the whole-loop proof) that chain, seen from the apex, sweeps round less than half a turn, and
+// an ear is proven empty when every point of the prefix lies at least kMargin radians on the far
+// side of the diagonal apex-p2: the ear's first edge test computes (p2 - apex) x (q - apex) in
+// floats, which with coordinates in range errs by at most 3.0001 * 2^-24 * |p2 - apex| |q - apex|,
+// far below sin(kMargin) times the same, so its float value has the far side's sign and the
+// strict test fails. The angles are doubles from atan2 of double differences (errors near 1e-15
+// radians); prefix maxima and minima make each ear's test O(1). The chain is measured only once a
+// fan has passed kFanEars ears and a sixteenth of the live points, so measuring costs at most a
+// few atan2 per ear the exact test already took, and short fans on wiggly outlines nothing; or
+// when the exact test would otherwise build its tree first.
+class FanProof {
+public:
+    static constexpr int kFanEars = 16;
+
+    // A new fan starts at `apex`.
+    void Start() {
+        ears_ = 0;
+        measured_ = false;
+    }
+
+    // Called after each ear of the fan was tested by the exact test and clipped.
+    void CountEar() { ++ears_; }
+
+    // Worth measuring: the fan is long, or the exact test is about to build its tree (which
+    // costs more than measuring, and a fan proof may spare it for good).
+    bool Worth(std::int32_t live, bool treeNext) const {
+        return !measured_ && (treeNext || (ears_ >= kFanEars && ears_ >= live / 16));
+    }
+
+    // Measures the chain next[apex] ... p2 (inclusive) from the apex.
+    void Measure(const std::vector<Vec2>& P, const std::vector<std::int32_t>& next,
+                 std::int32_t apex, std::int32_t p2) {
+        measured_ = true;
+        phi_.clear();
+        hi_.clear();
+        lo_.clear();
+        const Vec2 A = P[apex];
+        bool haveRef = false;
+        double rx = 0, ry = 0;
+        double hi = -kInf, lo = kInf;
+        for (std::int32_t j = next[apex];; j = next[j]) {
+            const double vx = double(P[j].x) - A.x, vy = double(P[j].y) - A.y;
+            double phi = std::numeric_limits<double>::quiet_NaN();  // at the apex: no direction
+            if (vx != 0.0 || vy != 0.0) {
+                if (!haveRef) {
+                    rx = vx;
+                    ry = vy;
+                    haveRef = true;
+                }
+                phi = std::atan2(rx * vy - ry * vx, rx * vx + ry * vy);
+                // Points at the apex's position never count as inside; the rest bound the sweep.
+                hi = std::max(hi, phi);
+                lo = std::min(lo, phi);
+            }
+            phi_.push_back(phi);
+            hi_.push_back(hi);
+            lo_.push_back(lo);
+            if (j == p2)
+                break;
+        }
+        k2_ = static_cast<std::int32_t>(phi_.size()) - 1;
+    }
+
+    // Whether the ear (apex, p2, p1) with corner value z is proven empty; p2 is the point the
+    // chain reached at `Measure` or one clipped step further back for each ear since.
+    bool Empty(float z) const {
+        if (k2_ <= 0)
+            return k2_ == 0;  // no point before p2: nothing else is live
+        const double phi2 = phi_[k2_];
+        const double hi = hi_[k2_ - 1], lo = lo_[k2_ - 1];
+        if (!(hi >= lo))
+            return true;  // every other point sits at the apex
+        // Far side: the exact (p2 - apex) x (q - apex) has the sign opposite to z.
+        if (z > 0.0f)
+            return phi2 - hi > kMargin && phi2 - lo < kPi - kMargin;
+        return lo - phi2 > kMargin && hi - phi2 < kPi - kMargin;
+    }
+
+    bool Measured() const { return measured_; }
+    // p1 was clipped: p2 becomes the next p1, the chain loses its last point.
+    void Step() { --k2_; }
+
+private:
+    static constexpr double kMargin = 1e-6;
+    static constexpr double kPi = 3.141592653589793;
+    static constexpr double kInf = std::numeric_limits<double>::infinity();
+    int ears_ = 0;
+    bool measured_ = false;
+    std::int32_t k2_ = -1;
+    std::vector<double> phi_, hi_, lo_;
+};
+
 // FillCapByTriangles with the ear tree of the loop's points passed in: built on the first corner
 // that needs it, and shared by both orientations of one loop (reset in between).
-// `convexTurn`: StrictlyConvexTurn(P), or 0 to always run the exact test.
+// `convexTurn`: StrictlyConvexTurn(P), or 0 to always run the exact test; `inRange`:
+// CoordinatesInRange(P), which the fan proof needs.
 std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
                                   const std::vector<Vec2>& P, bool clockWise,
-                                  std::optional<EarTree>& tree, int convexTurn) {
+                                  std::optional<EarTree>& tree, int convexTurn, bool inRange) {
     if (tree)
         tree->Reset();
     std::vector<std::int32_t> result;
@@ -588,17 +709,24 @@ std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
     std::int32_t remaining = n;
     std::vector<std::uint8_t> removed(static_cast<std::size_t>(n), 0);
     std::int32_t apex = 0, moves = 0;
+    FanProof fan;
     while (true) {
         ++moves;
         std::int32_t p1 = prev[apex];
         std::int32_t p2 = prev[p1];
         bool clipped = true;
+        fan.Start();
         while (clipped) {
             const float z = CornerZ(P[apex], P[p1], P[p2]);
             bool pass = CornerPasses(z, clockWise);
+            if (pass && z != 0.0f && convexTurn == 0 && inRange && remaining > kLinearEarTest &&
+                fan.Worth(remaining, !tree || tree->WouldBuildTree(apex, p2, p1)))
+                fan.Measure(P, next, apex, p2);
             if (pass && z != 0.0f && convexTurn != 0 &&
                 ConvexEarIsEmpty(P, apex, p2, next[apex], prev[p2], z)) {
                 // Proven empty: nothing to scan.
+            } else if (pass && z != 0.0f && fan.Measured() && fan.Empty(z)) {
+                // Proven empty by the fan's sweep.
             } else if (pass && z != 0.0f && remaining <= kLinearEarTest) {
                 // Few points: test every live one (the same predicate the tree applies).
                 const Vec2 A = P[apex], B = P[p2], C = P[p1];
@@ -625,6 +753,9 @@ std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
                 clipped = false;
                 break;
             }
+            fan.CountEar();
+            if (fan.Measured())
+                fan.Step();
             result.push_back(capEdge[apex]);
             result.push_back(capEdge[p2]);
             result.push_back(capEdge[p1]);
@@ -652,7 +783,7 @@ std::vector<std::int32_t> SliceTarget::FillCapByTriangles(const std::vector<std:
                                                           const std::vector<Vec2>& P,
                                                           bool clockWise) {
     std::optional<EarTree> tree;
-    return FillCap(capEdge, P, clockWise, tree, StrictlyConvexTurn(P));
+    return FillCap(capEdge, P, clockWise, tree, StrictlyConvexTurn(P), CoordinatesInRange(P));
 }
 
 std::vector<Vec2> SliceTarget::CapTextureCoordinates(const std::vector<Vec2>& Q) {
@@ -683,16 +814,17 @@ std::vector<std::vector<Vec2>> SliceTarget::CreateAllCaps(
         std::vector<Vec2> Q = ConvertModalV3ToPlaneV2(loop, d);
         std::optional<EarTree> tree;  // one per loop, for both orientations
         const int convexTurn = StrictlyConvexTurn(Q);
+        const bool inRange = CoordinatesInRange(Q);
         // A is taken only when it has strictly more entries than B. Clipping removes one entry
         // per triangle and stops below three, so no result exceeds 3 * (n - 2): when B reaches
         // that, A cannot win and is not computed (on a consistently wound mesh B is the winding
         // that follows the loop, so this spares the other orientation's whole walk).
-        std::vector<std::int32_t> B = FillCap(loop, Q, false, tree, convexTurn);
+        std::vector<std::int32_t> B = FillCap(loop, Q, false, tree, convexTurn, inRange);
         const std::size_t most = loop.size() >= 3 ? 3 * (loop.size() - 2) : 0;
         if (B.size() >= most) {
             posCaps.push_back(std::move(B));
         } else {
-            std::vector<std::int32_t> A = FillCap(loop, Q, true, tree, convexTurn);
+            std::vector<std::int32_t> A = FillCap(loop, Q, true, tree, convexTurn, inRange);
             posCaps.push_back(A.size() > B.size() ? std::move(A) : std::move(B));
         }
         projected.push_back(std::move(Q));
