@@ -334,13 +334,53 @@ TEST(OracleEquivalence, LargerMeshesWithLongOutlinesMatch) {
     EXPECT_GT(longest, 150);
 }
 
+TEST(OracleEquivalence, FineSectionsOfConvexMeshesMatch) {
+    // Fine meshes cut through give long, nearly convex outlines whose float corners turn a hair
+    // the wrong way here and there (the sweep proof's ground), skinned and bent or rigid.
+    std::mt19937_64 rng(BaseSeed(2718));
+    std::uniform_real_distribution<float> U(0.0f, 1.0f);
+    for (int i = 0; i < 12; ++i) {
+        CutCase c;
+        PoseSnapshot pose;
+        std::optional<std::vector<BoneId>> bones;
+        MeshArrays m;
+        if (i % 2 == 0) {
+            m = Icosphere(12 + static_cast<int>(rng() % 14));
+        } else {
+            SkinnedMesh s = CapsuleChain(3, 60 + static_cast<int>(rng() % 120), 6, 20,
+                                         25.0f * U(rng));
+            m = std::move(s.mesh);
+            pose = s.pose;
+            bones = s.bones;
+        }
+        AddAttributes(m, 1 | 8, rng);
+        c.data = SmMeshDatas(std::move(m), 1, std::nullopt, bones);
+        c.data.SetLtoWMatrix(pose);
+        std::normal_distribution<float> G;
+        const Vec3 n = Vec3(0.0f, 1.0f, 0.0f) + 0.3f * Vec3(G(rng), G(rng), G(rng));
+        c.plane = SlicePlane::FromNormalAndPoint(
+            n, {0.0f, i % 2 == 0 ? 0.5f * (U(rng) - 0.5f) : 0.5f + 1.5f * U(rng), 0.0f});
+        c.mode = CapMode::ONLY_ADD_LOOP;
+        SmMeshDatas fastData = c.data, literalData = c.data;
+        SliceTarget fast;
+        literal::LiteralSliceTarget lit;
+        Configure(fast, c);
+        Configure(lit, c);
+        fast.SliceMesh(fastData);
+        lit.SliceMesh(literalData);
+        ASSERT_EQ(DiffMeshDatas(fastData, literalData), "") << "case " << i;
+        ASSERT_GT(fast.lastCut.cutEdges, 100) << "case " << i;
+    }
+}
+
 TEST(OracleEquivalence, ClippingOfLargePolygonsMatches) {
-    // Large loops take the fast clipping's grid and k-d tree paths for the ear test.
+    // Large loops take the fast clipping's grid and k-d tree paths for the ear test, and the
+    // fans' sweep proof on nearly convex ones.
     std::mt19937_64 rng(BaseSeed(4242));
     std::uniform_real_distribution<float> U(-1.0f, 1.0f);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 360; ++i) {
         const int n = 64 + static_cast<int>(rng() % 600);
-        const int style = i % 4;
+        const int style = i % 6;
         const int petals = 3 + static_cast<int>(rng() % 20);
         std::vector<std::int32_t> loop;
         std::vector<Vec2> pts;
@@ -354,6 +394,16 @@ TEST(OracleEquivalence, ClippingOfLargePolygonsMatches) {
             Vec2 p(r * std::cos(a), r * std::sin(a));
             if (style == 3)
                 p = Vec2(U(rng), U(rng));  // self-crossing
+            if (style == 4 && k % 2 == 1) {
+                // A fine section through flat quads: every other point on the chord between its
+                // neighbours, a rounding error in or out, so corners turn a hair either way.
+                const float b = 6.2831853f * (k + 1) / n;
+                const Vec2 mid = 0.5f * (Vec2(std::cos(a - 6.2831853f / n), std::sin(a - 6.2831853f / n)) +
+                                         Vec2(std::cos(b), std::sin(b)));
+                p = mid * (1.0f + std::pow(10.0f, -7.0f + 2.0f * std::fabs(U(rng))) * U(rng));
+            }
+            if (style == 5 && rng() % 97 == 0)
+                p *= 1.0f - std::pow(10.0f, -6.0f + 4.0f * std::fabs(U(rng)));  // a dent
             if (k > 0 && rng() % 16 == 0)
                 p = pts.back();
             pts.push_back(p);
