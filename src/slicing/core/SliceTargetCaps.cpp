@@ -112,24 +112,29 @@ public:
         for (Node& n : nodes_) n.live = n.end - n.begin;
     }
 
-    // Whether the ear (a, b, c) would make AnyInside build the tree first.
-    bool WouldBuildTree(std::int32_t a, std::int32_t b, std::int32_t c) const {
-        return !order_.empty() && nodes_.empty() && !GridServes(a, b, c);
-    }
+    bool TreeBuilt() const { return !nodes_.empty(); }
 
     // Whether a live point other than entries a, b, c and not at their positions is strictly
-    // inside the ear (A, B, C) with orientation z.
-    bool AnyInside(std::int32_t a, std::int32_t b, std::int32_t c, float z) {
+    // inside the ear (A, B, C) with orientation z, when the ear is small enough for the grid (the
+    // common case along a wiggly outline); nothing when it is not.
+    std::optional<bool> GridAnswer(std::int32_t a, std::int32_t b, std::int32_t c, float z) const {
         if (order_.empty())
             return false;
-        if (GridServes(a, b, c)) {
-            // A small ear (the common case along a wiggly outline): the grid cells under its box.
-            const Vec2 lo = glm::min(glm::min(pts_[a], pts_[b]), pts_[c]);
-            const Vec2 hi = glm::max(glm::max(pts_[a], pts_[b]), pts_[c]);
-            return GridInside(a, b, c, z, lo, hi, Cell(lo.x, gridMin_.x, gridW_),
-                              Cell(hi.x, gridMin_.x, gridW_), Cell(lo.y, gridMin_.y, gridH_),
-                              Cell(hi.y, gridMin_.y, gridH_));
-        }
+        if (cellStart_.empty())
+            return std::nullopt;
+        const Vec2 lo = glm::min(glm::min(pts_[a], pts_[b]), pts_[c]);
+        const Vec2 hi = glm::max(glm::max(pts_[a], pts_[b]), pts_[c]);
+        const long x0 = Cell(lo.x, gridMin_.x, gridW_), x1 = Cell(hi.x, gridMin_.x, gridW_);
+        const long y0 = Cell(lo.y, gridMin_.y, gridH_), y1 = Cell(hi.y, gridMin_.y, gridH_);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kGridCells)
+            return std::nullopt;
+        return GridInside(a, b, c, z, lo, hi, x0, x1, y0, y1);
+    }
+
+    // The same question answered by the k-d tree (built on first use), for any ear.
+    bool TreeInside(std::int32_t a, std::int32_t b, std::int32_t c, float z) {
+        if (order_.empty())
+            return false;
         if (nodes_.empty())
             BuildTree();
         q_.A = pts_[a];
@@ -171,17 +176,6 @@ private:
     // stays cheaper than a tree walk, and on a wavy outline of a few hundred points it spares
     // building the tree at all.
     static constexpr long kGridCells = 256;
-
-    // Whether the grid exists and the ear's box covers few enough of its cells.
-    bool GridServes(std::int32_t a, std::int32_t b, std::int32_t c) const {
-        if (cellStart_.empty())
-            return false;
-        const Vec2 lo = glm::min(glm::min(pts_[a], pts_[b]), pts_[c]);
-        const Vec2 hi = glm::max(glm::max(pts_[a], pts_[b]), pts_[c]);
-        const long x0 = Cell(lo.x, gridMin_.x, gridW_), x1 = Cell(hi.x, gridMin_.x, gridW_);
-        const long y0 = Cell(lo.y, gridMin_.y, gridH_), y1 = Cell(hi.y, gridMin_.y, gridH_);
-        return (x1 - x0 + 1) * (y1 - y0 + 1) <= kGridCells;
-    }
 
     // The tree is built on the first ear too large for the grid (many loops never have one), with
     // the points already clipped taken out of the live counts.
@@ -600,11 +594,13 @@ namespace {
 // side of the diagonal apex-p2: the ear's first edge test computes (p2 - apex) x (q - apex) in
 // floats, which with coordinates in range errs by at most 3.0001 * 2^-24 * |p2 - apex| |q - apex|,
 // far below sin(kMargin) times the same, so its float value has the far side's sign and the
-// strict test fails. The angles are doubles from atan2 of double differences (errors near 1e-15
-// radians); prefix maxima and minima make each ear's test O(1). The chain is measured only once a
-// fan has passed kFanEars ears and a sixteenth of the live points, so measuring costs at most a
-// few atan2 per ear the exact test already took, and short fans on wiggly outlines nothing; or
-// when the exact test would otherwise build its tree first.
+// strict test fails. Angles are measured as diamond angles t in (-2, 2] (a half turn is exactly
+// 2, and dt/dangle lies in [1/2, 1], so a difference of t at least kMargin from 0 and from 2 is
+// at least kMargin radians from 0 and from half a turn), in doubles from double differences
+// (errors near 1e-15); prefix maxima and minima make each ear's test O(1). The chain is measured
+// only for an ear too large for the grid, and then only when the k-d tree is not built yet or the
+// fan has passed kFanEars ears and a sixteenth of the live points (so measuring costs a few
+// divisions per ear the exact test already took, and fans on wiggly outlines little).
 class FanProof {
 public:
     static constexpr int kFanEars = 16;
@@ -618,10 +614,11 @@ public:
     // Called after each ear of the fan was tested by the exact test and clipped.
     void CountEar() { ++ears_; }
 
-    // Worth measuring: the fan is long, or the exact test is about to build its tree (which
-    // costs more than measuring, and a fan proof may spare it for good).
-    bool Worth(std::int32_t live, bool treeNext) const {
-        return !measured_ && (treeNext || (ears_ >= kFanEars && ears_ >= live / 16));
+    // Worth measuring for an ear the k-d tree would have to answer: the tree is not built yet
+    // (measuring costs less than building it, and a proof may spare it for good), or the fan is
+    // long.
+    bool Worth(std::int32_t live, bool treeUnbuilt) const {
+        return !measured_ && (treeUnbuilt || (ears_ >= kFanEars && ears_ >= live / 16));
     }
 
     // Measures the chain next[apex] ... p2 (inclusive) from the apex.
@@ -644,7 +641,7 @@ public:
                     ry = vy;
                     haveRef = true;
                 }
-                phi = std::atan2(rx * vy - ry * vx, rx * vx + ry * vy);
+                phi = DiamondAngle(rx * vx + ry * vy, rx * vy - ry * vx);
                 // Points at the apex's position never count as inside; the rest bound the sweep.
                 hi = std::max(hi, phi);
                 lo = std::min(lo, phi);
@@ -669,8 +666,8 @@ public:
             return true;  // every other point sits at the apex
         // Far side: the exact (p2 - apex) x (q - apex) has the sign opposite to z.
         if (z > 0.0f)
-            return phi2 - hi > kMargin && phi2 - lo < kPi - kMargin;
-        return lo - phi2 > kMargin && hi - phi2 < kPi - kMargin;
+            return phi2 - hi > kMargin && phi2 - lo < kHalfTurn - kMargin;
+        return lo - phi2 > kMargin && hi - phi2 < kHalfTurn - kMargin;
     }
 
     bool Measured() const { return measured_; }
@@ -679,7 +676,15 @@ public:
 
 private:
     static constexpr double kMargin = 1e-6;
-    static constexpr double kPi = 3.141592653589793;
+    static constexpr double kHalfTurn = 2.0;  // in diamond angle
+
+    // The diamond angle of the direction (c, s): monotonic in the angle over (-pi, pi].
+    static double DiamondAngle(double c, double s) {
+        const double p = s / (std::fabs(c) + std::fabs(s));
+        if (c >= 0.0)
+            return p;
+        return s >= 0.0 ? 2.0 - p : -2.0 - p;
+    }
     static constexpr double kInf = std::numeric_limits<double>::infinity();
     int ears_ = 0;
     bool measured_ = false;
@@ -708,20 +713,33 @@ std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
     }
     std::int32_t remaining = n;
     std::vector<std::uint8_t> removed(static_cast<std::size_t>(n), 0);
-    std::int32_t apex = 0, moves = 0;
+    std::int32_t moves = 0;
     FanProof fan;
+    std::int64_t scanBudget = 4 * static_cast<std::int64_t>(n);
+    std::int32_t apex = 0, p1 = 0, p2 = 0;
+    // Whether a live point other than the ear's corners (and not at their positions) is strictly
+    // inside the ear (apex, p2, p1): every live point tested.
+    const auto scanInside = [&](float z) {
+        const Vec2 A = P[apex], B = P[p2], C = P[p1];
+        const Vec2 lo = glm::min(glm::min(A, B), C), hi = glm::max(glm::max(A, B), C);
+        for (std::int32_t j = next[apex]; j != p2; j = next[j]) {
+            const Vec2 q = P[j];
+            if (q == A || q == B || q == C)
+                continue;
+            if (EarStrictlyContains(A, B, C, z, lo, hi, q))
+                return true;
+        }
+        return false;
+    };
     while (true) {
         ++moves;
-        std::int32_t p1 = prev[apex];
-        std::int32_t p2 = prev[p1];
+        p1 = prev[apex];
+        p2 = prev[p1];
         bool clipped = true;
         fan.Start();
         while (clipped) {
             const float z = CornerZ(P[apex], P[p1], P[p2]);
             bool pass = CornerPasses(z, clockWise);
-            if (pass && z != 0.0f && convexTurn == 0 && inRange && remaining > kLinearEarTest &&
-                fan.Worth(remaining, !tree || tree->WouldBuildTree(apex, p2, p1)))
-                fan.Measure(P, next, apex, p2);
             if (pass && z != 0.0f && convexTurn != 0 &&
                 ConvexEarIsEmpty(P, apex, p2, next[apex], prev[p2], z)) {
                 // Proven empty: nothing to scan.
@@ -729,17 +747,7 @@ std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
                 // Proven empty by the fan's sweep.
             } else if (pass && z != 0.0f && remaining <= kLinearEarTest) {
                 // Few points: test every live one (the same predicate the tree applies).
-                const Vec2 A = P[apex], B = P[p2], C = P[p1];
-                const Vec2 lo = glm::min(glm::min(A, B), C), hi = glm::max(glm::max(A, B), C);
-                for (std::int32_t j = next[apex]; j != p2; j = next[j]) {
-                    const Vec2 q = P[j];
-                    if (q == A || q == B || q == C)
-                        continue;
-                    if (EarStrictlyContains(A, B, C, z, lo, hi, q)) {
-                        pass = false;
-                        break;
-                    }
-                }
+                pass = !scanInside(z);
             } else if (pass && z != 0.0f) {
                 if (!tree) {
                     tree.emplace(P);
@@ -747,7 +755,26 @@ std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
                         if (removed[i])
                             tree->Remove(i);
                 }
-                pass = !tree->AnyInside(apex, p2, p1, z);
+                if (const std::optional<bool> inside = tree->GridAnswer(apex, p2, p1, z)) {
+                    pass = !*inside;
+                } else {
+                    // An ear too large for the grid: on a nearly convex outline the fan's sweep
+                    // usually proves it empty, cheaper than the tree (and perhaps sparing it).
+                    bool proven = false;
+                    if (inRange && fan.Worth(remaining, !tree->TreeBuilt())) {
+                        fan.Measure(P, next, apex, p2);
+                        proven = fan.Empty(z);
+                    }
+                    if (proven) {
+                    } else if (!tree->TreeBuilt() && scanBudget >= remaining) {
+                        // The odd large ear the sweep leaves: a scan of the live points costs
+                        // less than building the tree, until the scans add up to a few laps.
+                        scanBudget -= remaining;
+                        pass = !scanInside(z);
+                    } else {
+                        pass = !tree->TreeInside(apex, p2, p1, z);
+                    }
+                }
             }
             if (!pass) {
                 clipped = false;
