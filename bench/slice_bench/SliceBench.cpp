@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,30 +81,30 @@ double Median(std::vector<double> t) {
 // Steady state, as in the game: one long-lived mesh copy and target, cut again and again. Before
 // each timed cut the copy is reset to the uncut mesh by assignment (outside the timing), which
 // keeps every array's capacity, so the cut touches no fresh pages.
-// `last` / `lastTarget`, when given, receive the copy and target after the final cut.
 template <typename Target>
-double TimeWarm(const Case& c, const SmMeshDatas& base, int runs, SmMeshDatas* last = nullptr,
-                Target* lastTarget = nullptr) {
-    SmMeshDatas d = base;
-    Target t;
-    Configure(t, c);
-    std::vector<double> ms;
-    for (int i = 0; i < runs + 1; ++i) {
-        d = base;
-        const auto a = Clock::now();
-        t.SliceMesh(d);
-        benchmark::ClobberMemory();
-        if (i > 0)
-            ms.push_back(Ms(a, Clock::now()));  // the first run warms the buffers
+class WarmCutter {
+public:
+    WarmCutter(const Case& c, const SmMeshDatas& base) : base_(base), data_(base) {
+        Configure(target, c);
+        Cut();  // warms the buffers
     }
-    if (last)
-        *last = d;
-    if (lastTarget)
-        *lastTarget = t;
-    return Median(ms);
-}
+    // One timed cut (milliseconds).
+    double Cut() {
+        data_ = base_;
+        const auto a = Clock::now();
+        target.SliceMesh(data_);
+        benchmark::ClobberMemory();
+        return Ms(a, Clock::now());
+    }
+    const SmMeshDatas& Data() const { return data_; }
+    Target target;
 
-// The fast cut alone, steady state as in TimeWarm, with the median of each phase.
+private:
+    const SmMeshDatas& base_;
+    SmMeshDatas data_;
+};
+
+// The fast cut alone, steady state as in WarmCutter, with the median of each phase.
 void PrintPhases(const Case& c, const SmMeshDatas& base, int runs) {
     SmMeshDatas d = base;
     SliceTarget t;
@@ -175,17 +176,31 @@ struct Arrays {
     }
 };
 
-double TimeCopy(const SmMeshDatas& d, int runs, bool warm) {
+// Copies of the arrays into arrays that already have the room (pure bandwidth, the floor).
+class WarmCopier {
+public:
+    explicit WarmCopier(const SmMeshDatas& d) : src_(d) { dst_.From(d); }
+    double Copy() {
+        const auto a = Clock::now();
+        dst_.From(src_);
+        benchmark::DoNotOptimize(dst_.v.data());
+        benchmark::ClobberMemory();
+        return Ms(a, Clock::now());
+    }
+
+private:
+    const SmMeshDatas& src_;
+    Arrays dst_;
+};
+
+// Copies into fresh arrays.
+double TimeColdCopy(const SmMeshDatas& d, int runs) {
     std::vector<double> ms;
-    Arrays dst;
-    if (warm)
-        dst.From(d);
     for (int i = 0; i < runs; ++i) {
         Arrays fresh;
-        Arrays& out = warm ? dst : fresh;
         const auto a = Clock::now();
-        out.From(d);
-        benchmark::DoNotOptimize(out.v.data());
+        fresh.From(d);
+        benchmark::DoNotOptimize(fresh.v.data());
         benchmark::ClobberMemory();
         ms.push_back(Ms(a, Clock::now()));
     }
@@ -307,20 +322,34 @@ int main(int argc, char** argv) {
             const bool same = diff.empty() && fast.posInvisibleBones == lit.posInvisibleBones &&
                               fast.negInvisibleBones == lit.negInvisibleBones;
 
-            SmMeshDatas warmOut;
-            SliceTarget warmTarget;
-            const double fastMs = TimeWarm<SliceTarget>(c, base, fastRuns, &warmOut, &warmTarget);
-            const std::string warmDiff = testing::DiffMeshDatas(warmOut, b);
+            // The fast cut, the literal one and the copy take turns, so that all three see the
+            // same state of a shared machine (its speed drifts by tens of percent over seconds).
+            WarmCutter<SliceTarget> warmFast(c, base);
+            std::optional<WarmCutter<literal::LiteralSliceTarget>> warmLit;
+            if (litRuns > 1)
+                warmLit.emplace(c, base);
+            WarmCopier copier(base);
+            std::vector<double> fastTimes, litTimes, copyTimes;
+            const int rounds = std::max(1, litRuns);
+            const int perRound = std::max(1, (fastRuns + rounds - 1) / rounds);
+            for (int r = 0; r < rounds; ++r) {
+                if (warmLit)
+                    litTimes.push_back(warmLit->Cut());
+                for (int k = 0; k < perRound; ++k) {
+                    fastTimes.push_back(warmFast.Cut());
+                    copyTimes.push_back(copier.Copy());
+                }
+            }
+            const double fastMs = Median(fastTimes);
+            const double litMs = warmLit ? Median(litTimes) : firstLiteral;
+            const double copyMs = Median(copyTimes);
+            const std::string warmDiff = testing::DiffMeshDatas(warmFast.Data(), b);
             const bool warmSame = warmDiff.empty() &&
-                                  warmTarget.posInvisibleBones == lit.posInvisibleBones &&
-                                  warmTarget.negInvisibleBones == lit.negInvisibleBones;
+                                  warmFast.target.posInvisibleBones == lit.posInvisibleBones &&
+                                  warmFast.target.negInvisibleBones == lit.negInvisibleBones;
             const double coldMs = TimeCold(c, std::max(1, fastRuns / 4));
-            const double litMs = litRuns <= 1
-                                     ? firstLiteral
-                                     : TimeWarm<literal::LiteralSliceTarget>(c, base, litRuns);
             const double poseMs = TimePose(base, fastRuns);
-            const double copyMs = TimeCopy(base, fastRuns, true);
-            const double coldCopyMs = TimeCopy(base, std::max(1, fastRuns / 4), false);
+            const double coldCopyMs = TimeColdCopy(base, std::max(1, fastRuns / 4));
             std::printf(
                 "%-17s %9zu %8zu %7d %5d | %10.3f %11.2f %8.1f | %8.3f %8.2f | %8.2f %9.3f | %8.3f "
                 "%8.3f | %s\n",
