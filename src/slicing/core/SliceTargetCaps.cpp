@@ -597,7 +597,9 @@ namespace {
 // strict test fails. Angles are measured as diamond angles t in (-2, 2] (a half turn is exactly
 // 2, and dt/dangle lies in [1/2, 1], so a difference of t at least kMargin from 0 and from 2 is
 // at least kMargin radians from 0 and from half a turn), in doubles from double differences
-// (errors near 1e-15); prefix maxima and minima make each ear's test O(1). The chain is measured
+// (errors near 1e-15); prefix maxima and minima make each ear's test O(1). Where a fold of the
+// outline leaves a few points on the wrong side of some diagonals, a min/max tree over the angles
+// finds them and only those take the exact test (given up on when they are many). The chain is measured
 // only for an ear too large for the grid, and then only when the k-d tree is not built yet or the
 // fan has passed kFanEars ears and a sixteenth of the live points (so measuring costs a few
 // divisions per ear the exact test already took, and fans on wiggly outlines little).
@@ -605,9 +607,12 @@ class FanProof {
 public:
     static constexpr int kFanEars = 16;
 
+    static constexpr int kMaxCandidates = 16;  // more left for the exact test: the grid or tree
+
     // A new fan starts at `apex`.
     void Start() {
         ears_ = 0;
+        misses_ = 0;
         measured_ = false;
     }
 
@@ -628,6 +633,7 @@ public:
         phi_.clear();
         hi_.clear();
         lo_.clear();
+        ids_.clear();
         const Vec2 A = P[apex];
         bool haveRef = false;
         double rx = 0, ry = 0;
@@ -649,10 +655,25 @@ public:
             phi_.push_back(phi);
             hi_.push_back(hi);
             lo_.push_back(lo);
+            ids_.push_back(j);
             if (j == p2)
                 break;
         }
         k2_ = static_cast<std::int32_t>(phi_.size()) - 1;
+        // The min/max tree over the angles, leaves from `leaves_` on; a point at the apex's
+        // position counts as neither.
+        leaves_ = 1;
+        while (leaves_ < phi_.size()) leaves_ *= 2;
+        treeLo_.assign(2 * leaves_, kInf);
+        treeHi_.assign(2 * leaves_, -kInf);
+        for (std::size_t k = 0; k < phi_.size(); ++k) {
+            if (!std::isnan(phi_[k]))
+                treeLo_[leaves_ + k] = treeHi_[leaves_ + k] = phi_[k];
+        }
+        for (std::size_t v = leaves_; v-- > 1;) {
+            treeLo_[v] = std::min(treeLo_[2 * v], treeLo_[2 * v + 1]);
+            treeHi_[v] = std::max(treeHi_[2 * v], treeHi_[2 * v + 1]);
+        }
     }
 
     // Whether the ear (apex, p2, p1) with corner value z is proven empty; p2 is the point the
@@ -668,6 +689,43 @@ public:
         if (z > 0.0f)
             return phi2 - hi > kMargin && phi2 - lo < kHalfTurn - kMargin;
         return lo - phi2 > kMargin && hi - phi2 < kHalfTurn - kMargin;
+    }
+
+    // When `Empty` fails: the points (loop indexes) of the chain before p2 that the sweep does
+    // not rule out, if there are at most kMaxCandidates (false otherwise, and from the second
+    // such ear of the fan on without looking).
+    bool Candidates(float z, std::vector<std::int32_t>& out) {
+        out.clear();
+        if (misses_ >= 2 || k2_ <= 0 || std::isnan(phi_[k2_]))
+            return false;
+        const double phi2 = phi_[k2_];
+        // Ruled out: s * (phi2 - phi) in (kMargin, kHalfTurn - kMargin), s = +1 when z > 0.
+        const double a = z > 0.0f ? phi2 - kHalfTurn + kMargin : phi2 + kMargin;
+        const double b = z > 0.0f ? phi2 - kMargin : phi2 + kHalfTurn - kMargin;
+        const std::size_t end = static_cast<std::size_t>(k2_);
+        struct Item {
+            std::size_t node, first, width;
+        };
+        Item stack[64];
+        int top = 0;
+        stack[top++] = {1, 0, leaves_};
+        while (top > 0) {
+            const Item it = stack[--top];
+            if (it.first >= end || !(treeLo_[it.node] <= a || treeHi_[it.node] >= b))
+                continue;
+            if (it.width == 1) {
+                if (out.size() >= kMaxCandidates) {
+                    ++misses_;
+                    return false;
+                }
+                out.push_back(ids_[it.first]);
+                continue;
+            }
+            const std::size_t half = it.width / 2;
+            stack[top++] = {2 * it.node + 1, it.first + half, half};
+            stack[top++] = {2 * it.node, it.first, half};
+        }
+        return true;
     }
 
     bool Measured() const { return measured_; }
@@ -686,10 +744,12 @@ private:
         return s >= 0.0 ? 2.0 - p : -2.0 - p;
     }
     static constexpr double kInf = std::numeric_limits<double>::infinity();
-    int ears_ = 0;
+    int ears_ = 0, misses_ = 0;
     bool measured_ = false;
     std::int32_t k2_ = -1;
-    std::vector<double> phi_, hi_, lo_;
+    std::size_t leaves_ = 1;
+    std::vector<double> phi_, hi_, lo_, treeLo_, treeHi_;
+    std::vector<std::int32_t> ids_;
 };
 
 // FillCapByTriangles with the ear tree of the loop's points passed in: built on the first corner
@@ -715,6 +775,7 @@ std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
     std::vector<std::uint8_t> removed(static_cast<std::size_t>(n), 0);
     std::int32_t moves = 0;
     FanProof fan;
+    std::vector<std::int32_t> candidates;
     std::int64_t scanBudget = 4 * static_cast<std::int64_t>(n);
     std::int32_t apex = 0, p1 = 0, p2 = 0;
     // Whether a live point other than the ear's corners (and not at their positions) is strictly
@@ -745,6 +806,18 @@ std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
                 // Proven empty: nothing to scan.
             } else if (pass && z != 0.0f && fan.Measured() && fan.Empty(z)) {
                 // Proven empty by the fan's sweep.
+            } else if (pass && z != 0.0f && fan.Measured() && fan.Candidates(z, candidates)) {
+                // The sweep rules out all but these: the exact test on them alone.
+                const Vec2 A = P[apex], B = P[p2], C = P[p1];
+                for (const std::int32_t j : candidates) {
+                    const Vec2 q = P[j];
+                    if (q == A || q == B || q == C)
+                        continue;
+                    if (EarStrictlyContains(A, B, C, z, q)) {
+                        pass = false;
+                        break;
+                    }
+                }
             } else if (pass && z != 0.0f && remaining <= kLinearEarTest) {
                 // Few points: test every live one (the same predicate the tree applies).
                 pass = !scanInside(z);
