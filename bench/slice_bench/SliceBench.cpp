@@ -324,6 +324,7 @@ int main(int argc, char** argv) {
 
             // The fast cut, the literal one and the copy take turns, so that all three see the
             // same state of a shared machine (its speed drifts by tens of percent over seconds).
+            // The fast cut runs more often than the literal one: the median of each block.
             WarmCutter<SliceTarget> warmFast(c, base);
             std::optional<WarmCutter<literal::LiteralSliceTarget>> warmLit;
             if (litRuns > 1)
@@ -333,12 +334,12 @@ int main(int argc, char** argv) {
             const int rounds = std::max(1, litRuns);
             const int perRound = std::max(1, (fastRuns + rounds - 1) / rounds);
             for (int r = 0; r < rounds; ++r) {
+                // Each in a block of back-to-back runs, as a long-lived copy is cut in the game
+                // (the block's first run after the others finds colder caches on a small mesh).
                 if (warmLit)
                     litTimes.push_back(warmLit->Cut());
-                for (int k = 0; k < perRound; ++k) {
-                    fastTimes.push_back(warmFast.Cut());
-                    copyTimes.push_back(copier.Copy());
-                }
+                for (int k = 0; k < perRound; ++k) fastTimes.push_back(warmFast.Cut());
+                for (int k = 0; k < perRound; ++k) copyTimes.push_back(copier.Copy());
             }
             const double fastMs = Median(fastTimes);
             const double litMs = warmLit ? Median(litTimes) : firstLiteral;
