@@ -124,8 +124,19 @@ public:
             return std::nullopt;
         const Vec2 lo = glm::min(glm::min(pts_[a], pts_[b]), pts_[c]);
         const Vec2 hi = glm::max(glm::max(pts_[a], pts_[b]), pts_[c]);
-        const long x0 = Cell(lo.x, gridMin_.x, gridW_), x1 = Cell(hi.x, gridMin_.x, gridW_);
-        const long y0 = Cell(lo.y, gridMin_.y, gridH_), y1 = Cell(hi.y, gridMin_.y, gridH_);
+        long x0, x1, y0, y1;
+        if (cellX_[a] >= 0 && cellX_[b] >= 0 && cellX_[c] >= 0) {
+            // Cell is monotonic, so the box's cells are the corners' least and greatest.
+            x0 = std::min({cellX_[a], cellX_[b], cellX_[c]});
+            x1 = std::max({cellX_[a], cellX_[b], cellX_[c]});
+            y0 = std::min({cellY_[a], cellY_[b], cellY_[c]});
+            y1 = std::max({cellY_[a], cellY_[b], cellY_[c]});
+        } else {  // a corner with a NaN coordinate
+            x0 = Cell(lo.x, gridMin_.x, gridW_);
+            x1 = Cell(hi.x, gridMin_.x, gridW_);
+            y0 = Cell(lo.y, gridMin_.y, gridH_);
+            y1 = Cell(hi.y, gridMin_.y, gridH_);
+        }
         if ((x1 - x0 + 1) * (y1 - y0 + 1) > kGridCells)
             return std::nullopt;
         return GridInside(a, b, c, z, lo, hi, x0, x1, y0, y1);
@@ -233,9 +244,12 @@ private:
             return;  // degenerate spread: tree only
         cellStart_.assign(static_cast<std::size_t>(gridW_ * gridH_ + 1), 0);
         std::vector<std::int32_t> cellOf(pts_.size(), -1);
+        cellX_.assign(pts_.size(), -1);
+        cellY_.assign(pts_.size(), -1);
         for (std::int32_t i : order_) {
-            const long c =
-                Cell(pts_[i].y, gridMin_.y, gridH_) * gridW_ + Cell(pts_[i].x, gridMin_.x, gridW_);
+            cellX_[i] = Cell(pts_[i].x, gridMin_.x, gridW_);
+            cellY_[i] = Cell(pts_[i].y, gridMin_.y, gridH_);
+            const long c = cellY_[i] * gridW_ + cellX_[i];
             cellOf[i] = static_cast<std::int32_t>(c);
             ++cellStart_[static_cast<std::size_t>(c) + 1];
         }
@@ -374,6 +388,7 @@ private:
     long gridW_ = 0, gridH_ = 0;
     std::vector<std::int32_t> cellStart_, cellItems_;
     std::vector<Vec2> cellPts_;  // the points of cellItems_, in that order
+    std::vector<long> cellX_, cellY_;  // each point's cell (-1: NaN, in no cell)
 };
 
 }  // namespace
