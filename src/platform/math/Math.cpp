@@ -133,16 +133,21 @@ Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
     float len = la + (lb - la) * t;
     if (la < 1e-5f || lb < 1e-5f) return Lerp(a, b, t);
     Vec3 na = a / la, nb = b / lb;
-    float d = std::clamp(glm::dot(na, nb), -1.0f, 1.0f);
-    float theta = std::acos(d);
-    if (theta < 1e-5f) return na * len;
     Vec3 axis = glm::cross(na, nb);
-    if (glm::dot(axis, axis) < 1e-12f) {
-        // Opposite directions: turn about any perpendicular axis.
-        axis = glm::cross(std::abs(na.y) < 0.99f ? Up : Right, na);
+    float s = glm::length(axis);  // sine of the angle between them
+    float c = glm::dot(na, nb);
+    float theta = std::atan2(s, c);
+    if (theta < 1e-5f) return na * len;
+    if (s < 1e-3f) {
+        // Nearly opposite: the weights below lose their precision; turn about an axis instead
+        // (any perpendicular one when they are exactly opposite).
+        if (glm::dot(axis, axis) < 1e-12f) axis = glm::cross(std::abs(na.y) < 0.99f ? Up : Right, na);
+        Quat q = glm::angleAxis(theta * t, glm::normalize(axis));
+        return (q * na) * len;
     }
-    Quat q = glm::angleAxis(theta * t, glm::normalize(axis));
-    return (q * na) * len;
+    // The direction along the great circle from na to nb, at the fraction t of the angle.
+    float wa = std::sin((1.0f - t) * theta) / s, wb = std::sin(t * theta) / s;
+    return (na * wa + nb * wb) * len;
 }
 
 float MoveTowards(float current, float target, float maxDelta) {

@@ -549,7 +549,7 @@ int StrictlyConvexTurn(const std::vector<Vec2>& P) {
     if (m < 3)
         return 0;
     int sign = 0;
-    double turning = 0.0;
+    int turns = 0;  // times the edge direction passed the +x direction
     for (std::size_t i = 0; i < m; ++i) {
         const Vec2 a = v[(i + m - 1) % m], b = v[i], c = v[(i + 1) % m];
         const double e1x = double(b.x) - a.x, e1y = double(b.y) - a.y;
@@ -563,12 +563,16 @@ int StrictlyConvexTurn(const std::vector<Vec2>& P) {
             sign = t;
         else if (t != sign)
             return 0;
-        turning += std::atan2(cr, e1x * e2x + e1y * e2y);
+        // Each corner turns by less than half a turn, so the direction passes +x exactly when it
+        // moves from the lower half of the directions to the upper one (counter-clockwise) or
+        // back (clockwise).
+        const bool upper1 = e1y > 0.0 || (e1y == 0.0 && e1x > 0.0);
+        const bool upper2 = e2y > 0.0 || (e2y == 0.0 && e2x > 0.0);
+        turns += t > 0 ? (!upper1 && upper2) : (upper1 && !upper2);
     }
     // Every turn strictly one way: the polygon is convex and simple exactly when it turns once
-    // (otherwise the total is at least two full turns).
-    constexpr double kTurn = 6.283185307179586;
-    return std::fabs(turning - sign * kTurn) < 1.0 ? sign : 0;
+    // (otherwise at least twice).
+    return turns == 1 ? sign : 0;
 }
 
 // On a strictly convex loop (see StrictlyConvexTurn): true when no live point can pass
