@@ -123,10 +123,11 @@ void PrintPhases(const Case& c, const SmMeshDatas& base, int runs) {
         caps.push_back(t.lastCut.capsMs);
         bones.push_back(t.lastCut.bonesMs);
     }
-    std::printf("%-17s %9zu tris %6d cut edges | total %8.3f ms | classify %8.3f | section %8.3f | "
-                "caps %8.3f | bones %8.3f\n",
-                c.name.c_str(), c.mesh.TriangleCount(), t.lastCut.cutEdges, Median(total),
-                Median(classify), Median(section), Median(caps), Median(bones));
+    std::printf(
+        "%-17s %9zu tris %6d cut edges | total %8.3f ms | classify %8.3f | section %8.3f | "
+        "caps %8.3f | bones %8.3f\n",
+        c.name.c_str(), c.mesh.TriangleCount(), t.lastCut.cutEdges, Median(total), Median(classify),
+        Median(section), Median(caps), Median(bones));
 }
 
 // The first cut of a freshly built mesh copy and target (its lists still untouched memory).
@@ -297,9 +298,9 @@ int main(int argc, char** argv) {
             const Case c = make(n);
             const SmMeshDatas base = MakeCopy(c);
             const std::size_t tris = c.mesh.TriangleCount();
-            const int fastRuns = runs     ? runs
-                                 : quick  ? 3
-                                 : n <= 10'000 ? 201
+            const int fastRuns = runs           ? runs
+                                 : quick        ? 3
+                                 : n <= 10'000  ? 201
                                  : n <= 100'000 ? 31
                                                 : 11;
             const int litRuns = quick ? 1 : (n <= 10'000 ? 21 : 3);

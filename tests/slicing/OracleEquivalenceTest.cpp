@@ -177,6 +177,23 @@ void Configure(Target& t, const CutCase& c) {
     t.boneSliceIndex = c.boneSliceIndex;
 }
 
+// One case cut by the fast core and by the literal procedure, each on its own copy.
+struct BothCuts {
+    SliceTarget fast;
+    literal::LiteralSliceTarget lit;
+    SmMeshDatas fastData, literalData;
+
+    explicit BothCuts(const CutCase& c, bool mendEars = true)
+        : fastData(c.data), literalData(c.data) {
+        lit.mendEars = mendEars;
+        Configure(fast, c);
+        Configure(lit, c);
+        fast.SliceMesh(fastData);
+        lit.SliceMesh(literalData);
+    }
+    std::string Diff() const { return DiffMeshDatas(fastData, literalData); }
+};
+
 TEST(OracleEquivalence, RandomMeshesAndPlanesGiveIdenticalOutput) {
     const std::uint64_t base = BaseSeed(20261222);
     const int kCases = 1500;
@@ -184,14 +201,10 @@ TEST(OracleEquivalence, RandomMeshesAndPlanesGiveIdenticalOutput) {
     for (int i = 0; i < kCases; ++i) {
         const std::uint64_t seed = base + static_cast<std::uint64_t>(i);
         CutCase c = MakeRandomCase(seed);
-        SmMeshDatas fastData = c.data, literalData = c.data;
-        SliceTarget fast;
-        literal::LiteralSliceTarget lit;
-        Configure(fast, c);
-        Configure(lit, c);
-        fast.SliceMesh(fastData);
-        lit.SliceMesh(literalData);
-        const std::string diff = DiffMeshDatas(fastData, literalData);
+        const BothCuts cut(c);
+        const auto& fast = cut.fast;
+        const auto& lit = cut.lit;
+        const std::string diff = cut.Diff();
         ASSERT_EQ(diff, "") << "seed " << seed << " (" << c.what << ", mode "
                             << static_cast<int>(c.mode) << ")";
         ASSERT_EQ(fast.posGoesOld, lit.posGoesOld) << "seed " << seed;
@@ -231,22 +244,15 @@ TEST(OracleEquivalence, ConvexMeshesGiveTheUnmendedCaps) {
         if (!c.convex)
             continue;
         ++convex;
-        SmMeshDatas fastData = c.data, literalData = c.data;
-        SliceTarget fast;
-        literal::LiteralSliceTarget lit;
-        lit.mendEars = false;  // orientation-only clipping, exactly
-        Configure(fast, c);
-        Configure(lit, c);
-        fast.SliceMesh(fastData);
-        lit.SliceMesh(literalData);
+        const BothCuts cut(c, false);  // orientation-only clipping, exactly
+        const auto& lit = cut.lit;
         bool allConvex = true;
         for (const auto& q : lit.lastProjectedLoops) allConvex &= NumericallyConvex(q);
         if (!allConvex) {
             ++skipped;
             continue;
         }
-        ASSERT_EQ(DiffMeshDatas(fastData, literalData), "")
-            << "seed " << seed << " (" << c.what << ")";
+        ASSERT_EQ(cut.Diff(), "") << "seed " << seed << " (" << c.what << ")";
     }
     EXPECT_GT(convex - skipped, 100);
 }
@@ -259,7 +265,8 @@ TEST(OracleEquivalence, ClippingOfRandomPolygonsMatches) {
         // Styles 3 and 4 sit at the edge of convexity, where the convex-loop shortcut of the
         // ear test must hand over to the exact test: many nearly straight corners, and
         // exactly straight runs with hair-width dents.
-        const int n = style == 3 ? 100 + static_cast<int>(rng() % 300) : 3 + static_cast<int>(rng() % 40);
+        const int n =
+            style == 3 ? 100 + static_cast<int>(rng() % 300) : 3 + static_cast<int>(rng() % 40);
         std::vector<std::int32_t> loop;
         std::vector<Vec2> pts;
         for (int k = 0; k < n; ++k) {
@@ -279,7 +286,8 @@ TEST(OracleEquivalence, ClippingOfRandomPolygonsMatches) {
                 const float f = t - static_cast<float>(side);
                 const Vec2 corners[5] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
                 p = corners[side] + (corners[side + 1] - corners[side]) * f;
-                if (rng() % 4 == 0) p *= 1.0f + 1e-7f * U(rng);
+                if (rng() % 4 == 0)
+                    p *= 1.0f + 1e-7f * U(rng);
             }
             if (k > 0 && rng() % 10 == 0)
                 p = pts.back();  // duplicates
@@ -321,15 +329,9 @@ TEST(OracleEquivalence, LargerMeshesWithLongOutlinesMatch) {
             SlicePlane::FromNormalAndPoint({0.2f * (U(rng) - 0.5f), 1.0f, 0.2f * (U(rng) - 0.5f)},
                                            {0.0f, 0.1f * (U(rng) - 0.5f), 0.0f});
         c.mode = static_cast<CapMode>(i % 3);
-        SmMeshDatas fastData = c.data, literalData = c.data;
-        SliceTarget fast;
-        literal::LiteralSliceTarget lit;
-        Configure(fast, c);
-        Configure(lit, c);
-        fast.SliceMesh(fastData);
-        lit.SliceMesh(literalData);
-        ASSERT_EQ(DiffMeshDatas(fastData, literalData), "") << "case " << i;
-        longest = std::max(longest, fast.lastCut.cutEdges);
+        const BothCuts cut(c);
+        ASSERT_EQ(cut.Diff(), "") << "case " << i;
+        longest = std::max(longest, cut.fast.lastCut.cutEdges);
     }
     EXPECT_GT(longest, 150);
 }
@@ -347,8 +349,8 @@ TEST(OracleEquivalence, FineSectionsOfConvexMeshesMatch) {
         if (i % 2 == 0) {
             m = Icosphere(12 + static_cast<int>(rng() % 14));
         } else {
-            SkinnedMesh s = CapsuleChain(3, 60 + static_cast<int>(rng() % 120), 6, 20,
-                                         25.0f * U(rng));
+            SkinnedMesh s =
+                CapsuleChain(3, 60 + static_cast<int>(rng() % 120), 6, 20, 25.0f * U(rng));
             m = std::move(s.mesh);
             pose = s.pose;
             bones = s.bones;
@@ -361,15 +363,9 @@ TEST(OracleEquivalence, FineSectionsOfConvexMeshesMatch) {
         c.plane = SlicePlane::FromNormalAndPoint(
             n, {0.0f, i % 2 == 0 ? 0.5f * (U(rng) - 0.5f) : 0.5f + 1.5f * U(rng), 0.0f});
         c.mode = CapMode::ONLY_ADD_LOOP;
-        SmMeshDatas fastData = c.data, literalData = c.data;
-        SliceTarget fast;
-        literal::LiteralSliceTarget lit;
-        Configure(fast, c);
-        Configure(lit, c);
-        fast.SliceMesh(fastData);
-        lit.SliceMesh(literalData);
-        ASSERT_EQ(DiffMeshDatas(fastData, literalData), "") << "case " << i;
-        ASSERT_GT(fast.lastCut.cutEdges, 100) << "case " << i;
+        const BothCuts cut(c);
+        ASSERT_EQ(cut.Diff(), "") << "case " << i;
+        ASSERT_GT(cut.fast.lastCut.cutEdges, 100) << "case " << i;
     }
 }
 
@@ -398,8 +394,9 @@ TEST(OracleEquivalence, ClippingOfLargePolygonsMatches) {
                 // A fine section through flat quads: every other point on the chord between its
                 // neighbours, a rounding error in or out, so corners turn a hair either way.
                 const float b = 6.2831853f * (k + 1) / n;
-                const Vec2 mid = 0.5f * (Vec2(std::cos(a - 6.2831853f / n), std::sin(a - 6.2831853f / n)) +
-                                         Vec2(std::cos(b), std::sin(b)));
+                const Vec2 mid =
+                    0.5f * (Vec2(std::cos(a - 6.2831853f / n), std::sin(a - 6.2831853f / n)) +
+                            Vec2(std::cos(b), std::sin(b)));
                 p = mid * (1.0f + std::pow(10.0f, -7.0f + 2.0f * std::fabs(U(rng))) * U(rng));
             }
             if (style == 5 && rng() % 97 == 0)

@@ -25,7 +25,8 @@ Vec2 Normalize(const Vec2& v) {
 
 Quat AngleAxis(float degrees, const Vec3& axis) {
     Vec3 n = Normalize(axis);
-    if (n == Vec3(0.0f)) return Identity;
+    if (n == Vec3(0.0f))
+        return Identity;
     return glm::angleAxis(degrees * Deg2Rad, n);
 }
 
@@ -40,8 +41,10 @@ Quat Euler(const Vec3& degrees) {
 namespace {
 float Wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);
-    if (r < 0) r += 360.0f;
-    if (r >= 360.0f - 1e-4f) r = 0.0f;
+    if (r < 0)
+        r += 360.0f;
+    if (r >= 360.0f - 1e-4f)
+        r = 0.0f;
     return r;
 }
 }  // namespace
@@ -67,7 +70,8 @@ Vec3 ToEuler(const Quat& qIn) {
 
 Quat LookRotation(const Vec3& forward, const Vec3& up) {
     Vec3 f = Normalize(forward);
-    if (f == Vec3(0.0f)) return Identity;
+    if (f == Vec3(0.0f))
+        return Identity;
     Vec3 r = glm::cross(up, f);
     if (glm::dot(r, r) < 1e-12f) {
         // Up parallel to forward: pick any right that is perpendicular.
@@ -81,12 +85,15 @@ Quat LookRotation(const Vec3& forward, const Vec3& up) {
 
 Quat FromToRotation(const Vec3& from, const Vec3& to) {
     Vec3 a = Normalize(from), b = Normalize(to);
-    if (a == Vec3(0.0f) || b == Vec3(0.0f)) return Identity;
+    if (a == Vec3(0.0f) || b == Vec3(0.0f))
+        return Identity;
     float d = glm::dot(a, b);
-    if (d >= 1.0f - 1e-7f) return Identity;
+    if (d >= 1.0f - 1e-7f)
+        return Identity;
     if (d <= -1.0f + 1e-7f) {
         Vec3 axis = glm::cross(Right, a);
-        if (glm::dot(axis, axis) < 1e-10f) axis = glm::cross(Up, a);
+        if (glm::dot(axis, axis) < 1e-10f)
+            axis = glm::cross(Up, a);
         return glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
     }
     Vec3 axis = glm::cross(a, b);
@@ -101,13 +108,15 @@ float Angle(const Quat& a, const Quat& b) {
 
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     float angle = Angle(from, to);
-    if (angle == 0.0f) return to;
+    if (angle == 0.0f)
+        return to;
     return Slerp(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
 float Angle(const Vec3& a, const Vec3& b) {
     float denom = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
-    if (denom < 1e-15f) return 0.0f;
+    if (denom < 1e-15f)
+        return 0.0f;
     float c = std::clamp(glm::dot(a, b) / denom, -1.0f, 1.0f);
     return std::acos(c) * Rad2Deg;
 }
@@ -118,10 +127,18 @@ float SignedAngle(const Vec3& a, const Vec3& b, const Vec3& axis) {
     return unsignedAngle * sign;
 }
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
-float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+float InverseLerp(float a, float b, float v) {
+    return a == b ? 0.0f : Clamp01((v - a) / (b - a));
+}
 
 Quat Slerp(const Quat& a, const Quat& b, float t) {
     return glm::normalize(glm::slerp(glm::normalize(a), glm::normalize(b), Clamp01(t)));
@@ -131,17 +148,20 @@ Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
     t = Clamp01(t);
     float la = glm::length(a), lb = glm::length(b);
     float len = la + (lb - la) * t;
-    if (la < 1e-5f || lb < 1e-5f) return Lerp(a, b, t);
+    if (la < 1e-5f || lb < 1e-5f)
+        return Lerp(a, b, t);
     Vec3 na = a / la, nb = b / lb;
     Vec3 axis = glm::cross(na, nb);
     float s = glm::length(axis);  // sine of the angle between them
     float c = glm::dot(na, nb);
     float theta = std::atan2(s, c);
-    if (theta < 1e-5f) return na * len;
+    if (theta < 1e-5f)
+        return na * len;
     if (s < 1e-3f) {
         // Nearly opposite: the weights below lose their precision; turn about an axis instead
         // (any perpendicular one when they are exactly opposite).
-        if (glm::dot(axis, axis) < 1e-12f) axis = glm::cross(std::abs(na.y) < 0.99f ? Up : Right, na);
+        if (glm::dot(axis, axis) < 1e-12f)
+            axis = glm::cross(std::abs(na.y) < 0.99f ? Up : Right, na);
         Quat q = glm::angleAxis(theta * t, glm::normalize(axis));
         return (q * na) * len;
     }
@@ -151,26 +171,30 @@ Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
 }
 
 float MoveTowards(float current, float target, float maxDelta) {
-    if (std::abs(target - current) <= maxDelta) return target;
+    if (std::abs(target - current) <= maxDelta)
+        return target;
     return current + (target > current ? maxDelta : -maxDelta);
 }
 
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta) {
     Vec3 d = target - current;
     float len = glm::length(d);
-    if (len <= maxDelta || len == 0.0f) return target;
+    if (len <= maxDelta || len == 0.0f)
+        return target;
     return current + d / len * maxDelta;
 }
 
 Vec3 ProjectOnPlane(const Vec3& v, const Vec3& n) {
     float nn = glm::dot(n, n);
-    if (nn < 1e-15f) return v;
+    if (nn < 1e-15f)
+        return v;
     return v - n * (glm::dot(v, n) / nn);
 }
 
 Vec3 Project(const Vec3& v, const Vec3& n) {
     float nn = glm::dot(n, n);
-    if (nn < 1e-15f) return Vec3(0.0f);
+    if (nn < 1e-15f)
+        return Vec3(0.0f);
     return n * (glm::dot(v, n) / nn);
 }
 
@@ -196,8 +220,8 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     return out;
 }
 
-Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime,
-                float dt, float maxSpeed) {
+Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float dt,
+                float maxSpeed) {
     smoothTime = std::max(0.0001f, smoothTime);
     float omega = 2.0f / smoothTime;
     float x = omega * dt;
@@ -206,7 +230,8 @@ Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float s
     Vec3 original = target;
     float maxChange = maxSpeed * smoothTime;
     float len = glm::length(change);
-    if (len > maxChange) change = change / len * maxChange;
+    if (len > maxChange)
+        change = change / len * maxChange;
     Vec3 tgt = current - change;
     Vec3 temp = (velocity + omega * change) * dt;
     velocity = (velocity - omega * temp) * exp;
@@ -232,6 +257,8 @@ Vec3 MultiplyPoint(const Mat4& m, const Vec3& p) {
     return Vec3(r) / (r.w != 0.0f ? r.w : 1.0f);
 }
 
-Vec3 MultiplyVector(const Mat4& m, const Vec3& v) { return Vec3(m * Vec4(v, 0.0f)); }
+Vec3 MultiplyVector(const Mat4& m, const Vec3& v) {
+    return Vec3(m * Vec4(v, 0.0f));
+}
 
 }  // namespace sd::math

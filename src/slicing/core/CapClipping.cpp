@@ -331,7 +331,7 @@ private:
     float cellSize_ = 1.0f;
     long gridW_ = 0, gridH_ = 0;
     std::vector<std::int32_t> cellStart_, cellItems_;
-    std::vector<Vec2> cellPts_;  // the points of cellItems_, in that order
+    std::vector<Vec2> cellPts_;        // the points of cellItems_, in that order
     std::vector<long> cellX_, cellY_;  // each point's cell (-1: NaN, in no cell)
 };
 
@@ -400,8 +400,8 @@ int StrictlyConvexTurn(const std::vector<Vec2>& P) {
 // sine is least at one of the two). The ear's first edge test computes (p2 - apex) x (q - apex) in
 // floats; with coordinates in StrictlyConvexTurn's range no product underflows or overflows, so it
 // errs by at most 3.0001 * 2^-24 * |p2 - apex| |q - apex|. A sine above 1e-6 at both ends puts
-// every q's float value on the far side or at 0, where the strict test fails. Otherwise (an end at a
-// corner's position, an ear turned against z) the exact test decides.
+// every q's float value on the far side or at 0, where the strict test fails. Otherwise (an end at
+// a corner's position, an ear turned against z) the exact test decides.
 bool ConvexEarIsEmpty(const std::vector<Vec2>& P, std::int32_t apex, std::int32_t p2,
                       std::int32_t q0, std::int32_t q1, float z) {
     if (q0 == p2)
@@ -433,9 +433,9 @@ bool ConvexEarIsEmpty(const std::vector<Vec2>& P, std::int32_t apex, std::int32_
 // at least kMargin radians from 0 and from half a turn), in doubles from double differences
 // (errors near 1e-15); prefix maxima and minima make each ear's test O(1). Where a fold of the
 // outline leaves a few points on the wrong side of some diagonals, a min/max tree over the angles
-// finds them and only those take the exact test (given up on when they are many). The chain is measured
-// only for an ear too large for the grid, and then only when the k-d tree is not built yet or the
-// fan has passed kFanEars ears and a sixteenth of the live points (so measuring costs a few
+// finds them and only those take the exact test (given up on when they are many). The chain is
+// measured only for an ear too large for the grid, and then only when the k-d tree is not built yet
+// or the fan has passed kFanEars ears and a sixteenth of the live points (so measuring costs a few
 // divisions per ear the exact test already took, and fans on wiggly outlines little).
 class FanProof {
 public:

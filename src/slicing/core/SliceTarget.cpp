@@ -268,8 +268,8 @@ int SliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to) const {
 
 void SliceTarget::AddSectionTrianglesInMesh(
     const std::vector<std::int32_t>& points,
-    const std::vector<std::vector<SectionTriangle>>& sectionTriangles,
-    IndexList& sideTriangles, SmMeshDatas& d) {
+    const std::vector<std::vector<SectionTriangle>>& sectionTriangles, IndexList& sideTriangles,
+    SmMeshDatas& d) {
     for (std::size_t s = 0; s < sectionTriangles.size(); ++s) {
         auto& sm = d.SubMeshes[s];
         const std::size_t need = sm.size() + 3 * sectionTriangles[s].size();
@@ -290,8 +290,7 @@ void SliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
     SeparateVerticesWeights(d, sideVertices, nullptr);
 }
 
-int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
-                                         std::span<const std::int32_t> sideVertices,
+int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d, std::span<const std::int32_t> sideVertices,
                                          std::vector<std::uint8_t>* used) const {
     if (!d.BoneWeightsExists() || !d.Bones)
         return 0;

@@ -9,10 +9,10 @@
 /// job writes only the mesh copy, `posGoesOld`, the two invisible-bone lists and `lastCut`.
 ///
 /// Every step is linear or n-log-n in the size of the mesh and of the cut, and produces exactly the
-/// output of the division and cap procedures read literally (cut-edge numbers, vertex order, triangle order per
-/// submesh, loops, cap triangles), except for the ear test of cap clipping: an ear is also rejected
-/// when another loop point lies strictly inside it, so caps of non-convex cut faces stay inside the
-/// outline (on convex loops the result is that of the plain procedure).
+/// output of the division and cap procedures read literally (cut-edge numbers, vertex order,
+/// triangle order per submesh, loops, cap triangles), except for the ear test of cap clipping: an
+/// ear is also rejected when another loop point lies strictly inside it, so caps of non-convex cut
+/// faces stay inside the outline (on convex loops the result is that of the plain procedure).
 ///
 /// Threads: worker; touches plain data only.
 
@@ -127,8 +127,7 @@ public:
 private:
     /// Rebinding that also marks the bones the rebound vertices use (when `used` is given);
     /// returns the number of old bones without clone that they still use.
-    int SeparateVerticesWeights(SmMeshDatas& meshCopy,
-                                std::span<const std::int32_t> sideVertices,
+    int SeparateVerticesWeights(SmMeshDatas& meshCopy, std::span<const std::int32_t> sideVertices,
                                 std::vector<std::uint8_t>* used) const;
     /// used[b] = some listed vertex references bone index b (slot 0 always, others when weighted).
     void MarkUsedBones(const SmMeshDatas& meshCopy, std::span<const std::int32_t> sideVertices,

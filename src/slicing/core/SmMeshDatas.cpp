@@ -91,9 +91,8 @@ MeshArrays SmMeshDatas::GenerateMesh() const {
     return m;
 }
 
-MeshArrays SmMeshDatas::GeneratePartialMesh(
-    std::span<const std::int32_t> verticeIndexes,
-    std::span<const std::int32_t> triangleIndexes) const {
+MeshArrays SmMeshDatas::GeneratePartialMesh(std::span<const std::int32_t> verticeIndexes,
+                                            std::span<const std::int32_t> triangleIndexes) const {
     MeshArrays m;
     std::vector<std::int32_t> map(Vertices.size(), -1);
     const std::size_t n = verticeIndexes.size();

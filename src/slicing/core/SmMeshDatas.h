@@ -63,8 +63,8 @@ public:
     Mat4 LtoW{1.0f};  ///< local-to-world of `RootTransform` (unskinned only)
     std::optional<std::vector<MaterialId>> Materials;  ///< one per submesh, when given
     // The scratch lists of the most recent cut.
-    IndexList posPoints, negPoints;        ///< vertices of each piece
-    IndexList posTriangles, negTriangles;  ///< triangles of each piece
+    IndexList posPoints, negPoints;                     ///< vertices of each piece
+    IndexList posTriangles, negTriangles;               ///< triangles of each piece
     std::vector<IndexVector> slicedCrossEdges;          ///< cut edges (negative end, positive end)
     std::vector<IndexVector> slicedSectionEdgeIndexes;  ///< outline segments (cut-edge numbers)
     std::vector<std::vector<SectionTriangle>> sectionPosTriangles, sectionNegTriangles;

@@ -4,8 +4,9 @@
 /// It shares with the fast core only the mesh container (`SmMeshDatas`) and the
 /// numeric predicates (`SlicePredicates.h`), so that the two agree to the bit.
 ///
-/// The one deliberate departure from orientation-only clipping, applied to both: an ear is rejected when another
-/// loop point lies strictly inside it (`mendEars`; off gives orientation-only clipping exactly).
+/// The one deliberate departure from orientation-only clipping, applied to both: an ear is rejected
+/// when another loop point lies strictly inside it (`mendEars`; off gives orientation-only clipping
+/// exactly).
 
 #include <cstdint>
 #include <unordered_map>
