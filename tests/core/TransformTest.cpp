@@ -1,5 +1,7 @@
 #include "CoreFixture.h"
 
+#include <random>
+
 namespace sd::test {
 namespace {
 
@@ -51,8 +53,10 @@ TEST(MathTest, ConventionsHold) {
     EXPECT_FALSE(math::Equal(Vec3(1, 1, 1), Vec3(1, 1, 1 + 1e-4f)));
     EXPECT_EQ(math::Normalize(Vec3(1e-5f, 0, 0)), Vec3(0));
     EXPECT_TRUE(math::Equal(math::Normalize(Vec3(2e-5f, 0, 0)), Vec3(1, 0, 0)));
-    EXPECT_TRUE(math::Equal(math::FromToRotation(Vec3(0, 0, 1), Vec3(0, 1, 0)) * Vec3(0, 0, 1), Vec3(0, 1, 0)));
-    EXPECT_TRUE(math::Equal(math::FromToRotation(Vec3(0, 0, 1), Vec3(0, 0, -1)) * Vec3(0, 0, 1), Vec3(0, 0, -1)));
+    EXPECT_TRUE(math::Equal(math::FromToRotation(Vec3(0, 0, 1), Vec3(0, 1, 0)) * Vec3(0, 0, 1),
+                            Vec3(0, 1, 0)));
+    EXPECT_TRUE(math::Equal(math::FromToRotation(Vec3(0, 0, 1), Vec3(0, 0, -1)) * Vec3(0, 0, 1),
+                            Vec3(0, 0, -1)));
     EXPECT_NEAR(math::Angle(Vec3(1, 0, 0), Vec3(0, 1, 0)), 90.0f, 1e-4);
     Vec3 s = math::Slerp(Vec3(2, 0, 0), Vec3(0, 4, 0), 0.5f);
     EXPECT_NEAR(glm::length(s), 3.0f, 1e-5);
@@ -60,6 +64,29 @@ TEST(MathTest, ConventionsHold) {
     Quat r = math::RotateTowards(math::Identity, math::Euler(Vec3(0, 90, 0)), 30.0f);
     EXPECT_NEAR(math::Angle(math::Identity, r), 30.0f, 1e-3);
     EXPECT_TRUE(math::Equal(math::ProjectOnPlane(Vec3(1, 2, 3), Vec3(0, 2, 0)), Vec3(1, 0, 3)));
+}
+
+TEST(MathTest, SlerpTurnsTheDirectionByTheFractionOfTheAngle) {
+    // Against the rotation in double precision, from neighbouring normals to nearly opposite
+    // vectors (closer to opposite, the float inputs no longer fix the plane of the turn).
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> U(-1.0, 1.0);
+    for (double angle : {1e-6, 1e-4, 0.01, 0.049, 0.051, 0.3, 1.5, 3.0, 3.14, 3.1415}) {
+        for (int i = 0; i < 50; ++i) {
+            const glm::dvec3 n = glm::normalize(glm::dvec3(U(rng), U(rng), U(rng)));
+            glm::dvec3 axis = glm::normalize(glm::cross(n, glm::dvec3(U(rng), U(rng), U(rng))));
+            const glm::dvec3 m = glm::angleAxis(angle, axis) * n;
+            const double la = 0.5 + U(rng) * 0.4, lb = 1.5 + U(rng) * 0.4;
+            const double t = 0.5 + 0.5 * U(rng);
+            const Vec3 got = math::Slerp(Vec3(n * la), Vec3(m * lb), static_cast<float>(t));
+            const glm::dvec3 want = (glm::angleAxis(angle * t, axis) * n) * (la + (lb - la) * t);
+            // Near opposite the rounding of the inputs alone moves the plane by some 1e-7 / sin.
+            const double tolerance = 2e-6 + 5e-7 / std::sin(angle);
+            EXPECT_LT(glm::length(glm::dvec3(got) - want), tolerance * glm::length(want))
+                << "angle " << angle << " t " << t;
+        }
+    }
+    EXPECT_EQ(math::Slerp(Vec3(0, 2, 0), Vec3(0, 0, 3), 0.0f), Vec3(0, 2, 0));
 }
 
 TEST(MathTest, SmoothDampSettlesWithoutOvershoot) {

@@ -154,19 +154,35 @@ Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
     Vec3 axis = glm::cross(na, nb);
     float s = glm::length(axis);  // sine of the angle between them
     float c = glm::dot(na, nb);
-    float theta = std::atan2(s, c);
-    if (theta < 1e-5f)
-        return na * len;
-    if (s < 1e-3f) {
-        // Nearly opposite: the weights below lose their precision; turn about an axis instead
-        // (any perpendicular one when they are exactly opposite).
-        if (glm::dot(axis, axis) < 1e-12f)
-            axis = glm::cross(std::abs(na.y) < 0.99f ? Up : Right, na);
-        Quat q = glm::angleAxis(theta * t, glm::normalize(axis));
-        return (q * na) * len;
+    // The direction along the great circle from na to nb, at the fraction t of the angle:
+    // na * sin((1 - t) theta) / sin theta + nb * sin(t theta) / sin theta.
+    float wa, wb;
+    if (c > 0.0f && s < 0.05f) {
+        if (s < 1e-5f)
+            return na * len;  // the same direction
+        // Neighbouring normals of a smooth mesh: the weights' series in theta^2 (taken from
+        // s^2 = sin^2 theta), exact to float precision here and free of trigonometry.
+        const float x = s * s * (1.0f + s * s / 3.0f);  // theta^2
+        const auto w = [x](float k) {
+            const float k2 = k * k;
+            return k * (1.0f + (1.0f - k2) * x / 6.0f +
+                        (7.0f / 360.0f - k2 / 36.0f + k2 * k2 / 120.0f) * x * x);
+        };
+        wa = w(1.0f - t);
+        wb = w(t);
+    } else {
+        float theta = std::atan2(s, c);
+        if (s < 1e-3f) {
+            // Nearly opposite: the weights lose their precision; turn about an axis instead
+            // (any perpendicular one when they are exactly opposite).
+            if (glm::dot(axis, axis) < 1e-12f)
+                axis = glm::cross(std::abs(na.y) < 0.99f ? Up : Right, na);
+            Quat q = glm::angleAxis(theta * t, glm::normalize(axis));
+            return (q * na) * len;
+        }
+        wa = std::sin((1.0f - t) * theta) / s;
+        wb = std::sin(t * theta) / s;
     }
-    // The direction along the great circle from na to nb, at the fraction t of the angle.
-    float wa = std::sin((1.0f - t) * theta) / s, wb = std::sin(t * theta) / s;
     return (na * wa + nb * wb) * len;
 }
 
