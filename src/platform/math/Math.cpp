@@ -180,8 +180,11 @@ Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
             Quat q = glm::angleAxis(theta * t, glm::normalize(axis));
             return (q * na) * len;
         }
-        wa = std::sin((1.0f - t) * theta) / s;
-        wb = std::sin(t * theta) / s;
+        // sin((1 - t) theta) = sin theta cos(t theta) - cos theta sin(t theta): one sine and
+        // cosine of t theta serve both weights.
+        const float st = std::sin(t * theta), ct = std::cos(t * theta);
+        wb = st / s;
+        wa = ct - c * wb;
     }
     return (na * wa + nb * wb) * len;
 }
