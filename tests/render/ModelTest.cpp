@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <filesystem>
 #include <fstream>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "HeadlessRenderWorld.h"
 #include "model/TestGltf.h"
 #include "platform/core/Assets.h"
 #include "platform/core/CoreTypes.h"
@@ -32,29 +35,19 @@ namespace fs = std::filesystem;
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static bool registered = [] {
-            RegisterCoreTypes();
-            RegisterRenderTypes();
-            return true;
-        }();
-        (void)registered;
         root_ = fs::path(model::testing::TempFolder()) / "content";
         fs::create_directories(root_ / "models" / "tex");
         Assets::SetRoots({root_, fs::path(SD_SOURCE_DIR) / "content"});
-        world_ = std::make_unique<World>(WorldSettings{.fixedFrameTime = 1.0f / 60.0f});
-        std::string why;
-        render_ = RenderSystem::Create({.headless = true, .width = 64, .height = 64}, &why);
-        world_->AddSystem(render_.get());
+        scene_.emplace(64, 64);
+        world_ = scene_->world.get();
+        render_ = scene_->render.get();
     }
-    void TearDown() override {
-        world_->RemoveSystem(render_.get());
-        world_.reset();
-        render_.reset();
-    }
+    void TearDown() override { scene_.reset(); }
     std::string File(const std::string& assetPath) const { return (root_ / assetPath).string(); }
     fs::path root_;
-    std::unique_ptr<World> world_;
-    std::unique_ptr<RenderSystem> render_;
+    std::optional<testing::HeadlessRenderWorld> scene_;
+    World* world_ = nullptr;
+    RenderSystem* render_ = nullptr;
 };
 
 Mat4 Mirror(const Mat4& m) {

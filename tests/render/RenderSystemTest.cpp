@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <filesystem>
 
 #include <unistd.h>
 
+#include "HeadlessRenderWorld.h"
 #include "platform/core/Assets.h"
 #include "platform/core/CoreTypes.h"
 #include "platform/core/GameObject.h"
@@ -28,26 +31,18 @@ namespace {
 class RenderSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static bool registered = [] {
-            RegisterCoreTypes();
-            RegisterRenderTypes();
-            return true;
-        }();
-        (void)registered;
         Assets::SetRoots({std::filesystem::path(SD_SOURCE_DIR) / "content"});
-        world_ = std::make_unique<World>(WorldSettings{.fixedFrameTime = 1.0f / 60.0f});
-        std::string why;
-        render_ = RenderSystem::Create({.headless = true, .width = 200, .height = 100}, &why);
-        world_->AddSystem(render_.get());
+        scene_.emplace(200, 100);
+        world_ = scene_->world.get();
+        render_ = scene_->render.get();
     }
     void TearDown() override {
-        world_->RemoveSystem(render_.get());
-        world_.reset();
-        render_.reset();
+        scene_.reset();
         Overlay::Clear();
     }
-    std::unique_ptr<World> world_;
-    std::unique_ptr<RenderSystem> render_;
+    std::optional<testing::HeadlessRenderWorld> scene_;
+    World* world_ = nullptr;
+    RenderSystem* render_ = nullptr;
 };
 
 TEST_F(RenderSystemTest, EverySubmeshWithTrianglesIsDrawnAndEmptyOnesAreNot) {
@@ -80,8 +75,8 @@ TEST_F(RenderSystemTest, MissingTextureAndMeshAreLoggedOnceAndDrawnWithTheFallba
             {"type": "MeshRenderer"}]}]})";
     world_->Scenes().LoadSceneFromText(scene);
     world_->Scenes().LoadSceneFromText(scene, "Again");
-    world_->Scenes().LoadSceneFromText(R"({"objects": [{"id": 1, "name": "Cam", "components": [{"type": "Camera"}]}]})",
-                                       "View");
+    world_->Scenes().LoadSceneFromText(
+        R"({"objects": [{"id": 1, "name": "Cam", "components": [{"type": "Camera"}]}]})", "View");
     EXPECT_EQ(cap.Count(log::Level::Error, "meshes/NoSuchMesh.glb"), 1);
     auto* a = GameObject::Find("A");
     ASSERT_TRUE(a && a->GetComponent<MeshFilter>()->sharedMesh);
@@ -105,7 +100,8 @@ TEST_F(RenderSystemTest, OverlayJoinsLikeBatchesKeepsOrderAndEmptiesAfterTheFram
     Overlay::Submit(atlas, tri);  // the fourth vertex is no triangle
     Overlay::Submit(atlas, std::span(tri, 3));
     Overlay::Submit(nullptr, std::span(tri, 3));
-    Overlay::Submit(atlas, std::span(tri, 3), OverlayScissor{.x = 1, .y = 2, .width = 3, .height = 4});
+    Overlay::Submit(atlas, std::span(tri, 3),
+                    OverlayScissor{.x = 1, .y = 2, .width = 3, .height = 4});
     ASSERT_EQ(Overlay::Batches().size(), 3u);
     EXPECT_EQ(Overlay::Batches()[0].vertices.size(), 6u);
     EXPECT_FALSE(Overlay::Batches()[1].texture);
@@ -138,7 +134,8 @@ TEST_F(RenderSystemTest, ParticlesBurstFallAndDieAndStopEndsEmission) {
 }
 
 TEST_F(RenderSystemTest, ScreenshotOfTheNullDeviceIsWrittenAtTheFrame) {
-    auto file = std::filesystem::temp_directory_path() / ("sd-null-shot-" + std::to_string(getpid()) + ".png");
+    auto file = std::filesystem::temp_directory_path() /
+                ("sd-null-shot-" + std::to_string(getpid()) + ".png");
     render_->RequestScreenshot(file, 3);
     world_->StepFrames(2);
     EXPECT_FALSE(render_->screenshotDone());
