@@ -9,11 +9,13 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <string>
+#include <type_traits>
 
 #include <glm/gtx/matrix_decompose.hpp>
 
-#include "platform/model/detail/ObjReader.h"
 #include "platform/model/detail/FileExtension.h"
+#include "platform/model/detail/ObjReader.h"
 
 namespace sd::model {
 
@@ -301,31 +303,30 @@ bool ReadMesh(const tinygltf::Model& model, const tinygltf::Mesh& src, MeshData&
         const std::size_t count = f.size() / 3;
         for (std::size_t i = 0; i < count; ++i)
             pr.a.positions.push_back({f[3 * i], f[3 * i + 1], f[3 * i + 2]});
-        if (int a = attr("NORMAL"); a >= 0) {
-            if (!ReadFloats(model, a, 3, f, err))
+        // A per-vertex attribute of `glm` vectors: as many as there are positions, or an error.
+        const auto readVectors = [&](int accessor, const char* what, auto& dst) {
+            using V = typename std::decay_t<decltype(dst)>::value_type;
+            constexpr int n = V::length();
+            if (!ReadFloats(model, accessor, n, f, err))
                 return false;
-            if (f.size() != count * 3)
-                return err = "the normals do not match the positions", false;
-            for (std::size_t i = 0; i < count; ++i)
-                pr.a.normals.push_back({f[3 * i], f[3 * i + 1], f[3 * i + 2]});
-        }
-        if (int a = attr("TANGENT"); a >= 0) {
-            if (!ReadFloats(model, a, 4, f, err))
-                return false;
-            if (f.size() != count * 4)
-                return err = "the tangents do not match the positions", false;
-            for (std::size_t i = 0; i < count; ++i)
-                pr.a.tangents.push_back({f[4 * i], f[4 * i + 1], f[4 * i + 2], f[4 * i + 3]});
-        }
-        for (int k = 0; k < 4; ++k) {
-            if (int a = attr("TEXCOORD_" + std::to_string(k)); a >= 0) {
-                if (!ReadFloats(model, a, 2, f, err))
-                    return false;
-                if (f.size() != count * 2)
-                    return err = "the texture coordinates do not match the positions", false;
-                for (std::size_t i = 0; i < count; ++i)
-                    pr.a.uvs[static_cast<std::size_t>(k)].push_back({f[2 * i], f[2 * i + 1]});
+            if (f.size() != count * n)
+                return err = std::string("the ") + what + " do not match the positions", false;
+            for (std::size_t i = 0; i < count; ++i) {
+                V v;
+                for (int c = 0; c < n; ++c) v[c] = f[n * i + static_cast<std::size_t>(c)];
+                dst.push_back(v);
             }
+            return true;
+        };
+        if (int a = attr("NORMAL"); a >= 0 && !readVectors(a, "normals", pr.a.normals))
+            return false;
+        if (int a = attr("TANGENT"); a >= 0 && !readVectors(a, "tangents", pr.a.tangents))
+            return false;
+        for (int k = 0; k < 4; ++k) {
+            if (int a = attr("TEXCOORD_" + std::to_string(k));
+                a >= 0 &&
+                !readVectors(a, "texture coordinates", pr.a.uvs[static_cast<std::size_t>(k)]))
+                return false;
         }
         if (int a = attr("COLOR_0"); a >= 0) {
             const int comps =
