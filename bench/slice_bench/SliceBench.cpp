@@ -106,27 +106,20 @@ private:
 
 // The fast cut alone, steady state as in WarmCutter, with the median of each phase.
 void PrintPhases(const Case& c, const SmMeshDatas& base, int runs) {
-    SmMeshDatas d = base;
-    SliceTarget t;
-    Configure(t, c);
+    WarmCutter<SliceTarget> cutter(c, base);
+    const CutReport& r = cutter.target.lastCut;
     std::vector<double> total, classify, section, caps, bones;
-    for (int i = 0; i < runs + 1; ++i) {
-        d = base;
-        const auto a = Clock::now();
-        t.SliceMesh(d);
-        benchmark::ClobberMemory();
-        if (i == 0)
-            continue;
-        total.push_back(Ms(a, Clock::now()));
-        classify.push_back(t.lastCut.classifyMs);
-        section.push_back(t.lastCut.sectionMs);
-        caps.push_back(t.lastCut.capsMs);
-        bones.push_back(t.lastCut.bonesMs);
+    for (int i = 0; i < runs; ++i) {
+        total.push_back(cutter.Cut());
+        classify.push_back(r.classifyMs);
+        section.push_back(r.sectionMs);
+        caps.push_back(r.capsMs);
+        bones.push_back(r.bonesMs);
     }
     std::printf(
         "%-17s %9zu tris %6d cut edges | total %8.3f ms | classify %8.3f | section %8.3f | "
         "caps %8.3f | bones %8.3f\n",
-        c.name.c_str(), c.mesh.TriangleCount(), t.lastCut.cutEdges, Median(total), Median(classify),
+        c.name.c_str(), c.mesh.TriangleCount(), r.cutEdges, Median(total), Median(classify),
         Median(section), Median(caps), Median(bones));
 }
 

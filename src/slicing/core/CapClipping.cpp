@@ -353,8 +353,9 @@ bool CoordinatesInRange(const std::vector<Vec2>& P) {
 // corner), with every coordinate 0 or of magnitude in [2^-40, 2^60]; 0 when that is not certain.
 // A sphere cut through the middle gives such a loop. The margins are far above the double error
 // of the tests here, so a nonzero answer is a proof, not an estimate.
-int StrictlyConvexTurn(const std::vector<Vec2>& P) {
-    if (!CoordinatesInRange(P))
+// `inRange`: CoordinatesInRange(P), which the loop's clipping computes once for both proofs.
+int StrictlyConvexTurn(const std::vector<Vec2>& P, bool inRange) {
+    if (!inRange)
         return 0;
     std::vector<Vec2> v;
     v.reserve(P.size());
@@ -588,7 +589,7 @@ private:
 
 // FillCapByTriangles with the ear tree of the loop's points passed in: built on the first corner
 // that needs it, and shared by both orientations of one loop (reset in between).
-// `convexTurn`: StrictlyConvexTurn(P), or 0 to always run the exact test; `inRange`:
+// `convexTurn`: StrictlyConvexTurn(P, inRange), or 0 to always run the exact test; `inRange`:
 // CoordinatesInRange(P), which the fan proof needs.
 std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
                                   const std::vector<Vec2>& P, bool clockWise,
@@ -716,8 +717,8 @@ std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
 std::vector<std::int32_t> ClipCapLoop(const std::vector<std::int32_t>& loop,
                                       const std::vector<Vec2>& Q) {
     std::optional<EarTree> tree;  // one per loop, for both orientations
-    const int convexTurn = StrictlyConvexTurn(Q);
     const bool inRange = CoordinatesInRange(Q);
+    const int convexTurn = StrictlyConvexTurn(Q, inRange);
     // A is taken only when it has strictly more entries than B. Clipping removes one entry per
     // triangle and stops below three, so no result exceeds 3 * (n - 2): when B reaches that, A
     // cannot win and is not computed (on a consistently wound mesh B is the winding that follows
@@ -734,7 +735,8 @@ std::vector<std::int32_t> SliceTarget::FillCapByTriangles(const std::vector<std:
                                                           const std::vector<Vec2>& P,
                                                           bool clockWise) {
     std::optional<EarTree> tree;
-    return FillCap(capEdge, P, clockWise, tree, StrictlyConvexTurn(P), CoordinatesInRange(P));
+    const bool inRange = CoordinatesInRange(P);
+    return FillCap(capEdge, P, clockWise, tree, StrictlyConvexTurn(P, inRange), inRange);
 }
 
 }  // namespace sd::slicing
