@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <type_traits>
 
 #include "platform/core/Log.h"
 
@@ -16,24 +17,20 @@ std::size_t KeyBefore(const std::vector<K>& keys, float t) {
     return it == keys.begin() ? 0 : static_cast<std::size_t>(it - keys.begin()) - 1;
 }
 
-Vec3 SampleVec(const std::vector<VecKey>& keys, float t) {
+// The value at t between the keys around it (held before the first key and after the last);
+// positions and scales blend linearly, rotations spherically (math::Lerp / math::Slerp).
+template <typename K>
+auto SampleKeys(const std::vector<K>& keys, float t) {
     std::size_t i = KeyBefore(keys, t);
     if (i + 1 >= keys.size() || t <= keys[i].time) return keys[i].value;
-    const VecKey& a = keys[i];
-    const VecKey& b = keys[i + 1];
+    const K& a = keys[i];
+    const K& b = keys[i + 1];
     float span = b.time - a.time;
     float f = span > 0.0f ? (t - a.time) / span : 1.0f;
-    return math::Lerp(a.value, b.value, f);
-}
-
-Quat SampleQuat(const std::vector<QuatKey>& keys, float t) {
-    std::size_t i = KeyBefore(keys, t);
-    if (i + 1 >= keys.size() || t <= keys[i].time) return keys[i].value;
-    const QuatKey& a = keys[i];
-    const QuatKey& b = keys[i + 1];
-    float span = b.time - a.time;
-    float f = span > 0.0f ? (t - a.time) / span : 1.0f;
-    return math::Slerp(a.value, b.value, f);
+    if constexpr (std::is_same_v<K, QuatKey>)
+        return math::Slerp(a.value, b.value, f);
+    else
+        return math::Lerp(a.value, b.value, f);
 }
 
 bool ReadKeys(const Json& j, std::vector<VecKey>& out) {
@@ -82,9 +79,9 @@ BoneSample AnimationClip::Sample(std::size_t index, float seconds) const {
     if (index >= curves.size()) return s;
     const BoneCurve& c = curves[index];
     float t = WrapTime(seconds);
-    if (!c.position.empty()) s.position = SampleVec(c.position, t);
-    if (!c.rotation.empty()) s.rotation = SampleQuat(c.rotation, t);
-    if (!c.scale.empty()) s.scale = SampleVec(c.scale, t);
+    if (!c.position.empty()) s.position = SampleKeys(c.position, t);
+    if (!c.rotation.empty()) s.rotation = SampleKeys(c.rotation, t);
+    if (!c.scale.empty()) s.scale = SampleKeys(c.scale, t);
     return s;
 }
 
