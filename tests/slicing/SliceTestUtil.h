@@ -51,15 +51,20 @@ inline double MeshVolume(const SmMeshDatas& d) {
     return v;
 }
 
+/// A vertex by position value (-0 and +0 alike), to match corners across duplicated vertices.
+using PositionValue = std::tuple<float, float, float>;
+inline PositionValue PositionOf(const Vec3& p) {
+    return {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
+}
+
 /// Edges (by position value) not shared by exactly two triangles; triangles with two corners at
 /// the same position (the zero-area closing triangle of a cap, pieces on an on-plane vertex) are
 /// left out.
 inline int OpenEdges(const std::vector<Vec3>& W, std::span<const std::int32_t> tris) {
-    using Key = std::tuple<float, float, float>;
-    auto key = [&](std::int32_t i) { return Key{W[i].x + 0.0f, W[i].y + 0.0f, W[i].z + 0.0f}; };
-    std::map<std::pair<Key, Key>, int> count;
+    const auto key = [&](std::int32_t i) { return PositionOf(W[i]); };
+    std::map<std::pair<PositionValue, PositionValue>, int> count;
     for (std::size_t k = 0; k + 2 < tris.size(); k += 3) {
-        const Key a = key(tris[k]), b = key(tris[k + 1]), c = key(tris[k + 2]);
+        const PositionValue a = key(tris[k]), b = key(tris[k + 1]), c = key(tris[k + 2]);
         if (a == b || b == c || a == c)
             continue;
         for (auto [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
@@ -79,11 +84,10 @@ inline int OpenEdges(const std::vector<Vec3>& W, std::span<const std::int32_t> t
 /// position value) that no reverse edge matches. Zero for a closed piece, and also for a piece
 /// whose only holes are zero-area slivers.
 inline double OpenBoundaryArea(const std::vector<Vec3>& W, std::span<const std::int32_t> tris) {
-    using Key = std::tuple<float, float, float>;
-    auto key = [&](std::int32_t i) { return Key{W[i].x + 0.0f, W[i].y + 0.0f, W[i].z + 0.0f}; };
-    std::map<std::pair<Key, Key>, int> directed;
+    const auto key = [&](std::int32_t i) { return PositionOf(W[i]); };
+    std::map<std::pair<PositionValue, PositionValue>, int> directed;
     for (std::size_t k = 0; k + 2 < tris.size(); k += 3) {
-        const Key a = key(tris[k]), b = key(tris[k + 1]), c = key(tris[k + 2]);
+        const PositionValue a = key(tris[k]), b = key(tris[k + 1]), c = key(tris[k + 2]);
         ++directed[{a, b}];
         ++directed[{b, c}];
         ++directed[{c, a}];

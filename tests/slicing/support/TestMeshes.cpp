@@ -15,6 +15,19 @@ void Tri(MeshArrays& m, int a, int b, int c) {
         m.subMeshes.emplace_back();
     m.subMeshes[0].insert(m.subMeshes[0].end(), {a, b, c});
 }
+
+// A closed surface of `rings` rings of `lon` vertices between two poles: a fan round each pole
+// and two triangles per quad in between; id(j, i) is vertex i of ring j (i may reach lon).
+template <typename Id>
+void PoleToPole(MeshArrays& m, int top, int bottom, int rings, int lon, Id id) {
+    for (int i = 0; i < lon; ++i) Tri(m, top, id(0, i), id(0, i + 1));
+    for (int j = 0; j + 1 < rings; ++j)
+        for (int i = 0; i < lon; ++i) {
+            Tri(m, id(j, i), id(j + 1, i), id(j + 1, i + 1));
+            Tri(m, id(j, i), id(j + 1, i + 1), id(j, i + 1));
+        }
+    for (int i = 0; i < lon; ++i) Tri(m, bottom, id(rings - 1, i + 1), id(rings - 1, i));
+}
 }  // namespace
 
 MeshArrays UvSphere(int lon, int lat, bool seam) {
@@ -34,14 +47,8 @@ MeshArrays UvSphere(int lon, int lat, bool seam) {
     const int bottom = static_cast<int>(m.vertices.size());
     m.vertices.push_back({0, -1, 0});
     m.uv[0].push_back({0.5f, 0});
-    auto ring = [&](int j, int i) { return 1 + (j - 1) * cols + (seam ? i : i % lon); };
-    for (int i = 0; i < lon; ++i) Tri(m, 0, ring(1, i), ring(1, i + 1));
-    for (int j = 1; j + 1 < lat; ++j)
-        for (int i = 0; i < lon; ++i) {
-            Tri(m, ring(j, i), ring(j + 1, i), ring(j + 1, i + 1));
-            Tri(m, ring(j, i), ring(j + 1, i + 1), ring(j, i + 1));
-        }
-    for (int i = 0; i < lon; ++i) Tri(m, bottom, ring(lat - 1, i + 1), ring(lat - 1, i));
+    PoleToPole(m, 0, bottom, lat - 1, lon,
+               [&](int j, int i) { return 1 + j * cols + (seam ? i : i % lon); });
     return m;
 }
 
@@ -182,14 +189,7 @@ MeshArrays Capsule(float radius, float y0, float y1, int lon, int latPerCap, int
     const int bottom = static_cast<int>(m.vertices.size());
     m.vertices.push_back({0, y0 - radius, 0});
     const int nr = static_cast<int>(prof.size());
-    auto id = [&](int j, int i) { return 1 + j * lon + (i % lon); };
-    for (int i = 0; i < lon; ++i) Tri(m, 0, id(0, i), id(0, i + 1));
-    for (int j = 0; j + 1 < nr; ++j)
-        for (int i = 0; i < lon; ++i) {
-            Tri(m, id(j, i), id(j + 1, i), id(j + 1, i + 1));
-            Tri(m, id(j, i), id(j + 1, i + 1), id(j, i + 1));
-        }
-    for (int i = 0; i < lon; ++i) Tri(m, bottom, id(nr - 1, i + 1), id(nr - 1, i));
+    PoleToPole(m, 0, bottom, nr, lon, [&](int j, int i) { return 1 + j * lon + (i % lon); });
     return m;
 }
 
