@@ -627,6 +627,50 @@ std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
         }
         return false;
     };
+    // Whether another live point lies strictly inside the ear (apex, p2, p1) with corner value
+    // z: proven empty where the loop's convexity or the fan's sweep allows, else tested exactly.
+    const auto earHasPointInside = [&](float z) {
+        if (convexTurn != 0 && ConvexEarIsEmpty(P, apex, p2, next[apex], prev[p2], z))
+            return false;
+        if (fan.Measured()) {
+            if (fan.Empty(z))
+                return false;
+            if (fan.Candidates(z, candidates)) {
+                // The sweep rules out all but these: the exact test on them alone.
+                const Vec2 A = P[apex], B = P[p2], C = P[p1];
+                for (const std::int32_t j : candidates) {
+                    const Vec2 q = P[j];
+                    if (!(q == A || q == B || q == C) && EarStrictlyContains(A, B, C, z, q))
+                        return true;
+                }
+                return false;
+            }
+        }
+        if (remaining <= kLinearEarTest)
+            return scanInside(z);  // few points: test every live one
+        if (!tree) {
+            tree.emplace(P);
+            for (std::int32_t i = 0; i < n; ++i)
+                if (removed[i])
+                    tree->Remove(i);
+        }
+        if (const std::optional<bool> inside = tree->GridAnswer(apex, p2, p1, z))
+            return *inside;
+        // An ear too large for the grid: on a nearly convex outline the fan's sweep usually proves
+        // it empty, cheaper than the tree (and perhaps sparing it).
+        if (inRange && fan.Worth(remaining, !tree->TreeBuilt())) {
+            fan.Measure(P, next, apex, p2);
+            if (fan.Empty(z))
+                return false;
+        }
+        if (!tree->TreeBuilt() && scanBudget >= remaining) {
+            // The odd large ear the sweep leaves: a scan of the live points costs less than
+            // building the tree, until the scans add up to a few laps.
+            scanBudget -= remaining;
+            return scanInside(z);
+        }
+        return tree->TreeInside(apex, p2, p1, z);
+    };
     while (true) {
         ++moves;
         p1 = prev[apex];
@@ -636,54 +680,8 @@ std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
         while (clipped) {
             const float z = CornerZ(P[apex], P[p1], P[p2]);
             bool pass = CornerPasses(z, clockWise);
-            if (pass && z != 0.0f && convexTurn != 0 &&
-                ConvexEarIsEmpty(P, apex, p2, next[apex], prev[p2], z)) {
-                // Proven empty: nothing to scan.
-            } else if (pass && z != 0.0f && fan.Measured() && fan.Empty(z)) {
-                // Proven empty by the fan's sweep.
-            } else if (pass && z != 0.0f && fan.Measured() && fan.Candidates(z, candidates)) {
-                // The sweep rules out all but these: the exact test on them alone.
-                const Vec2 A = P[apex], B = P[p2], C = P[p1];
-                for (const std::int32_t j : candidates) {
-                    const Vec2 q = P[j];
-                    if (q == A || q == B || q == C)
-                        continue;
-                    if (EarStrictlyContains(A, B, C, z, q)) {
-                        pass = false;
-                        break;
-                    }
-                }
-            } else if (pass && z != 0.0f && remaining <= kLinearEarTest) {
-                // Few points: test every live one (the same predicate the tree applies).
-                pass = !scanInside(z);
-            } else if (pass && z != 0.0f) {
-                if (!tree) {
-                    tree.emplace(P);
-                    for (std::int32_t i = 0; i < n; ++i)
-                        if (removed[i])
-                            tree->Remove(i);
-                }
-                if (const std::optional<bool> inside = tree->GridAnswer(apex, p2, p1, z)) {
-                    pass = !*inside;
-                } else {
-                    // An ear too large for the grid: on a nearly convex outline the fan's sweep
-                    // usually proves it empty, cheaper than the tree (and perhaps sparing it).
-                    bool proven = false;
-                    if (inRange && fan.Worth(remaining, !tree->TreeBuilt())) {
-                        fan.Measure(P, next, apex, p2);
-                        proven = fan.Empty(z);
-                    }
-                    if (proven) {
-                    } else if (!tree->TreeBuilt() && scanBudget >= remaining) {
-                        // The odd large ear the sweep leaves: a scan of the live points costs
-                        // less than building the tree, until the scans add up to a few laps.
-                        scanBudget -= remaining;
-                        pass = !scanInside(z);
-                    } else {
-                        pass = !tree->TreeInside(apex, p2, p1, z);
-                    }
-                }
-            }
+            if (pass && z != 0.0f)  // a zero-area ear contains nothing
+                pass = !earHasPointInside(z);
             if (!pass) {
                 clipped = false;
                 break;
