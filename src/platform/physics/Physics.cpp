@@ -267,6 +267,15 @@ void AddHit(std::vector<RaycastHit>& hits, const RaycastHit& h) {
     hits.push_back(h);
 }
 
+// The collider a ray or sweep result names (its triangle, for a mesh), and its normal in world
+// space.
+Collider* ResolveHit(const detail::WorldState* world, const btCollisionObject* object,
+                     const btCollisionWorld::LocalShapeInfo* shape, const btVector3& normal,
+                     bool normalInWorldSpace, btVector3& worldNormal) {
+    worldNormal = normalInWorldSpace ? normal : object->getWorldTransform().getBasis() * normal;
+    return world->Resolve(object, shape ? shape->m_triangleIndex : -1);
+}
+
 struct RayCollector : btCollisionWorld::RayResultCallback {
     const detail::WorldState* world = nullptr;
     Filter filter;
@@ -277,11 +286,10 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
 
     bool needsCollision(btBroadphaseProxy*) const override { return true; }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = world->Resolve(r.m_collisionObject, index);
+        btVector3 n;
+        Collider* c = ResolveHit(world, r.m_collisionObject, r.m_localShapeInfo, r.m_hitNormalLocal,
+                                 normalInWorldSpace, n);
         if (!filter.Accepts(c)) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         btVector3 p = from.lerp(to, r.m_hitFraction);
         AddHit(hits, MakeHit(c, detail::FromBt(p), detail::FromBt(n), r.m_hitFraction * length));
         m_collisionObject = r.m_collisionObject;
@@ -299,11 +307,10 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
 
     bool needsCollision(btBroadphaseProxy*) const override { return true; }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = world->Resolve(r.m_hitCollisionObject, index);
+        btVector3 n;
+        Collider* c = ResolveHit(world, r.m_hitCollisionObject, r.m_localShapeInfo, r.m_hitNormalLocal,
+                                 normalInWorldSpace, n);
         if (!filter.Accepts(c)) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         AddHit(hits, MakeHit(c, detail::FromBt(r.m_hitPointLocal), detail::FromBt(n), r.m_hitFraction * length));
         if (!all) m_closestHitFraction = r.m_hitFraction;
         return m_closestHitFraction;
