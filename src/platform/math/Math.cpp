@@ -157,16 +157,21 @@ Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
     // The direction along the great circle from na to nb, at the fraction t of the angle:
     // na * sin((1 - t) theta) / sin theta + nb * sin(t theta) / sin theta.
     float wa, wb;
-    if (c > 0.0f && s < 0.05f) {
+    if (c > 0.0f && s < 0.2f) {
         if (s < 1e-5f)
             return na * len;  // the same direction
-        // Neighbouring normals of a smooth mesh: the weights' series in theta^2 (taken from
-        // s^2 = sin^2 theta), exact to float precision here and free of trigonometry.
-        const float x = s * s * (1.0f + s * s / 3.0f);  // theta^2
+        // Neighbouring normals of a mesh (up to some 11 degrees apart): the weights' series in
+        // theta^2, taken from s^2 = sin^2 theta, exact to float precision here and free of
+        // trigonometry (most cuts interpolate hundreds of such pairs).
+        const float s2 = s * s;
+        const float x = s2 * (1.0f + s2 * (1.0f / 3.0f + s2 * (8.0f / 45.0f + s2 * (4.0f / 35.0f))));
         const auto w = [x](float k) {
             const float k2 = k * k;
-            return k * (1.0f + (1.0f - k2) * x / 6.0f +
-                        (7.0f / 360.0f - k2 / 36.0f + k2 * k2 / 120.0f) * x * x);
+            const float c1 = (1.0f - k2) / 6.0f;
+            const float c2 = 7.0f / 360.0f - k2 / 36.0f + k2 * k2 / 120.0f;
+            const float c3 =
+                31.0f / 15120.0f + k2 * (-7.0f / 2160.0f + k2 * (1.0f / 720.0f - k2 / 5040.0f));
+            return k * (1.0f + x * (c1 + x * (c2 + x * c3)));
         };
         wa = w(1.0f - t);
         wb = w(t);
