@@ -146,24 +146,24 @@ Quat Slerp(const Quat& a, const Quat& b, float t) {
 
 Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
     t = Clamp01(t);
-    float la = glm::length(a), lb = glm::length(b);
-    float len = la + (lb - la) * t;
+    const float la = glm::length(a), lb = glm::length(b);
+    const float len = la + (lb - la) * t;
     if (la < 1e-5f || lb < 1e-5f)
         return Lerp(a, b, t);
-    Vec3 na = a / la, nb = b / lb;
+    // Reciprocals: two divisions instead of six (a cut interpolates a normal per cut edge).
+    const Vec3 na = a * (1.0f / la), nb = b * (1.0f / lb);
     Vec3 axis = glm::cross(na, nb);
-    float s = glm::length(axis);  // sine of the angle between them
-    float c = glm::dot(na, nb);
+    const float s2 = glm::dot(axis, axis);  // sine squared of the angle between them
+    const float c = glm::dot(na, nb);
     // The direction along the great circle from na to nb, at the fraction t of the angle:
     // na * sin((1 - t) theta) / sin theta + nb * sin(t theta) / sin theta.
     float wa, wb;
-    if (c > 0.0f && s < 0.2f) {
-        if (s < 1e-5f)
+    if (c > 0.0f && s2 < 0.04f) {
+        if (s2 < 1e-10f)
             return na * len;  // the same direction
         // Neighbouring normals of a mesh (up to some 11 degrees apart): the weights' series in
         // theta^2, taken from s^2 = sin^2 theta, exact to float precision here and free of
-        // trigonometry (most cuts interpolate hundreds of such pairs).
-        const float s2 = s * s;
+        // trigonometry and square roots.
         const float x = s2 * (1.0f + s2 * (1.0f / 3.0f + s2 * (8.0f / 45.0f + s2 * (4.0f / 35.0f))));
         const auto w = [x](float k) {
             const float k2 = k * k;
@@ -176,11 +176,12 @@ Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
         wa = w(1.0f - t);
         wb = w(t);
     } else {
+        const float s = std::sqrt(s2);
         float theta = std::atan2(s, c);
         if (s < 1e-3f) {
             // Nearly opposite: the weights lose their precision; turn about an axis instead
             // (any perpendicular one when they are exactly opposite).
-            if (glm::dot(axis, axis) < 1e-12f)
+            if (s2 < 1e-12f)
                 axis = glm::cross(std::abs(na.y) < 0.99f ? Up : Right, na);
             Quat q = glm::angleAxis(theta * t, glm::normalize(axis));
             return (q * na) * len;

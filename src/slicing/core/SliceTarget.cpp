@@ -259,10 +259,12 @@ int SliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to) const {
     const Vec3 A = d.VerticesWorldPos[from];
     const Vec3 B = d.VerticesWorldPos[to];
     const Vec3 D = B - A;
-    const Vec3 u = math::Normalize(D);
+    // math::Normalize(D), with the length kept for the ratio (one square root per cut edge).
+    const float length = glm::length(D);
+    const Vec3 u = length > 1e-5f ? D / length : Vec3(0.0f);
     const float nu = glm::dot(plane.normal, u);
     const float enter = nu == 0.0f ? 0.0f : -(glm::dot(plane.normal, A) + plane.distance) / nu;
-    d.AddNewPoint(from, to, enter / glm::length(D));
+    d.AddNewPoint(from, to, enter / length);
     return r;
 }
 
