@@ -4,7 +4,6 @@
 // the output of the literal procedure (see tests/slicing/).
 #include <algorithm>
 #include <cmath>
-#include <deque>
 
 #include "slicing/core/CapClipping.h"
 #include "slicing/core/SlicePredicates.h"
@@ -15,59 +14,94 @@ namespace sd::slicing {
 
 namespace {
 
-// Segments grouped by the position key of one of their ends: a hash table from key to a chain of
-// segments in list order, so the first live segment at a position is found in O(1) (amortised).
-class PositionBuckets {
+// Segments grouped by the position of their ends: one hash table from position key to two chains
+// of segments in list order, those that start there and those that end there, so that one probe
+// finds the first live segment of each at a position in O(1) (amortised).
+class EndBuckets {
 public:
-    explicit PositionBuckets(const std::vector<Vec3>& endPositions) : ends_(endPositions) {
-        const std::size_t m = endPositions.size();
+    struct Match {
+        std::int32_t from = -1, to = -1;  // first live segment starting / ending at the position
+    };
+
+    // Also fills each end's key, which the chain reuses for the ends it moves to.
+    EndBuckets(const std::vector<Vec3>& fromPos, const std::vector<Vec3>& toPos,
+               std::vector<std::uint64_t>& keyFrom, std::vector<std::uint64_t>& keyTo)
+        : fromPos_(fromPos), toPos_(toPos) {
+        const std::size_t m = fromPos.size();
         std::size_t slots = 16;
         while (slots < 2 * m) slots *= 2;
         mask_ = slots - 1;
-        keys_.assign(slots, 0);
-        head_.assign(slots, -1);
-        tail_.assign(slots, -1);
-        next_.assign(m, -1);
+        slots_.assign(slots, Slot{});
+        nextFrom_.assign(m, -1);
+        nextTo_.assign(m, -1);
+        keyFrom.resize(m);
+        keyTo.resize(m);
         for (std::size_t i = 0; i < m; ++i) {
-            const std::uint64_t key = PositionKey(endPositions[i]);
-            const std::size_t s = Slot(key);
-            if (head_[s] < 0) {
-                keys_[s] = key;
-                head_[s] = static_cast<std::int32_t>(i);
-            } else {
-                next_[tail_[s]] = static_cast<std::int32_t>(i);
-            }
-            tail_[s] = static_cast<std::int32_t>(i);
+            keyFrom[i] = PositionKey(fromPos[i]);
+            keyTo[i] = PositionKey(toPos[i]);
+            Append(Claim(keyFrom[i]), &Slot::headFrom, &Slot::tailFrom, nextFrom_, i);
+            Append(Claim(keyTo[i]), &Slot::headTo, &Slot::tailTo, nextTo_, i);
         }
     }
 
-    // The first live segment (lowest list position) whose end is at `p`, or -1.
-    std::int32_t Find(std::uint64_t key, const Vec3& p, const std::vector<std::uint8_t>& alive) {
-        const std::size_t s = Slot(key);
-        if (head_[s] < 0)
-            return -1;
-        // Drop the dead front of the chain once (amortised), then test by exact position.
-        std::int32_t j = head_[s];
-        while (j >= 0 && !alive[j]) j = next_[j];
-        head_[s] = j >= 0 ? j : kExhausted;
-        for (; j >= 0; j = next_[j]) {
-            if (alive[j] && SamePosition(p, ends_[j]))
+    Match Find(std::uint64_t key, const Vec3& p, const std::vector<std::uint8_t>& alive) {
+        std::size_t s = Index(key);
+        while (slots_[s].taken && slots_[s].key != key) s = (s + 1) & mask_;
+        if (!slots_[s].taken)
+            return {};
+        Slot& slot = slots_[s];
+        return {FirstLive(slot.headFrom, nextFrom_, fromPos_, p, alive),
+                FirstLive(slot.headTo, nextTo_, toPos_, p, alive)};
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::int32_t headFrom = -1, tailFrom = -1, headTo = -1, tailTo = -1;
+        bool taken = false;
+    };
+
+    std::size_t Index(std::uint64_t key) const {
+        return static_cast<std::size_t>(key ^ (key >> 31)) & mask_;
+    }
+
+    Slot& Claim(std::uint64_t key) {
+        std::size_t s = Index(key);
+        while (slots_[s].taken && slots_[s].key != key) s = (s + 1) & mask_;
+        slots_[s].taken = true;
+        slots_[s].key = key;
+        return slots_[s];
+    }
+
+    static void Append(Slot& slot, std::int32_t Slot::*head, std::int32_t Slot::*tail,
+                       std::vector<std::int32_t>& next, std::size_t i) {
+        const auto id = static_cast<std::int32_t>(i);
+        if (slot.*head < 0)
+            slot.*head = id;
+        else
+            next[static_cast<std::size_t>(slot.*tail)] = id;
+        slot.*tail = id;
+    }
+
+    // Drops the dead front of the chain once (amortised), then tests by exact position (equal
+    // keys do not mean the same position).
+    static std::int32_t FirstLive(std::int32_t& head, const std::vector<std::int32_t>& next,
+                                  const std::vector<Vec3>& ends, const Vec3& p,
+                                  const std::vector<std::uint8_t>& alive) {
+        std::int32_t j = head;
+        while (j >= 0 && !alive[j]) j = next[j];
+        head = j;
+        for (; j >= 0; j = next[j]) {
+            if (alive[j] && SamePosition(p, ends[j]))
                 return j;
         }
         return -1;
     }
 
-private:
-    static constexpr std::int32_t kExhausted = -2;  // a slot whose chain is all dead (still taken)
-    std::size_t Slot(std::uint64_t key) const {
-        std::size_t s = static_cast<std::size_t>(key ^ (key >> 31)) & mask_;
-        while (head_[s] != -1 && keys_[s] != key) s = (s + 1) & mask_;
-        return s;
-    }
-
-    const std::vector<Vec3>& ends_;
-    std::vector<std::uint64_t> keys_;
-    std::vector<std::int32_t> head_, tail_, next_;
+    const std::vector<Vec3>& fromPos_;
+    const std::vector<Vec3>& toPos_;
+    std::vector<Slot> slots_;
+    std::vector<std::int32_t> nextFrom_, nextTo_;
     std::size_t mask_ = 0;
 };
 
@@ -106,78 +140,80 @@ void SliceTarget::DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
         fromPos[i] = V[sectionEdges[i].From];
         toPos[i] = V[sectionEdges[i].To];
     }
-    PositionBuckets byFrom(fromPos), byTo(toPos);
+    std::vector<std::uint64_t> keyFrom, keyTo;
+    EndBuckets buckets(fromPos, toPos, keyFrom, keyTo);
     std::vector<std::uint8_t> alive(m, 1);
     std::size_t remaining = m;
     std::size_t first = 0;
-    std::deque<std::int32_t> chain;
+    // A chain grows at both ends by at most one entry per segment: it lives in the middle of a
+    // buffer with room for m entries on either side of its first one.
+    std::vector<std::int32_t> buffer(2 * m + 2);
     while (remaining > 0) {
         while (!alive[first]) ++first;
         alive[first] = 0;
         --remaining;
-        chain.clear();
+        std::size_t front = m, back = m + 2;  // the chain is buffer[front, back)
         std::int32_t head = sectionEdges[first].From, tail = sectionEdges[first].To;
-        chain.push_back(head);
-        chain.push_back(tail);
+        buffer[m] = head;
+        buffer[m + 1] = tail;
+        // Each end's position and key, taken from the segment that put it there.
+        Vec3 hp = fromPos[first], tp = toPos[first];
+        std::uint64_t hk = keyFrom[first], tk = keyTo[first];
         // The first live match of each end only moves later as segments die, and stays valid
-        // while its end stays put: an end's two lookups are redone only when that end moved or
-        // its cached match was used.
-        std::int32_t headFrom = -1, headTo = -1, tailFrom = -1, tailTo = -1;
+        // while its end stays put: an end's lookup is redone only when that end moved or its
+        // cached match was used.
+        EndBuckets::Match atHead, atTail;
         bool headStale = true, tailStale = true;
         while (remaining > 0) {
             // The literal scan takes the first remaining segment that passes any of the four
             // tests: the least of the first matches per test.
-            const Vec3 hp = V[head], tp = V[tail];
-            if (headStale || (headFrom >= 0 && !alive[headFrom]) ||
-                (headTo >= 0 && !alive[headTo])) {
-                const std::uint64_t hk = PositionKey(hp);
-                headFrom = byFrom.Find(hk, hp, alive);
-                headTo = byTo.Find(hk, hp, alive);
+            if (headStale || (atHead.from >= 0 && !alive[atHead.from]) ||
+                (atHead.to >= 0 && !alive[atHead.to])) {
+                atHead = buckets.Find(hk, hp, alive);
                 headStale = false;
             }
-            if (tailStale || (tailFrom >= 0 && !alive[tailFrom]) ||
-                (tailTo >= 0 && !alive[tailTo])) {
-                const std::uint64_t tk = PositionKey(tp);
-                tailFrom = byFrom.Find(tk, tp, alive);
-                tailTo = byTo.Find(tk, tp, alive);
+            if (tailStale || (atTail.from >= 0 && !alive[atTail.from]) ||
+                (atTail.to >= 0 && !alive[atTail.to])) {
+                atTail = buckets.Find(tk, tp, alive);
                 tailStale = false;
             }
             std::int32_t best = -1;
-            auto consider = [&](std::int32_t s) {
+            for (const std::int32_t s : {atHead.from, atTail.to, atHead.to, atTail.from}) {
                 if (s >= 0 && (best < 0 || s < best))
                     best = s;
-            };
-            consider(headFrom);
-            consider(tailTo);
-            consider(headTo);
-            consider(tailFrom);
+            }
             if (best < 0)
                 break;
             const IndexVector e = sectionEdges[best];
             alive[best] = 0;
             --remaining;
             if (SamePosition(hp, fromPos[best])) {
-                chain.push_front(e.To);
-                head = e.To;
+                buffer[--front] = head = e.To;
+                hp = toPos[best];
+                hk = keyTo[best];
                 headStale = true;
             } else if (SamePosition(tp, toPos[best])) {
-                chain.push_back(e.From);
-                tail = e.From;
+                buffer[back++] = tail = e.From;
+                tp = fromPos[best];
+                tk = keyFrom[best];
                 tailStale = true;
             } else if (SamePosition(hp, toPos[best])) {
-                chain.push_front(e.From);
-                head = e.From;
+                buffer[--front] = head = e.From;
+                hp = fromPos[best];
+                hk = keyFrom[best];
                 headStale = true;
             } else {
-                chain.push_back(e.To);
-                tail = e.To;
+                buffer[back++] = tail = e.To;
+                tp = toPos[best];
+                tk = keyTo[best];
                 tailStale = true;
             }
         }
-        if (chain.size() < 3)
+        if (back - front < 3)
             continue;
-        if (SamePosition(V[head], V[tail]) || nowCapMode == CapMode::FORCE_ADD)
-            orderedCapEdges.emplace_back(chain.begin(), chain.end());
+        if (SamePosition(hp, tp) || nowCapMode == CapMode::FORCE_ADD)
+            orderedCapEdges.emplace_back(buffer.begin() + static_cast<std::ptrdiff_t>(front),
+                                         buffer.begin() + static_cast<std::ptrdiff_t>(back));
     }
     sectionEdges.clear();
 }
