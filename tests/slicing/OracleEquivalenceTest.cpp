@@ -2,9 +2,12 @@
 // support/): identical output, to the bit, on many small random meshes and planes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "SliceTestUtil.h"
+#include "slicing/core/CapClipping.h"
 #include "slicing/support/LiteralSliceTarget.h"
 #include "slicing/support/MeshCompare.h"
 
@@ -194,6 +197,22 @@ struct BothCuts {
     std::string Diff() const { return DiffMeshDatas(fastData, literalData); }
 };
 
+// The literal choice between the two orientations of one loop (more entries wins, a tie takes
+// the second), against the core's clipping of the loop, which skips an orientation that cannot
+// win. Counts the loops where the second fell one triangle short, by whether the first won.
+struct OneShort {
+    int firstWon = 0, firstLost = 0;
+};
+void ExpectSameCapChoice(const std::vector<std::int32_t>& loop, const std::vector<Vec2>& pts,
+                         OneShort& oneShort, const std::string& what) {
+    const auto A = literal::LiteralSliceTarget::FillCapByTriangles(loop, pts, true, true);
+    const auto B = literal::LiteralSliceTarget::FillCapByTriangles(loop, pts, false, true);
+    const std::size_t most = loop.size() >= 3 ? 3 * (loop.size() - 2) : 0;
+    if (B.size() + 3 == most)
+        ++(A.size() > B.size() ? oneShort.firstWon : oneShort.firstLost);
+    ASSERT_EQ(ClipCapLoop(loop, pts), A.size() > B.size() ? A : B) << what;
+}
+
 TEST(OracleEquivalence, RandomMeshesAndPlanesGiveIdenticalOutput) {
     const std::uint64_t base = BaseSeed(20261222);
     const int kCases = 1500;
@@ -260,6 +279,7 @@ TEST(OracleEquivalence, ConvexMeshesGiveTheUnmendedCaps) {
 TEST(OracleEquivalence, ClippingOfRandomPolygonsMatches) {
     std::mt19937_64 rng(BaseSeed(99));
     std::uniform_real_distribution<float> U(-1.0f, 1.0f);
+    OneShort oneShort;
     for (int i = 0; i < 600; ++i) {
         const int style = static_cast<int>(rng() % 5);
         // Styles 3 and 4 sit at the edge of convexity, where the convex-loop shortcut of the
@@ -298,6 +318,9 @@ TEST(OracleEquivalence, ClippingOfRandomPolygonsMatches) {
             pts.push_back(pts[0]);
             loop.push_back(100 + n);
         }
+        if (i % 2)  // both windings of the same kinds of outline
+            std::reverse(pts.begin(), pts.end());
+        ExpectSameCapChoice(loop, pts, oneShort, "polygon " + std::to_string(i));
         for (bool cw : {true, false}) {
             ASSERT_EQ(SliceTarget::FillCapByTriangles(loop, pts, cw),
                       literal::LiteralSliceTarget::FillCapByTriangles(loop, pts, cw, true))
@@ -309,6 +332,9 @@ TEST(OracleEquivalence, ClippingOfRandomPolygonsMatches) {
             }
         }
     }
+    // Slivers along straight runs and at duplicated points: both outcomes are exercised.
+    EXPECT_GT(oneShort.firstWon, 5);
+    EXPECT_GT(oneShort.firstLost, 5);
 }
 
 TEST(OracleEquivalence, LargerMeshesWithLongOutlinesMatch) {
@@ -374,6 +400,7 @@ TEST(OracleEquivalence, ClippingOfLargePolygonsMatches) {
     // fans' sweep proof on nearly convex ones.
     std::mt19937_64 rng(BaseSeed(4242));
     std::uniform_real_distribution<float> U(-1.0f, 1.0f);
+    OneShort oneShort;
     for (int i = 0; i < 360; ++i) {
         const int n = 64 + static_cast<int>(rng() % 600);
         const int style = i % 6;
@@ -408,6 +435,9 @@ TEST(OracleEquivalence, ClippingOfLargePolygonsMatches) {
         }
         pts.push_back(pts[0]);
         loop.push_back(n);
+        if (i % 2)  // both windings of the same kinds of outline
+            std::reverse(pts.begin(), pts.end());
+        ExpectSameCapChoice(loop, pts, oneShort, "large polygon " + std::to_string(i));
         for (bool cw : {true, false}) {
             ASSERT_EQ(SliceTarget::FillCapByTriangles(loop, pts, cw),
                       literal::LiteralSliceTarget::FillCapByTriangles(loop, pts, cw, true))

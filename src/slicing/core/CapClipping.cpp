@@ -710,6 +710,36 @@ std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
     }
 }
 
+// Whether orientation A (corners with z >= 0) certainly cannot clip the whole loop. Each clip
+// takes off the ear (p2, p1, apex) of three consecutive entries, whose exact z is twice its signed
+// area, and leaves a loop whose signed (shoelace) area is smaller by exactly that; two entries
+// enclose none. So the exact z of a whole clip sum to twice the loop's signed area, while each
+// float z that passed is >= 0 and errs by at most 3.0001 * 2^-24 |p2 - apex| |p1 - apex| (the
+// bound of the ear tests, coordinates in range), at most that times the squared diameter. A
+// loop whose area is negative beyond all those errors together cannot be clipped whole in A.
+// `inRange`: CoordinatesInRange(P).
+bool OrientationACannotFinish(const std::vector<Vec2>& P, bool inRange) {
+    const std::size_t n = P.size();
+    if (!inRange || n < 3)
+        return false;
+    double twiceArea = 0.0, magnitude = 0.0;
+    Vec2 lo = P[0], hi = P[0];
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec2 a = P[i], b = P[(i + 1) % n];
+        // Products of floats are exact in doubles; only the sum rounds.
+        const double t1 = double(a.x) * b.y, t2 = double(b.x) * a.y;
+        twiceArea += t1 - t2;
+        magnitude += std::fabs(t1) + std::fabs(t2);
+        lo = glm::min(lo, a);
+        hi = glm::max(hi, a);
+    }
+    const double sumError = 2.0 * static_cast<double>(n) * 0x1p-52 * magnitude;
+    const double w = double(hi.x) - lo.x, h = double(hi.y) - lo.y;
+    const double earErrors =
+        static_cast<double>(n - 2) * 3.0001 * 0x1p-24 * (w * w + h * h) * 1.001;
+    return twiceArea + sumError + earErrors < 0.0;
+}
+
 }  // namespace
 
 std::vector<std::int32_t> ClipCapLoop(const std::vector<std::int32_t>& loop,
@@ -720,10 +750,14 @@ std::vector<std::int32_t> ClipCapLoop(const std::vector<std::int32_t>& loop,
     // A is taken only when it has strictly more entries than B. Clipping removes one entry per
     // triangle and stops below three, so no result exceeds 3 * (n - 2): when B reaches that, A
     // cannot win and is not computed (on a consistently wound mesh B is the winding that follows
-    // the loop, so this spares the other orientation's whole walk).
+    // the loop, so this spares the other orientation's whole walk). When B is one triangle short
+    // (a sliver along straight runs of the outline), A would have to clip the whole loop to win,
+    // which a loop wound B's way beyond the float error cannot give.
     std::vector<std::int32_t> B = FillCap(loop, Q, false, tree, convexTurn, inRange);
     const std::size_t most = loop.size() >= 3 ? 3 * (loop.size() - 2) : 0;
     if (B.size() >= most)
+        return B;
+    if (B.size() + 3 == most && OrientationACannotFinish(Q, inRange))
         return B;
     std::vector<std::int32_t> A = FillCap(loop, Q, true, tree, convexTurn, inRange);
     return A.size() > B.size() ? A : B;
