@@ -215,7 +215,10 @@ Case Icosphere(int triangles) {
 Case Wavy(int triangles) {
     Case c;
     const int f = std::max(1, static_cast<int>(std::lround(std::sqrt(triangles / 20.0))));
-    c.mesh = testing::WavySphere(f, 12, 0.3f, 60.0f, 0.2f);
+    // Ripples a 10k-triangle sphere still resolves (some six edges per wavelength), so that every
+    // size cuts the same surface: finer ripples would be noise to the coarse meshes, with far more
+    // cut edges per triangle than the fine ones, and the sizes would no longer compare.
+    c.mesh = testing::WavySphere(f, 12, 0.3f, 20.0f, 0.2f);
     std::mt19937_64 rng(2);
     testing::AddAttributes(c.mesh, 1 | 8 | 128, rng);
     c.name = "wavy sphere";
