@@ -29,7 +29,6 @@ class EarTree {
 public:
     explicit EarTree(const std::vector<Vec2>& pts) : pts_(pts) {
         const std::size_t n = pts.size();
-        leafOf_.assign(n, -1);
         std::vector<std::int32_t> ids;
         ids.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
@@ -46,6 +45,8 @@ public:
         if (removed_[i])
             return;
         removed_[i] = 1;
+        if (nodes_.empty())
+            return;  // the tree takes the removed points out of its counts when it is built
         for (std::int32_t node = leafOf_[i]; node >= 0; node = nodes_[node].parent)
             --nodes_[node].live;
     }
@@ -135,6 +136,7 @@ private:
     // The tree is built on the first ear too large for the grid (many loops never have one), with
     // the points already clipped taken out of the live counts.
     void BuildTree() {
+        leafOf_.assign(pts_.size(), -1);
         nodes_.reserve(2 * (order_.size() / kLeaf + 1) + 1);
         Build(0, static_cast<std::int32_t>(order_.size()), -1);
         for (std::size_t i = 0; i < removed_.size(); ++i) {
@@ -148,9 +150,10 @@ private:
     // Cell of a coordinate; monotonic in the coordinate, so the cells under an ear's bounding box
     // hold every point inside that box. Clamped to the grid.
     long Cell(float v, float origin, long count) const {
-        const float f = std::floor((v - origin) / cellSize_);
+        const float f = (v - origin) * cellScale_;
         if (!(f >= 0.0f))
             return 0;  // also NaN
+        // Truncation is the floor here (f >= 0), without a call to floor.
         return f >= static_cast<float>(count - 1) ? count - 1 : static_cast<long>(f);
     }
 
@@ -179,28 +182,29 @@ private:
         if (!(size > 0.0) || !std::isfinite(size) || !std::isfinite(extentX) ||
             !std::isfinite(extentY))
             return;
-        cellSize_ = static_cast<float>(size);
-        if (!(cellSize_ > 0.0f))
+        cellScale_ = static_cast<float>(1.0 / size);
+        if (!(cellScale_ > 0.0f) || !std::isfinite(cellScale_))
             return;
         gridW_ = static_cast<long>(extentX / size) + 1;
         gridH_ = static_cast<long>(extentY / size) + 1;
         if (gridW_ * gridH_ > static_cast<long>(8 * n + 64))
             return;  // degenerate spread: tree only
         cellStart_.assign(static_cast<std::size_t>(gridW_ * gridH_ + 1), 0);
-        std::vector<std::int32_t> cellOf(pts_.size(), -1);
         cellX_.assign(pts_.size(), -1);
         cellY_.assign(pts_.size(), -1);
+        const auto cellOf = [&](std::int32_t i) {
+            return static_cast<std::size_t>(cellY_[i]) * static_cast<std::size_t>(gridW_) +
+                   static_cast<std::size_t>(cellX_[i]);
+        };
         for (std::int32_t i : order_) {
-            cellX_[i] = Cell(pts_[i].x, gridMin_.x, gridW_);
-            cellY_[i] = Cell(pts_[i].y, gridMin_.y, gridH_);
-            const long c = cellY_[i] * gridW_ + cellX_[i];
-            cellOf[i] = static_cast<std::int32_t>(c);
-            ++cellStart_[static_cast<std::size_t>(c) + 1];
+            cellX_[i] = static_cast<std::int32_t>(Cell(pts_[i].x, gridMin_.x, gridW_));
+            cellY_[i] = static_cast<std::int32_t>(Cell(pts_[i].y, gridMin_.y, gridH_));
+            ++cellStart_[cellOf(i) + 1];
         }
         for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
         cellItems_.resize(n);
         std::vector<std::int32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
-        for (std::int32_t i : order_) cellItems_[fill[cellOf[i]]++] = i;
+        for (std::int32_t i : order_) cellItems_[fill[cellOf(i)]++] = i;
         cellPts_.resize(n);
         for (std::size_t k = 0; k < n; ++k) cellPts_[k] = pts_[cellItems_[k]];
     }
@@ -328,11 +332,11 @@ private:
     QueryState q_{};
     // The grid (empty when not built).
     Vec2 gridMin_{0.0f};
-    float cellSize_ = 1.0f;
+    float cellScale_ = 1.0f;  // cells per unit of length
     long gridW_ = 0, gridH_ = 0;
     std::vector<std::int32_t> cellStart_, cellItems_;
     std::vector<Vec2> cellPts_;        // the points of cellItems_, in that order
-    std::vector<long> cellX_, cellY_;  // each point's cell (-1: NaN, in no cell)
+    std::vector<std::int32_t> cellX_, cellY_;  // each point's cell (-1: NaN, in no cell)
 };
 
 // Every coordinate 0 or of magnitude in [2^-40, 2^60] (no NaN): then no product of the edge
