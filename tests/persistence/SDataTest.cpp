@@ -68,28 +68,24 @@ TEST_F(SaveRecord, KeysAreSequenceNumbersInMemberOrder) {
 }
 
 TEST_F(SaveRecord, ARebuildOverTheSameFileWritesNothingAndStoredValuesWin) {
+    const SData::HubSizes kHub{.colours = 3,
+                               .bodies = 2,
+                               .weapons = 2,
+                               .weaponSlots = 3,
+                               .colourSlots = 4,
+                               .bodySlots = 2};
     {
         SData& d = SLS::Data();
         d.Money.Value(77);
         d.Level.Value(3);
         d.MusicActive.Value(false);
-        d.LateInitHubArrays({.colours = 3,
-                             .bodies = 2,
-                             .weapons = 2,
-                             .weaponSlots = 3,
-                             .colourSlots = 4,
-                             .bodySlots = 2});
+        d.LateInitHubArrays(kHub);
         d.Colors[1] = 2;
         d.WeaponBought[0] = true;
     }
     Reopen();
     SData& d = SLS::Data();
-    d.LateInitHubArrays({.colours = 3,
-                         .bodies = 2,
-                         .weapons = 2,
-                         .weaponSlots = 3,
-                         .colourSlots = 4,
-                         .bodySlots = 2});
+    d.LateInitHubArrays(kHub);  // the hub of the next run, the same sizes
     EXPECT_EQ(Store().WriteCount(), 0u);
     EXPECT_EQ(d.Money.Value(), 77);
     EXPECT_EQ(d.Level.Value(), 3);
