@@ -39,58 +39,60 @@ public:
         for (std::size_t i = 0; i < m; ++i) {
             keyFrom[i] = PositionKey(fromPos[i]);
             keyTo[i] = PositionKey(toPos[i]);
-            Append(Claim(keyFrom[i]), &Slot::headFrom, &Slot::tailFrom, nextFrom_, i);
-            Append(Claim(keyTo[i]), &Slot::headTo, &Slot::tailTo, nextTo_, i);
+            Append(Claim(keyFrom[i]).from, nextFrom_, i);
+            Append(Claim(keyTo[i]).to, nextTo_, i);
         }
     }
 
     Match Find(std::uint64_t key, const Vec3& p, const std::vector<std::uint8_t>& alive) {
-        std::size_t s = Index(key);
-        while (slots_[s].taken && slots_[s].key != key) s = (s + 1) & mask_;
-        if (!slots_[s].taken)
+        Slot& slot = slots_[Probe(key)];
+        if (!slot.taken)
             return {};
-        Slot& slot = slots_[s];
-        return {FirstLive(slot.headFrom, nextFrom_, fromPos_, p, alive),
-                FirstLive(slot.headTo, nextTo_, toPos_, p, alive)};
+        return {FirstLive(slot.from, nextFrom_, fromPos_, p, alive),
+                FirstLive(slot.to, nextTo_, toPos_, p, alive)};
     }
 
 private:
+    struct Chain {
+        std::int32_t head = -1, tail = -1;
+    };
     struct Slot {
         std::uint64_t key = 0;
-        std::int32_t headFrom = -1, tailFrom = -1, headTo = -1, tailTo = -1;
+        Chain from, to;
         bool taken = false;
     };
 
-    std::size_t Index(std::uint64_t key) const {
-        return static_cast<std::size_t>(key ^ (key >> 31)) & mask_;
+    // The slot holding `key`, or the free one where it would go.
+    std::size_t Probe(std::uint64_t key) const {
+        std::size_t s = static_cast<std::size_t>(key ^ (key >> 31)) & mask_;
+        while (slots_[s].taken && slots_[s].key != key) s = (s + 1) & mask_;
+        return s;
     }
 
     Slot& Claim(std::uint64_t key) {
-        std::size_t s = Index(key);
-        while (slots_[s].taken && slots_[s].key != key) s = (s + 1) & mask_;
-        slots_[s].taken = true;
-        slots_[s].key = key;
-        return slots_[s];
+        Slot& slot = slots_[Probe(key)];
+        slot.taken = true;
+        slot.key = key;
+        return slot;
     }
 
-    static void Append(Slot& slot, std::int32_t Slot::*head, std::int32_t Slot::*tail,
-                       std::vector<std::int32_t>& next, std::size_t i) {
+    static void Append(Chain& chain, std::vector<std::int32_t>& next, std::size_t i) {
         const auto id = static_cast<std::int32_t>(i);
-        if (slot.*head < 0)
-            slot.*head = id;
+        if (chain.head < 0)
+            chain.head = id;
         else
-            next[static_cast<std::size_t>(slot.*tail)] = id;
-        slot.*tail = id;
+            next[static_cast<std::size_t>(chain.tail)] = id;
+        chain.tail = id;
     }
 
     // Drops the dead front of the chain once (amortised), then tests by exact position (equal
     // keys do not mean the same position).
-    static std::int32_t FirstLive(std::int32_t& head, const std::vector<std::int32_t>& next,
+    static std::int32_t FirstLive(Chain& chain, const std::vector<std::int32_t>& next,
                                   const std::vector<Vec3>& ends, const Vec3& p,
                                   const std::vector<std::uint8_t>& alive) {
-        std::int32_t j = head;
+        std::int32_t j = chain.head;
         while (j >= 0 && !alive[j]) j = next[j];
-        head = j;
+        chain.head = j;
         for (; j >= 0; j = next[j]) {
             if (alive[j] && SamePosition(p, ends[j]))
                 return j;
