@@ -71,7 +71,8 @@ TEST(MathTest, SlerpTurnsTheDirectionByTheFractionOfTheAngle) {
     // vectors (closer to opposite, the float inputs no longer fix the plane of the turn).
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> U(-1.0, 1.0);
-    for (double angle : {1e-6, 1e-4, 0.01, 0.05, 0.1, 0.19, 0.2, 0.21, 0.3, 1.5, 3.0, 3.14, 3.1415}) {
+    for (double angle :
+         {1e-6, 1e-4, 0.01, 0.05, 0.1, 0.19, 0.2, 0.21, 0.3, 1.5, 3.0, 3.14, 3.1415}) {
         for (int i = 0; i < 50; ++i) {
             const glm::dvec3 n = glm::normalize(glm::dvec3(U(rng), U(rng), U(rng)));
             glm::dvec3 axis = glm::normalize(glm::cross(n, glm::dvec3(U(rng), U(rng), U(rng))));

@@ -164,7 +164,8 @@ Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
         // Neighbouring normals of a mesh (up to some 11 degrees apart): the weights' series in
         // theta^2, taken from s^2 = sin^2 theta, exact to float precision here and free of
         // trigonometry and square roots.
-        const float x = s2 * (1.0f + s2 * (1.0f / 3.0f + s2 * (8.0f / 45.0f + s2 * (4.0f / 35.0f))));
+        const float x =
+            s2 * (1.0f + s2 * (1.0f / 3.0f + s2 * (8.0f / 45.0f + s2 * (4.0f / 35.0f))));
         const auto w = [x](float k) {
             const float k2 = k * k;
             const float c1 = (1.0f - k2) / 6.0f;

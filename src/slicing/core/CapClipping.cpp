@@ -335,7 +335,7 @@ private:
     float cellScale_ = 1.0f;  // cells per unit of length
     long gridW_ = 0, gridH_ = 0;
     std::vector<std::int32_t> cellStart_, cellItems_;
-    std::vector<Vec2> cellPts_;        // the points of cellItems_, in that order
+    std::vector<Vec2> cellPts_;                // the points of cellItems_, in that order
     std::vector<std::int32_t> cellX_, cellY_;  // each point's cell (-1: NaN, in no cell)
 };
 
