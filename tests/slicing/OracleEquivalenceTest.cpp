@@ -197,16 +197,19 @@ struct BothCuts {
     std::string Diff() const { return DiffMeshDatas(fastData, literalData); }
 };
 
-// The literal choice between the two orientations of one loop (more entries wins, a tie takes
-// the second), against the core's clipping of the loop, which skips an orientation that cannot
-// win. Counts the loops where the second fell one triangle short, by whether the first won.
+// The core's clipping of one loop against the literal one: each orientation, and the choice
+// between them (more entries wins, a tie takes the second), where the core skips an orientation
+// that cannot win. Counts the loops where the second fell one triangle short, by whether the
+// first won.
 struct OneShort {
     int firstWon = 0, firstLost = 0;
 };
-void ExpectSameCapChoice(const std::vector<std::int32_t>& loop, const std::vector<Vec2>& pts,
-                         OneShort& oneShort, const std::string& what) {
+void ExpectSameClipping(const std::vector<std::int32_t>& loop, const std::vector<Vec2>& pts,
+                        OneShort& oneShort, const std::string& what) {
     const auto A = literal::LiteralSliceTarget::FillCapByTriangles(loop, pts, true, true);
     const auto B = literal::LiteralSliceTarget::FillCapByTriangles(loop, pts, false, true);
+    ASSERT_EQ(SliceTarget::FillCapByTriangles(loop, pts, true), A) << what << ", clockwise";
+    ASSERT_EQ(SliceTarget::FillCapByTriangles(loop, pts, false), B) << what << ", anticlockwise";
     const std::size_t most = loop.size() >= 3 ? 3 * (loop.size() - 2) : 0;
     if (B.size() + 3 == most)
         ++(A.size() > B.size() ? oneShort.firstWon : oneShort.firstLost);
@@ -320,12 +323,11 @@ TEST(OracleEquivalence, ClippingOfRandomPolygonsMatches) {
         }
         if (i % 2)  // both windings of the same kinds of outline
             std::reverse(pts.begin(), pts.end());
-        ExpectSameCapChoice(loop, pts, oneShort, "polygon " + std::to_string(i));
-        for (bool cw : {true, false}) {
-            ASSERT_EQ(SliceTarget::FillCapByTriangles(loop, pts, cw),
-                      literal::LiteralSliceTarget::FillCapByTriangles(loop, pts, cw, true))
-                << "polygon " << i << " style " << style;
-            if (style == 0) {
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectSameClipping(loop, pts, oneShort,
+                               "polygon " + std::to_string(i) + " style " + std::to_string(style)));
+        if (style == 0) {
+            for (bool cw : {true, false}) {
                 ASSERT_EQ(SliceTarget::FillCapByTriangles(loop, pts, cw),
                           literal::LiteralSliceTarget::FillCapByTriangles(loop, pts, cw, false))
                     << "convex polygon " << i << ": the mend changed a convex loop";
@@ -437,12 +439,10 @@ TEST(OracleEquivalence, ClippingOfLargePolygonsMatches) {
         loop.push_back(n);
         if (i % 2)  // both windings of the same kinds of outline
             std::reverse(pts.begin(), pts.end());
-        ExpectSameCapChoice(loop, pts, oneShort, "large polygon " + std::to_string(i));
-        for (bool cw : {true, false}) {
-            ASSERT_EQ(SliceTarget::FillCapByTriangles(loop, pts, cw),
-                      literal::LiteralSliceTarget::FillCapByTriangles(loop, pts, cw, true))
-                << "polygon " << i << " style " << style << " n " << n;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectSameClipping(loop, pts, oneShort,
+                                                   "large polygon " + std::to_string(i) +
+                                                       " style " + std::to_string(style) + " n " +
+                                                       std::to_string(n)));
     }
 }
 
