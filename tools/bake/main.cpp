@@ -47,13 +47,12 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(out / "scenes", ec);
     if (ec) return Fail(out.string(), ec.message());
-    // The intro clip is made once; delete it to make it again.
+    // The intro clip is made again on every bake (under half a second), so a changed baker
+    // never leaves an old clip behind.
     auto intro = out / "video" / "intro.mkv";
-    if (!std::filesystem::exists(intro)) {
-        std::filesystem::create_directories(intro.parent_path(), ec);
-        std::string why;
-        if (!sd::bake::WriteIntroClip(intro, why)) return Fail(intro.string(), why);
-    }
+    std::filesystem::create_directories(intro.parent_path(), ec);
+    std::string why;
+    if (!sd::bake::WriteIntroClip(intro, why)) return Fail(intro.string(), why);
     int number = 0;
     for (const auto& level : doc["levels"]) {
         ++number;
