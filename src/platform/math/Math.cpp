@@ -127,9 +127,6 @@ float SignedAngle(const Vec3& a, const Vec3& b, const Vec3& axis) {
     return unsignedAngle * sign;
 }
 
-float Clamp01(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
-}
 float Lerp(float a, float b, float t) {
     return a + (b - a) * Clamp01(t);
 }

@@ -2,6 +2,7 @@
 /// The game's math conventions over glm: Y up, Z forward, X right; angles in degrees
 /// wherever a designer types them. Any thread.
 
+#include <algorithm>
 #include <cstdint>
 
 #include <glm/glm.hpp>
@@ -74,7 +75,9 @@ Quat Slerp(const Quat& a, const Quat& b, float t);
 float MoveTowards(float current, float target, float maxDelta);
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta);
 /// Clamps to 0..1.
-float Clamp01(float v);
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 /// Inverse of Lerp: where v lies between a and b, clamped 0..1 (0 when a == b).
 float InverseLerp(float a, float b, float v);
 

@@ -190,47 +190,25 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
     // Section vertices, their negative copies and (at most) two copies of every loop entry.
     d.ReserveVertices(2 * cutEdges + 2 * (segments + cutEdges) + 16);
 
-    std::vector<std::int32_t> P;
-    P.reserve(cutEdges);
+    // Section vertices: P[k] is that of cut edge k (appended in cut-edge order).
+    std::vector<std::int32_t> P(cutEdges);
     {
-        // The ends of a cut edge are scattered over arrays far larger than the cache on a big
-        // mesh: their attributes are requested a few edges ahead so that the misses overlap.
-        const char* lists[10];
-        std::size_t strides[10];
-        int listCount = 0;
-        auto add = [&](const auto& v) {
-            if (!v.empty()) {
-                lists[listCount] = reinterpret_cast<const char*>(v.data());
-                strides[listCount++] = sizeof(v[0]);
-            }
-        };
-        add(d.VerticesWorldPos);
-        add(d.Vertices);
-        add(d.Normals);
-        add(d.Colors);
-        add(d.Colors32);
-        add(d.UV);
-        add(d.UV2);
-        add(d.UV3);
-        add(d.UV4);
-        add(d.Tangents);
-        const BoneWeight* weights = d.BoneWeights.empty() ? nullptr : d.BoneWeights.data();
-        constexpr std::size_t kAhead = 8;
+        const std::int32_t first = d.VertexCount();
+        std::vector<float> ratios(cutEdges);
         const IndexVector* ce = d.slicedCrossEdges.data();
+        // The ends lie scattered over arrays far larger than the cache on a big mesh: requested
+        // a few edges ahead, so that the misses overlap.
+        constexpr std::size_t kAhead = 8;
+        const Vec3* w = d.VerticesWorldPos.data();
         for (std::size_t i = 0; i < cutEdges; ++i) {
             if (i + kAhead < cutEdges) {
-                const IndexVector& f = ce[i + kAhead];
-                for (int l = 0; l < listCount; ++l) {
-                    __builtin_prefetch(lists[l] + strides[l] * static_cast<std::size_t>(f.From));
-                    __builtin_prefetch(lists[l] + strides[l] * static_cast<std::size_t>(f.To));
-                }
-                if (weights) {
-                    __builtin_prefetch(weights + f.From);
-                    __builtin_prefetch(weights + f.To);
-                }
+                __builtin_prefetch(w + ce[i + kAhead].From);
+                __builtin_prefetch(w + ce[i + kAhead].To);
             }
-            P.push_back(AddNewSectionVertices(d, ce[i].From, ce[i].To));
+            ratios[i] = SectionRatio(d, ce[i].From, ce[i].To);
+            P[i] = first + static_cast<std::int32_t>(i);
         }
+        d.AddNewPoints(d.slicedCrossEdges, ratios);
     }
     std::vector<std::int32_t> N = d.DuplicateVerticesData(P);
 
@@ -256,6 +234,11 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
 
 int SliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to) const {
     const int r = d.VertexCount();
+    d.AddNewPoint(from, to, SectionRatio(d, from, to));
+    return r;
+}
+
+float SliceTarget::SectionRatio(const SmMeshDatas& d, int from, int to) const {
     const Vec3 A = d.VerticesWorldPos[from];
     const Vec3 B = d.VerticesWorldPos[to];
     const Vec3 D = B - A;
@@ -264,8 +247,7 @@ int SliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to) const {
     const Vec3 u = length > 1e-5f ? D / length : Vec3(0.0f);
     const float nu = glm::dot(plane.normal, u);
     const float enter = nu == 0.0f ? 0.0f : -(glm::dot(plane.normal, A) + plane.distance) / nu;
-    d.AddNewPoint(from, to, enter / length);
-    return r;
+    return enter / length;
 }
 
 void SliceTarget::AddSectionTrianglesInMesh(

@@ -125,6 +125,8 @@ public:
     static std::vector<Vec2> CapTextureCoordinates(const std::vector<Vec2>& q);
 
 private:
+    /// Where the plane crosses cut edge (from, to), as the fraction of the way from `from`.
+    float SectionRatio(const SmMeshDatas& nowDataBase, int from, int to) const;
     /// Rebinding that also marks the bones the rebound vertices use (when `used` is given);
     /// returns the number of old bones without clone that they still use.
     int SeparateVerticesWeights(SmMeshDatas& meshCopy, std::span<const std::int32_t> sideVertices,

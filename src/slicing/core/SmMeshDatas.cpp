@@ -137,109 +137,130 @@ void SmMeshDatas::AddValue(std::vector<Vec2>& vectors, int from, int to, float r
 }
 
 void SmMeshDatas::AddNewPoint(int from, int to, float ratioIn) {
-    const float t = ratioIn;
-    const float c = math::Clamp01(t);
-    {
-        const Vec3 a = Vertices[from], b = Vertices[to];
-        Vertices.push_back(a + (b - a) * c);
+    const IndexVector edge(from, to);
+    AddNewPoints({&edge, 1}, {&ratioIn, 1});
+}
+
+namespace {
+
+// The blend of both vertices' influences at fraction t (not clamped), in first-insertion order
+// (from's bones first): the first four kept, sorted by weight and renormalised.
+BoneWeight BlendBoneWeights(const BoneWeight& wa, const BoneWeight& wb, float t) {
+    std::int32_t bone[8];
+    float acc[8];
+    int count = 0;
+    auto find = [&](std::int32_t b) {
+        for (int i = 0; i < count; ++i)
+            if (bone[i] == b)
+                return i;
+        return -1;
+    };
+    for (int s = 0; s < 4; ++s) {
+        if (wa.weight[s] == 0.0f)
+            continue;
+        const int at = find(wa.boneIndex[s]);  // a bone named twice: summed
+        if (at >= 0) {
+            acc[at] += wa.weight[s] * (1.0f - t);
+        } else {
+            bone[count] = wa.boneIndex[s];
+            acc[count++] = wa.weight[s] * (1.0f - t);
+        }
     }
-    if (NormalsExists()) {
-        const Vec3 a = Normals[from], b = Normals[to];
-        Normals.push_back(math::Slerp(a, b, c));
+    for (int s = 0; s < 4; ++s) {
+        if (wb.weight[s] == 0.0f)
+            continue;
+        int at = find(wb.boneIndex[s]);
+        if (at < 0) {
+            at = count++;
+            bone[at] = wb.boneIndex[s];
+            acc[at] = 0.0f;
+        }
+        acc[at] += wb.weight[s] * t;
     }
-    if (ColorsExists()) {
-        const Vec4 a = Colors[from], b = Colors[to];
-        Colors.push_back(a + (b - a) * c);
+    int keptBone[4];
+    float keptWeight[4];
+    int kept = 0;
+    for (int i = 0; i < count && kept < 4; ++i) {
+        if (acc[i] != 0.0f) {
+            keptBone[kept] = bone[i];
+            keptWeight[kept++] = acc[i];
+        }
     }
-    if (Colors32Exists()) {
-        const Color32 a = Colors32[from], b = Colors32[to];
+    // Stable insertion sort, largest weight first.
+    for (int i = 1; i < kept; ++i) {
+        const int b = keptBone[i];
+        const float w = keptWeight[i];
+        int j = i - 1;
+        while (j >= 0 && keptWeight[j] < w) {
+            keptBone[j + 1] = keptBone[j];
+            keptWeight[j + 1] = keptWeight[j];
+            --j;
+        }
+        keptBone[j + 1] = b;
+        keptWeight[j + 1] = w;
+    }
+    float s = 0.0f;
+    for (int i = 0; i < kept; ++i) s += keptWeight[i];
+    BoneWeight out;
+    if (kept > 0) {
+        const float inv = 1.0f / s;
+        for (int i = 0; i < kept; ++i) {
+            out.boneIndex[i] = keptBone[i];
+            out.weight[i] = keptWeight[i] * inv;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void SmMeshDatas::AddNewPoints(std::span<const IndexVector> edges, std::span<const float> ratios) {
+    const std::size_t n = edges.size();
+    if (n == 0)
+        return;
+    const std::size_t first = Vertices.size();
+    // List by list, each grown once and written in place: a cut adds hundreds of vertices, and
+    // one tight loop per attribute keeps many of their scattered reads in flight at once. On a
+    // big mesh the ends lie far apart in arrays larger than the cache: they are requested a few
+    // edges ahead.
+    constexpr std::size_t kAhead = 8;
+    auto blend = [&](auto& list, auto&& mix) {
+        if (list.empty())
+            return;  // absent
+        list.resize(first + n);
+        auto* v = list.data();
+        std::size_t i = 0;
+        for (; i + kAhead < n; ++i) {
+            __builtin_prefetch(v + edges[i + kAhead].From);
+            __builtin_prefetch(v + edges[i + kAhead].To);
+            v[first + i] = mix(v[edges[i].From], v[edges[i].To], math::Clamp01(ratios[i]));
+        }
+        for (; i < n; ++i)
+            v[first + i] = mix(v[edges[i].From], v[edges[i].To], math::Clamp01(ratios[i]));
+    };
+    const auto lerp = [](const auto& a, const auto& b, float c) { return a + (b - a) * c; };
+    blend(Vertices, lerp);
+    blend(Normals, [](const Vec3& a, const Vec3& b, float c) { return math::Slerp(a, b, c); });
+    blend(Colors, lerp);
+    blend(Colors32, [](const Color32& a, const Color32& b, float c) {
         auto ch = [c](std::uint8_t x, std::uint8_t y) {
             const float fx = x, fy = y;
             return static_cast<std::uint8_t>(static_cast<int>(fx + (fy - fx) * c));
         };
-        Colors32.push_back({ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)});
-    }
-    if (UVExists())
-        AddValue(UV, from, to, c);
-    if (UV2Exists())
-        AddValue(UV2, from, to, c);
-    if (UV3Exists())
-        AddValue(UV3, from, to, c);
-    if (UV4Exists())
-        AddValue(UV4, from, to, c);
-    if (TangentsExists()) {
-        const Vec4 a = Tangents[from], b = Tangents[to];
-        Tangents.push_back(a + (b - a) * c);
-    }
+        return Color32{ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
+    });
+    for (auto* uv : {&UV, &UV2, &UV3, &UV4}) blend(*uv, lerp);
+    blend(Tangents, lerp);
     if (BoneWeightsExists()) {
-        // The blend of both vertices' influences, in first-insertion order (from's bones first).
-        const BoneWeight wa = BoneWeights[from], wb = BoneWeights[to];
-        std::int32_t bone[8];
-        float acc[8];
-        int count = 0;
-        auto find = [&](std::int32_t b) {
-            for (int i = 0; i < count; ++i)
-                if (bone[i] == b)
-                    return i;
-            return -1;
-        };
-        for (int s = 0; s < 4; ++s) {
-            if (wa.weight[s] == 0.0f)
-                continue;
-            const int at = find(wa.boneIndex[s]);  // a bone named twice: summed
-            if (at >= 0) {
-                acc[at] += wa.weight[s] * (1.0f - t);
-            } else {
-                bone[count] = wa.boneIndex[s];
-                acc[count++] = wa.weight[s] * (1.0f - t);
-            }
-        }
-        for (int s = 0; s < 4; ++s) {
-            if (wb.weight[s] == 0.0f)
-                continue;
-            int at = find(wb.boneIndex[s]);
-            if (at < 0) {
-                at = count++;
-                bone[at] = wb.boneIndex[s];
-                acc[at] = 0.0f;
-            }
-            acc[at] += wb.weight[s] * t;
-        }
-        int keptBone[4];
-        float keptWeight[4];
-        int kept = 0;
-        for (int i = 0; i < count && kept < 4; ++i) {
-            if (acc[i] != 0.0f) {
-                keptBone[kept] = bone[i];
-                keptWeight[kept++] = acc[i];
-            }
-        }
-        // Stable insertion sort, largest weight first.
-        for (int i = 1; i < kept; ++i) {
-            const int b = keptBone[i];
-            const float w = keptWeight[i];
-            int j = i - 1;
-            while (j >= 0 && keptWeight[j] < w) {
-                keptBone[j + 1] = keptBone[j];
-                keptWeight[j + 1] = keptWeight[j];
-                --j;
-            }
-            keptBone[j + 1] = b;
-            keptWeight[j + 1] = w;
-        }
-        float s = 0.0f;
-        for (int i = 0; i < kept; ++i) s += keptWeight[i];
-        BoneWeight out;
-        if (kept > 0) {
-            const float inv = 1.0f / s;
-            for (int i = 0; i < kept; ++i) {
-                out.boneIndex[i] = keptBone[i];
-                out.weight[i] = keptWeight[i] * inv;
-            }
-        }
-        BoneWeights.push_back(out);
+        // Weights blend at the fraction itself, not clamped.
+        BoneWeights.resize(first + n);
+        BoneWeight* w = BoneWeights.data();
+        for (std::size_t i = 0; i < n; ++i)
+            w[first + i] = BlendBoneWeights(w[edges[i].From], w[edges[i].To], ratios[i]);
     }
-    VerticesWorldPos.push_back(GetVerticeWorldPos(static_cast<int>(VerticesWorldPos.size())));
+    Grow(VerticesWorldPos, VerticesWorldPos.size() + n);
+    for (std::size_t i = 0; i < n; ++i)
+        VerticesWorldPos.push_back(GetVerticeWorldPos(static_cast<int>(VerticesWorldPos.size())));
 }
 
 Vec3 SmMeshDatas::GetVerticeWorldPos(int index) const {

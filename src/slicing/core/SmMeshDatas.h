@@ -92,6 +92,8 @@ public:
 
     /// Appends one vertex interpolated from `from` to `to` at fraction `ratioIn`.
     void AddNewPoint(int from, int to, float ratioIn);
+    /// `AddNewPoint(edges[i].From, edges[i].To, ratios[i])` for every i, in order.
+    void AddNewPoints(std::span<const IndexVector> edges, std::span<const float> ratios);
     /// Appends vectors[from] + (vectors[to] - vectors[from]) * clamp01(ratioL).
     static void AddValue(std::vector<Vec2>& vectors, int from, int to, float ratioL);
     /// Current world position of a vertex from the snapshot (`PointsLtoW` or `LtoW`).
