@@ -45,6 +45,8 @@ public:
         if (removed_[i])
             return;
         removed_[i] = 1;
+        if (!cellSlot_.empty() && cellSlot_[i] >= 0)
+            cellPts_[cellSlot_[i]] = Vec2(std::numeric_limits<float>::quiet_NaN());
         if (nodes_.empty())
             return;  // the tree takes the removed points out of its counts when it is built
         for (std::int32_t node = leafOf_[i]; node >= 0; node = nodes_[node].parent)
@@ -54,6 +56,7 @@ public:
     // Every point live again (the second orientation of the same loop reuses the structures).
     void Reset() {
         removed_.assign(removed_.size(), 0);
+        for (std::size_t k = 0; k < cellPts_.size(); ++k) cellPts_[k] = pts_[cellItems_[k]];
         for (Node& n : nodes_) n.live = n.end - n.begin;
     }
 
@@ -206,7 +209,11 @@ private:
         std::vector<std::int32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
         for (std::int32_t i : order_) cellItems_[fill[cellOf(i)]++] = i;
         cellPts_.resize(n);
-        for (std::size_t k = 0; k < n; ++k) cellPts_[k] = pts_[cellItems_[k]];
+        cellSlot_.assign(pts_.size(), -1);
+        for (std::size_t k = 0; k < n; ++k) {
+            cellPts_[k] = pts_[cellItems_[k]];
+            cellSlot_[cellItems_[k]] = static_cast<std::int32_t>(k);
+        }
     }
 
     bool GridInside(std::int32_t a, std::int32_t b, std::int32_t c, float z, Vec2 lo, Vec2 hi,
@@ -219,13 +226,12 @@ private:
             for (std::int32_t k = cellStart_[row + static_cast<std::size_t>(x0)]; k < end; ++k) {
                 const Vec2 p = cellPts_[k];
                 // Outside the ear's box the exact test fails anyway: the cheapest filter first.
-                if (p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y)
-                    continue;
-                if (removed_[cellItems_[k]])
+                // A clipped point is NaN here and fails it too.
+                if (!(p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y))
                     continue;
                 if (p == A || p == B || p == C)
                     continue;  // also the ear's own three entries
-                if (EarStrictlyContains(A, B, C, z, lo, hi, p))
+                if (EarSidesContain(A, B, C, z, p))
                     return true;
             }
         }
@@ -335,7 +341,8 @@ private:
     float cellScale_ = 1.0f;  // cells per unit of length
     long gridW_ = 0, gridH_ = 0;
     std::vector<std::int32_t> cellStart_, cellItems_;
-    std::vector<Vec2> cellPts_;                // the points of cellItems_, in that order
+    std::vector<Vec2> cellPts_;  // the points of cellItems_, in that order; NaN once clipped
+    std::vector<std::int32_t> cellSlot_;       // each point's entry in cellItems_ (-1: none)
     std::vector<std::int32_t> cellX_, cellY_;  // each point's cell (-1: NaN, in no cell)
 };
 

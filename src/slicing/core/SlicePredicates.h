@@ -39,10 +39,9 @@ inline bool CornerPasses(float z, bool clockWise) {
 /// The ear triangle (a, b, c) of a clip with corner value z (its orientation, not 0): whether q
 /// lies strictly inside it: inside the corners' bounding box and strictly on the inner side of all
 /// three edges. A point at a corner never counts (its edge tests give exactly 0).
-inline bool EarStrictlyContains(const Vec2& a, const Vec2& b, const Vec2& c, float z,
-                                const Vec2& boxMin, const Vec2& boxMax, const Vec2& q) {
-    if (q.x < boxMin.x || q.x > boxMax.x || q.y < boxMin.y || q.y > boxMax.y)
-        return false;
+/// Its second half: q strictly on the inner side of all three edges (for a q known to lie in the
+/// corners' bounding box).
+inline bool EarSidesContain(const Vec2& a, const Vec2& b, const Vec2& c, float z, const Vec2& q) {
     auto side = [](const Vec2& s, const Vec2& e, const Vec2& p) {
         return (e.x - s.x) * (p.y - s.y) - (e.y - s.y) * (p.x - s.x);
     };
@@ -50,6 +49,12 @@ inline bool EarStrictlyContains(const Vec2& a, const Vec2& b, const Vec2& c, flo
     if (z > 0.0f)
         return o1 > 0.0f && o2 > 0.0f && o3 > 0.0f;
     return o1 < 0.0f && o2 < 0.0f && o3 < 0.0f;
+}
+inline bool EarStrictlyContains(const Vec2& a, const Vec2& b, const Vec2& c, float z,
+                                const Vec2& boxMin, const Vec2& boxMax, const Vec2& q) {
+    if (q.x < boxMin.x || q.x > boxMax.x || q.y < boxMin.y || q.y > boxMax.y)
+        return false;
+    return EarSidesContain(a, b, c, z, q);
 }
 /// The same with the corners' bounding box computed here.
 inline bool EarStrictlyContains(const Vec2& a, const Vec2& b, const Vec2& c, float z,
