@@ -141,53 +141,65 @@ Quat Slerp(const Quat& a, const Quat& b, float t) {
     return glm::normalize(glm::slerp(glm::normalize(a), glm::normalize(b), Clamp01(t)));
 }
 
+namespace {
+
+// Slerp of unit directions na and nb at more than some 11 degrees apart (or at an obtuse angle):
+// trigonometric weights, or a turn about an axis when they are nearly opposite. `axis` is
+// na x nb, `s2` its squared length and `c` na . nb.
+Vec3 SlerpApart(const Vec3& na, const Vec3& nb, Vec3 axis, float s2, float c, float t,
+                float len) {
+    const float s = std::sqrt(s2);
+    const float theta = std::atan2(s, c);
+    if (s < 1e-3f) {
+        // Nearly opposite: the weights lose their precision; turn about an axis instead (any
+        // perpendicular one when they are exactly opposite).
+        if (s2 < 1e-12f)
+            axis = glm::cross(std::abs(na.y) < 0.99f ? Up : Right, na);
+        const Quat q = glm::angleAxis(theta * t, glm::normalize(axis));
+        return (q * na) * len;
+    }
+    // sin((1 - t) theta) = sin theta cos(t theta) - cos theta sin(t theta): one sine and cosine of
+    // t theta serve both weights.
+    const float st = std::sin(t * theta), ct = std::cos(t * theta);
+    const float wb = st / s;
+    const float wa = ct - c * wb;
+    return (na * wa + nb * wb) * len;
+}
+
+}  // namespace
+
 Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
     t = Clamp01(t);
     const float la = glm::length(a), lb = glm::length(b);
     const float len = la + (lb - la) * t;
     if (la < 1e-5f || lb < 1e-5f)
         return Lerp(a, b, t);
-    // Reciprocals: two divisions instead of six (a cut interpolates a normal per cut edge).
-    const Vec3 na = a * (1.0f / la), nb = b * (1.0f / lb);
-    Vec3 axis = glm::cross(na, nb);
+    // One division for both reciprocals (a cut interpolates a normal per cut edge).
+    const float inv = 1.0f / (la * lb);
+    const Vec3 na = a * (lb * inv), nb = b * (la * inv);
+    const Vec3 axis = glm::cross(na, nb);
     const float s2 = glm::dot(axis, axis);  // sine squared of the angle between them
     const float c = glm::dot(na, nb);
-    // The direction along the great circle from na to nb, at the fraction t of the angle:
-    // na * sin((1 - t) theta) / sin theta + nb * sin(t theta) / sin theta.
-    float wa, wb;
-    if (c > 0.0f && s2 < 0.04f) {
-        if (s2 < 1e-10f)
-            return na * len;  // the same direction
-        // Neighbouring normals of a mesh (up to some 11 degrees apart): the weights' series in
-        // theta^2, taken from s^2 = sin^2 theta, exact to float precision here and free of
-        // trigonometry and square roots.
+    if (!(c > 0.0f && s2 < 0.04f))
+        return SlerpApart(na, nb, axis, s2, c, t, len);
+    // The direction along the great circle from na to nb at the fraction t of the angle theta is
+    // na * sin((1 - t) theta) / sin theta + nb * sin(t theta) / sin theta. Neighbouring normals of
+    // a mesh (up to some 11 degrees apart) take series in theta^2, from s2 = sin^2 theta, exact
+    // to float precision here and free of trigonometry and square roots: sin(t theta) / sin theta
+    // and cos(t theta), which with cos theta gives the other weight as in SlerpApart. The one
+    // return path keeps the result in registers.
+    float wa = 1.0f, wb = 0.0f;  // the same direction: na exactly
+    if (s2 >= 1e-10f) {
         const float x =
             s2 * (1.0f + s2 * (1.0f / 3.0f + s2 * (8.0f / 45.0f + s2 * (4.0f / 35.0f))));
-        const auto w = [x](float k) {
-            const float k2 = k * k;
-            const float c1 = (1.0f - k2) / 6.0f;
-            const float c2 = 7.0f / 360.0f - k2 / 36.0f + k2 * k2 / 120.0f;
-            const float c3 =
-                31.0f / 15120.0f + k2 * (-7.0f / 2160.0f + k2 * (1.0f / 720.0f - k2 / 5040.0f));
-            return k * (1.0f + x * (c1 + x * (c2 + x * c3)));
-        };
-        wa = w(1.0f - t);
-        wb = w(t);
-    } else {
-        const float s = std::sqrt(s2);
-        float theta = std::atan2(s, c);
-        if (s < 1e-3f) {
-            // Nearly opposite: the weights lose their precision; turn about an axis instead
-            // (any perpendicular one when they are exactly opposite).
-            if (s2 < 1e-12f)
-                axis = glm::cross(std::abs(na.y) < 0.99f ? Up : Right, na);
-            Quat q = glm::angleAxis(theta * t, glm::normalize(axis));
-            return (q * na) * len;
-        }
-        // sin((1 - t) theta) = sin theta cos(t theta) - cos theta sin(t theta): one sine and
-        // cosine of t theta serve both weights.
-        const float st = std::sin(t * theta), ct = std::cos(t * theta);
-        wb = st / s;
+        const float t2 = t * t;
+        const float c1 = (1.0f - t2) * (1.0f / 6.0f);
+        const float c2 = 7.0f / 360.0f + t2 * (-1.0f / 36.0f + t2 * (1.0f / 120.0f));
+        const float c3 = 31.0f / 15120.0f +
+                         t2 * (-7.0f / 2160.0f + t2 * (1.0f / 720.0f - t2 * (1.0f / 5040.0f)));
+        wb = t * (1.0f + x * (c1 + x * (c2 + x * c3)));
+        const float y = t2 * x;  // (t theta)^2
+        const float ct = 1.0f - y * (0.5f - y * (1.0f / 24.0f - y * (1.0f / 720.0f)));
         wa = ct - c * wb;
     }
     return (na * wa + nb * wb) * len;
