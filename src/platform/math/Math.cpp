@@ -146,8 +146,7 @@ namespace {
 // Slerp of unit directions na and nb at more than some 11 degrees apart (or at an obtuse angle):
 // trigonometric weights, or a turn about an axis when they are nearly opposite. `axis` is
 // na x nb, `s2` its squared length and `c` na . nb.
-Vec3 SlerpApart(const Vec3& na, const Vec3& nb, Vec3 axis, float s2, float c, float t,
-                float len) {
+Vec3 SlerpApart(const Vec3& na, const Vec3& nb, Vec3 axis, float s2, float c, float t, float len) {
     const float s = std::sqrt(s2);
     const float theta = std::atan2(s, c);
     if (s < 1e-3f) {
