@@ -182,24 +182,22 @@ Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
     if (!(c > 0.0f && s2 < 0.04f))
         return SlerpApart(na, nb, axis, s2, c, t, len);
     // The direction along the great circle from na to nb at the fraction t of the angle theta is
-    // na * sin((1 - t) theta) / sin theta + nb * sin(t theta) / sin theta. Neighbouring normals of
-    // a mesh (up to some 11 degrees apart) take series in theta^2, from s2 = sin^2 theta, exact
-    // to float precision here and free of trigonometry and square roots: sin(t theta) / sin theta
-    // and cos(t theta), which with cos theta gives the other weight as in SlerpApart. The one
-    // return path keeps the result in registers.
+    // na * w(1 - t) + nb * w(t), w(k) = sin(k theta) / sin theta. Neighbouring normals of a mesh
+    // (up to some 11 degrees apart) take its series in s2 = sin^2 theta, free of trigonometry and
+    // square roots: w(k) = k (1 + s2 A1 (1 + s2 A2 (1 + ...))), A_n = ((2n - 1)^2 - k^2) /
+    // (2n (2n + 1)); with s2 < 0.04 the fifth term is below 3e-9.
+    const auto w = [s2](float k) {
+        const float k2 = k * k;
+        const float r4 = s2 * ((49.0f - k2) * (1.0f / 72.0f));
+        const float r3 = s2 * ((25.0f - k2) * (1.0f / 42.0f));
+        const float r2 = s2 * ((9.0f - k2) * (1.0f / 20.0f));
+        const float r1 = s2 * ((1.0f - k2) * (1.0f / 6.0f));
+        return k * (1.0f + r1 * (1.0f + r2 * (1.0f + r3 * (1.0f + r4))));
+    };
     float wa = 1.0f, wb = 0.0f;  // the same direction: na exactly
     if (s2 >= 1e-10f) {
-        const float x =
-            s2 * (1.0f + s2 * (1.0f / 3.0f + s2 * (8.0f / 45.0f + s2 * (4.0f / 35.0f))));
-        const float t2 = t * t;
-        const float c1 = (1.0f - t2) * (1.0f / 6.0f);
-        const float c2 = 7.0f / 360.0f + t2 * (-1.0f / 36.0f + t2 * (1.0f / 120.0f));
-        const float c3 = 31.0f / 15120.0f +
-                         t2 * (-7.0f / 2160.0f + t2 * (1.0f / 720.0f - t2 * (1.0f / 5040.0f)));
-        wb = t * (1.0f + x * (c1 + x * (c2 + x * c3)));
-        const float y = t2 * x;  // (t theta)^2
-        const float ct = 1.0f - y * (0.5f - y * (1.0f / 24.0f - y * (1.0f / 720.0f)));
-        wa = ct - c * wb;
+        wa = w(1.0f - t);
+        wb = w(t);
     }
     return (na * wa + nb * wb) * len;
 }
