@@ -229,8 +229,7 @@ private:
                 // A clipped point is NaN here and fails it too.
                 if (!(p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y))
                     continue;
-                if (p == A || p == B || p == C)
-                    continue;  // also the ear's own three entries
+                // The ear's own corners, and points at their positions, fail the edge tests.
                 if (EarSidesContain(A, B, C, z, p))
                     return true;
             }
@@ -317,8 +316,6 @@ private:
                     if (removed_[i])
                         continue;
                     const Vec2& p = pts_[i];
-                    if (p == q_.A || p == q_.B || p == q_.C)
-                        continue;
                     if (EarStrictlyContains(q_.A, q_.B, q_.C, q_.z, qmin, qmax, p))
                         return true;
                 }
@@ -631,8 +628,6 @@ std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
         const Vec2 lo = glm::min(glm::min(A, B), C), hi = glm::max(glm::max(A, B), C);
         for (std::int32_t j = next[apex]; j != p2; j = next[j]) {
             const Vec2 q = P[j];
-            if (q == A || q == B || q == C)
-                continue;
             if (EarStrictlyContains(A, B, C, z, lo, hi, q))
                 return true;
         }
@@ -651,7 +646,7 @@ std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
                 const Vec2 A = P[apex], B = P[p2], C = P[p1];
                 for (const std::int32_t j : candidates) {
                     const Vec2 q = P[j];
-                    if (!(q == A || q == B || q == C) && EarStrictlyContains(A, B, C, z, q))
+                    if (EarStrictlyContains(A, B, C, z, q))
                         return true;
                 }
                 return false;
