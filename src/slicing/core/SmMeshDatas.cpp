@@ -362,7 +362,19 @@ std::vector<std::int32_t> SmMeshDatas::DuplicateVerticesData(
     for (std::size_t i = 0; i < verticeIndexes.size(); ++i)
         out.push_back(first + static_cast<std::int32_t>(i));
     // List by list (the same entries as vertex by vertex), so absent lists cost nothing per vertex.
+    // A run of consecutive vertices (the section vertices, or a group of copies made just before)
+    // is one block copy.
+    const std::size_t n = verticeIndexes.size();
+    bool run = true;
+    for (std::size_t i = 1; i < n && run; ++i)
+        run = verticeIndexes[i] == verticeIndexes[0] + static_cast<std::int32_t>(i);
     auto copyInto = [&](auto& list) {
+        if (run && n > 0) {
+            const std::size_t at = list.size();
+            list.resize(at + n);
+            std::copy_n(list.data() + verticeIndexes[0], n, list.data() + at);
+            return;
+        }
         for (std::int32_t v : verticeIndexes) list.push_back(list[v]);
     };
     ForEachVertexList(copyInto);
