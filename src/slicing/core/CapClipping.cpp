@@ -65,7 +65,7 @@ public:
     // Whether a live point other than entries a, b, c and not at their positions is strictly
     // inside the ear (A, B, C) with orientation z, when the ear is small enough for the grid (the
     // common case along a wiggly outline); nothing when it is not.
-    std::optional<bool> GridAnswer(std::int32_t a, std::int32_t b, std::int32_t c, float z) const {
+    std::optional<bool> GridAnswer(std::int32_t a, std::int32_t b, std::int32_t c, float z) {
         if (order_.empty())
             return false;
         if (cellStart_.empty())
@@ -217,9 +217,16 @@ private:
     }
 
     bool GridInside(std::int32_t a, std::int32_t b, std::int32_t c, float z, Vec2 lo, Vec2 hi,
-                    long x0, long x1, long y0, long y1) const {
+                    long x0, long x1, long y0, long y1) {
         const Vec2 A = pts_[a], B = pts_[b], C = pts_[c];
-        for (long y = y0; y <= y1; ++y) {
+        // The ear's own corners are in its box and would each take the edge tests (which they
+        // fail): hidden as clipped points for the scan instead.
+        const std::int32_t own[3] = {cellSlot_[a], cellSlot_[b], cellSlot_[c]};
+        for (const std::int32_t k : own)
+            if (k >= 0)
+                cellPts_[k] = Vec2(std::numeric_limits<float>::quiet_NaN());
+        bool inside = false;
+        for (long y = y0; y <= y1 && !inside; ++y) {
             // The cells x0..x1 of one row are one run of the cell lists.
             const std::size_t row = static_cast<std::size_t>(y * gridW_);
             const std::int32_t end = cellStart_[row + static_cast<std::size_t>(x1) + 1];
@@ -229,12 +236,20 @@ private:
                 // A clipped point is NaN here and fails it too.
                 if (!(p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y))
                     continue;
-                // The ear's own corners, and points at their positions, fail the edge tests.
-                if (EarSidesContain(A, B, C, z, p))
-                    return true;
+                // Points at the corners' positions fail the edge tests.
+                if (EarSidesContain(A, B, C, z, p)) {
+                    inside = true;
+                    break;
+                }
             }
         }
-        return false;
+        if (own[0] >= 0)
+            cellPts_[own[0]] = A;
+        if (own[1] >= 0)
+            cellPts_[own[1]] = B;
+        if (own[2] >= 0)
+            cellPts_[own[2]] = C;
+        return inside;
     }
     struct Node {
         Vec2 min, max;
