@@ -13,10 +13,10 @@ std::uint64_t PositionKey(const Vec3& p) {
             return 0;
         return std::bit_cast<std::uint32_t>(c);
     };
-    // A 64-bit mix of the three 32-bit patterns; collisions are resolved by SamePosition.
-    std::uint64_t h = bits(p.x) * 0x9E3779B97F4A7C15ull;
-    h ^= (bits(p.y) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2)) * 0xC2B2AE3D27D4EB4Full;
-    h ^= (bits(p.z) + 0x165667B19E3779F9ull + (h << 6) + (h >> 2)) * 0x94D049BB133111EBull;
+    // The three 32-bit patterns folded by odd multipliers; collisions are resolved by
+    // SamePosition, and the tables fold the high bits into their slot index.
+    const std::uint64_t h = (bits(p.x) << 32 | bits(p.y)) * 0x9E3779B97F4A7C15ull ^
+                            bits(p.z) * 0xC2B2AE3D27D4EB4Full;
     return h ^ (h >> 29);
 }
 
