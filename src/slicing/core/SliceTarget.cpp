@@ -254,17 +254,26 @@ void SliceTarget::AddSectionTrianglesInMesh(
     const std::vector<std::int32_t>& points,
     const std::vector<std::vector<SectionTriangle>>& sectionTriangles, IndexList& sideTriangles,
     SmMeshDatas& d) {
+    const std::int32_t* const pts = points.data();
     for (std::size_t s = 0; s < sectionTriangles.size(); ++s) {
+        const auto& list = sectionTriangles[s];
         auto& sm = d.SubMeshes[s];
-        const std::size_t need = sm.size() + 3 * sectionTriangles[s].size();
+        // Both lists grown once and written in place.
+        const std::size_t at = sm.size(), atSide = sideTriangles.size();
+        const std::size_t need = at + 3 * list.size();
         if (sm.capacity() < need)
             sm.reserve(std::max(need, sm.capacity() + sm.capacity() / 2));
-        for (const SectionTriangle& st : sectionTriangles[s]) {
-            std::int32_t c[3];
-            for (int k : st.dynamicIndexes) c[k] = points[st.indexes[k]];
-            for (int k : st.fixedIndexes) c[k] = st.indexes[k];
-            Push3(sm, c[0], c[1], c[2]);
-            Push3(sideTriangles, c[0], c[1], c[2]);
+        sm.resize(need);
+        sideTriangles.resize(atSide + 3 * list.size());
+        std::int32_t* out = sm.data() + at;
+        std::int32_t* side = sideTriangles.data() + atSide;
+        for (const SectionTriangle& st : list) {
+            // Fixed corners are vertex indexes already; dynamic ones name a cut edge.
+            std::int32_t c[3] = {st.indexes[0], st.indexes[1], st.indexes[2]};
+            for (int k : st.dynamicIndexes) c[k] = pts[c[k]];
+            for (int k = 0; k < 3; ++k) out[k] = side[k] = c[k];
+            out += 3;
+            side += 3;
         }
     }
 }
