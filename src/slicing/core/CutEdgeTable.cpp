@@ -24,7 +24,7 @@ inline std::size_t Hash(std::uint64_t k) {
 CutEdgeTable::CutEdgeTable(std::vector<IndexVector>& crossEdges, std::size_t expectedEdges)
     : edges_(crossEdges) {
     edges_.clear();
-    Rehash(std::bit_ceil(expectedEdges * 2 + 16));
+    Rehash(std::bit_ceil(expectedEdges * 2));  // at most half full for the expected edges
 }
 
 void CutEdgeTable::Rehash(std::size_t slots) {

@@ -189,17 +189,19 @@ void SliceTarget::DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
             const IndexVector e = sectionEdges[best];
             alive[best] = 0;
             --remaining;
-            if (SamePosition(hp, fromPos[best])) {
+            // The first of the literal tests that `best` passes: each match is the first live
+            // segment passing its test, so `best` passes a test exactly when it is that match.
+            if (best == atHead.from) {
                 buffer[--front] = head = e.To;
                 hp = toPos[best];
                 hk = keyTo[best];
                 headStale = true;
-            } else if (SamePosition(tp, toPos[best])) {
+            } else if (best == atTail.to) {
                 buffer[back++] = tail = e.From;
                 tp = fromPos[best];
                 tk = keyFrom[best];
                 tailStale = true;
-            } else if (SamePosition(hp, toPos[best])) {
+            } else if (best == atHead.to) {
                 buffer[--front] = head = e.From;
                 hp = fromPos[best];
                 hk = keyFrom[best];
