@@ -169,18 +169,31 @@ Vec3 SlerpApart(const Vec3& na, const Vec3& nb, Vec3 axis, float s2, float c, fl
 
 Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
     t = Clamp01(t);
-    const float la = glm::length(a), lb = glm::length(b);
+    const float aa = glm::dot(a, a), bb = glm::dot(b, b);
+    float la, lb, inv;  // the lengths and 1 / (la lb)
+    if (std::fabs(aa - 1.0f) < 0x1p-16f && std::fabs(bb - 1.0f) < 0x1p-16f) {
+        // Unit directions (the normals of a mesh, which a cut interpolates per cut edge): the
+        // expansions about 1, sqrt(1 + e) = 1 + e / 2 and 1 / (1 + d) = 1 - d, err by e^2 / 8 and
+        // d^2, below 2^-30 here and far below float precision; no square root or division.
+        la = 0.5f * (1.0f + aa);
+        lb = 0.5f * (1.0f + bb);
+        inv = 1.0f + (1.0f - la * lb);
+    } else {
+        la = std::sqrt(aa);
+        lb = std::sqrt(bb);
+        if (la < 1e-5f || lb < 1e-5f)
+            return Lerp(a, b, t);
+        inv = 1.0f / (la * lb);  // one division for both reciprocals
+    }
     const float len = la + (lb - la) * t;
-    if (la < 1e-5f || lb < 1e-5f)
-        return Lerp(a, b, t);
-    // One division for both reciprocals (a cut interpolates a normal per cut edge).
-    const float inv = 1.0f / (la * lb);
-    const Vec3 na = a * (lb * inv), nb = b * (la * inv);
-    const Vec3 axis = glm::cross(na, nb);
-    const float s2 = glm::dot(axis, axis);  // sine squared of the angle between them
-    const float c = glm::dot(na, nb);
+    // The unit directions are a / la = a (lb inv) and b / lb = b (la inv); their cross and dot
+    // products come from those of a and b, scaled once, and the result from a and b scaled.
+    const float ia = lb * inv, ib = la * inv;
+    const Vec3 axis = glm::cross(a, b) * inv;  // na x nb
+    const float s2 = glm::dot(axis, axis);     // sine squared of the angle between them
+    const float c = glm::dot(a, b) * inv;      // na . nb
     if (!(c > 0.0f && s2 < 0.04f))
-        return SlerpApart(na, nb, axis, s2, c, t, len);
+        return SlerpApart(a * ia, b * ib, axis, s2, c, t, len);
     // The direction along the great circle from na to nb at the fraction t of the angle theta is
     // na * w(1 - t) + nb * w(t), w(k) = sin(k theta) / sin theta. Neighbouring normals of a mesh
     // (up to some 11 degrees apart) take its series in s2 = sin^2 theta, free of trigonometry and
@@ -192,14 +205,15 @@ Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
         const float r3 = s2 * ((25.0f - k2) * (1.0f / 42.0f));
         const float r2 = s2 * ((9.0f - k2) * (1.0f / 20.0f));
         const float r1 = s2 * ((1.0f - k2) * (1.0f / 6.0f));
-        return k * (1.0f + r1 * (1.0f + r2 * (1.0f + r3 * (1.0f + r4))));
+        // 1 + r1 (1 + r2 (1 + r3 (1 + r4))), with its products formed side by side.
+        return k * ((1.0f + r1) + (r1 * r2) * ((1.0f + r3) + r3 * r4));
     };
     float wa = 1.0f, wb = 0.0f;  // the same direction: na exactly
     if (s2 >= 1e-10f) {
         wa = w(1.0f - t);
         wb = w(t);
     }
-    return (na * wa + nb * wb) * len;
+    return a * (ia * (len * wa)) + b * (ib * (len * wb));
 }
 
 float MoveTowards(float current, float target, float maxDelta) {
