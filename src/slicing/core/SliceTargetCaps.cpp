@@ -65,7 +65,9 @@ private:
     // The slot holding `key`, or the free one where it would go.
     std::size_t Probe(std::uint64_t key) const {
         std::size_t s = static_cast<std::size_t>(key ^ (key >> 31)) & mask_;
-        while (slots_[s].taken && slots_[s].key != key) s = (s + 1) & mask_;
+        // One test of both (not a branch on each): whether the first slot is free or already
+        // holds the key varies from segment to segment.
+        while (slots_[s].taken & (slots_[s].key != key)) s = (s + 1) & mask_;
         return s;
     }
 
