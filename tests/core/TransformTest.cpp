@@ -73,15 +73,19 @@ TEST(MathTest, SlerpTurnsTheDirectionByTheFractionOfTheAngle) {
     std::uniform_real_distribution<double> U(-1.0, 1.0);
     for (double angle :
          {1e-6, 1e-4, 0.01, 0.05, 0.1, 0.19, 0.2, 0.21, 0.3, 1.5, 3.0, 3.14, 3.1415}) {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 150; ++i) {
             const glm::dvec3 n = glm::normalize(glm::dvec3(U(rng), U(rng), U(rng)));
             glm::dvec3 axis = glm::normalize(glm::cross(n, glm::dvec3(U(rng), U(rng), U(rng))));
             const glm::dvec3 m = glm::angleAxis(angle, axis) * n;
-            // Half of them of lengths within some 1e-5 of 1 (the normals of a mesh, which take
-            // expansions about 1 for the lengths), half of other lengths.
-            const bool unit = i % 2 == 0;
-            const double la = unit ? 1.0 + 7e-6 * U(rng) : 0.5 + U(rng) * 0.4;
-            const double lb = unit ? 1.0 + 7e-6 * U(rng) : 1.5 + U(rng) * 0.4;
+            // A third of them unit directions (the normals of a mesh, taken as of length 1), a
+            // third within some 1e-5 of that, a third of other lengths.
+            const int kind = i % 3;
+            const double la = kind == 0   ? 1.0
+                              : kind == 1 ? 1.0 + 7e-6 * U(rng)
+                                          : 0.5 + U(rng) * 0.4;
+            const double lb = kind == 0   ? 1.0
+                              : kind == 1 ? 1.0 + 7e-6 * U(rng)
+                                          : 1.5 + U(rng) * 0.4;
             const double t = 0.5 + 0.5 * U(rng);
             const Vec3 got = math::Slerp(Vec3(n * la), Vec3(m * lb), static_cast<float>(t));
             const glm::dvec3 want = (glm::angleAxis(angle * t, axis) * n) * (la + (lb - la) * t);
