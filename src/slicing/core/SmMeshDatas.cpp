@@ -229,14 +229,13 @@ void SmMeshDatas::AddNewPoints(std::span<const IndexVector> edges, std::span<con
             return;  // absent
         list.resize(first + n);
         auto* v = list.data();
-        std::size_t i = 0;
-        for (; i + kAhead < n; ++i) {
-            __builtin_prefetch(v + edges[i + kAhead].From);
-            __builtin_prefetch(v + edges[i + kAhead].To);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) {
+                __builtin_prefetch(v + edges[i + kAhead].From);
+                __builtin_prefetch(v + edges[i + kAhead].To);
+            }
             v[first + i] = mix(v[edges[i].From], v[edges[i].To], math::Clamp01(ratios[i]));
         }
-        for (; i < n; ++i)
-            v[first + i] = mix(v[edges[i].From], v[edges[i].To], math::Clamp01(ratios[i]));
     };
     const auto lerp = [](const auto& a, const auto& b, float c) { return a + (b - a) * c; };
     blend(Vertices, lerp);
