@@ -36,11 +36,9 @@ inline bool CornerPasses(float z, bool clockWise) {
     return clockWise ? z >= 0.0f : z <= 0.0f;
 }
 
-/// The ear triangle (a, b, c) of a clip with corner value z (its orientation, not 0): whether q
-/// lies strictly inside it: inside the corners' bounding box and strictly on the inner side of all
-/// three edges. A point at a corner never counts (its edge tests give exactly 0).
-/// Its second half: q strictly on the inner side of all three edges (for a q known to lie in the
-/// corners' bounding box).
+/// The edge tests of the ear triangle (a, b, c) with corner value z (its orientation, not 0): q
+/// strictly on the inner side of all three edges. A point at a corner's position never passes (its
+/// edge tests give exactly 0); NaN never passes.
 inline bool EarSidesContain(const Vec2& a, const Vec2& b, const Vec2& c, float z, const Vec2& q) {
     auto side = [](const Vec2& s, const Vec2& e, const Vec2& p) {
         return (e.x - s.x) * (p.y - s.y) - (e.y - s.y) * (p.x - s.x);
@@ -50,6 +48,8 @@ inline bool EarSidesContain(const Vec2& a, const Vec2& b, const Vec2& c, float z
         return o1 > 0.0f && o2 > 0.0f && o3 > 0.0f;
     return o1 < 0.0f && o2 < 0.0f && o3 < 0.0f;
 }
+/// Whether q lies strictly inside the ear triangle (a, b, c) of a clip with corner value z: inside
+/// the corners' bounding box and passing `EarSidesContain`.
 inline bool EarStrictlyContains(const Vec2& a, const Vec2& b, const Vec2& c, float z,
                                 const Vec2& boxMin, const Vec2& boxMax, const Vec2& q) {
     if (q.x < boxMin.x || q.x > boxMax.x || q.y < boxMin.y || q.y > boxMax.y)
