@@ -15,8 +15,8 @@ std::uint64_t PositionKey(const Vec3& p) {
     };
     // The three 32-bit patterns folded by odd multipliers; collisions are resolved by
     // SamePosition, and the tables fold the high bits into their slot index.
-    const std::uint64_t h = (bits(p.x) << 32 | bits(p.y)) * 0x9E3779B97F4A7C15ull ^
-                            bits(p.z) * 0xC2B2AE3D27D4EB4Full;
+    const std::uint64_t h =
+        (bits(p.x) << 32 | bits(p.y)) * 0x9E3779B97F4A7C15ull ^ bits(p.z) * 0xC2B2AE3D27D4EB4Full;
     return h ^ (h >> 29);
 }
 
