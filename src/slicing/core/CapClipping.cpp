@@ -167,18 +167,20 @@ private:
             return;
         gridMin_ = Vec2(std::numeric_limits<float>::max());
         Vec2 gmax(std::numeric_limits<float>::lowest());
-        double len = 0;
         for (std::int32_t i : order_) {
             gridMin_ = glm::min(gridMin_, pts_[i]);
             gmax = glm::max(gmax, pts_[i]);
         }
+        // The root mean square of the segment lengths (one square root; it only sizes the cells,
+        // and a cut loop's segments are of much the same length).
+        double squares = 0;
         for (std::size_t i = 1; i < pts_.size(); ++i) {
             const Vec2 d = pts_[i] - pts_[i - 1];
             if (std::isfinite(d.x) && std::isfinite(d.y))
-                len += std::sqrt(double(d.x) * d.x + double(d.y) * d.y);
+                squares += double(d.x) * d.x + double(d.y) * d.y;
         }
         const double extentX = double(gmax.x) - gridMin_.x, extentY = double(gmax.y) - gridMin_.y;
-        double size = len / static_cast<double>(pts_.size());
+        double size = std::sqrt(squares / static_cast<double>(pts_.size()));
         // At most about 4 cells per point.
         const double minSize = std::sqrt(extentX * extentY / (4.0 * static_cast<double>(n)));
         size = std::max(size, minSize);
