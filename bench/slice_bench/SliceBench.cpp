@@ -80,7 +80,9 @@ double Median(std::vector<double> t) {
 
 // Steady state, as in the game: one long-lived mesh copy and target, cut again and again. Before
 // each timed cut the copy is reset to the uncut mesh by assignment (outside the timing), which
-// keeps every array's capacity, so the cut touches no fresh pages.
+// keeps every array's capacity, so the cut touches no fresh pages. The per-submesh section
+// triangle lists are lists of lists: assigning the uncut mesh's (none) would free them, so they
+// are kept across the reset (a cut empties them itself).
 template <typename Target>
 class WarmCutter {
 public:
@@ -90,7 +92,11 @@ public:
     }
     // One timed cut (milliseconds).
     double Cut() {
+        auto pos = std::move(data_.sectionPosTriangles);
+        auto neg = std::move(data_.sectionNegTriangles);
         data_ = base_;
+        data_.sectionPosTriangles = std::move(pos);
+        data_.sectionNegTriangles = std::move(neg);
         const auto a = Clock::now();
         target.SliceMesh(data_);
         benchmark::ClobberMemory();
