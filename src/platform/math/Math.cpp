@@ -165,36 +165,13 @@ Vec3 SlerpApart(const Vec3& na, const Vec3& nb, Vec3 axis, float s2, float c, fl
     return (na * wa + nb * wb) * len;
 }
 
-// sin(k theta) / sin theta for directions up to some 11 degrees apart (s2 = sin^2 theta < 0.04),
-// by its series in s2, free of trigonometry and square roots: k (1 + s2 A1 (1 + s2 A2 (1 + ...))),
-// A_n = ((2n - 1)^2 - k^2) / (2n (2n + 1)); the fifth term is below 3e-9.
-float SineRatio(float s2, float k) {
-    const float k2 = k * k;
-    const float r4 = s2 * ((49.0f - k2) * (1.0f / 72.0f));
-    const float r3 = s2 * ((25.0f - k2) * (1.0f / 42.0f));
-    const float r2 = s2 * ((9.0f - k2) * (1.0f / 20.0f));
-    const float r1 = s2 * ((1.0f - k2) * (1.0f / 6.0f));
-    // 1 + r1 (1 + r2 (1 + r3 (1 + r4))), with its products formed side by side.
-    return k * ((1.0f + r1) + (r1 * r2) * ((1.0f + r3) + r3 * r4));
-}
-
 }  // namespace
 
-Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
+Vec3 detail::SlerpGeneral(const Vec3& a, const Vec3& b, float t) {
     t = Clamp01(t);
-    // The direction along the great circle from na to nb at the fraction t of the angle theta is
-    // na w(1 - t) + nb w(t), w(k) = sin(k theta) / sin theta; the length goes linearly.
     const float aa = glm::dot(a, a), bb = glm::dot(b, b);
     const Vec3 cross = glm::cross(a, b);
     const float dot = glm::dot(a, b);
-    if (std::fabs(aa - 1.0f) < 0x1p-21f && std::fabs(bb - 1.0f) < 0x1p-21f) {
-        // Unit directions (the normals of a mesh, which a cut interpolates per cut edge): taken
-        // as of length 1, which they are to some two float steps, so that neighbouring ones need
-        // no square root, division or rescaling.
-        const float s2 = glm::dot(cross, cross);
-        if (dot > 0.0f && s2 < 0.04f)
-            return s2 < 1e-10f ? a : a * SineRatio(s2, 1.0f - t) + b * SineRatio(s2, t);
-    }
     const float la = std::sqrt(aa), lb = std::sqrt(bb);
     if (la < 1e-5f || lb < 1e-5f)
         return Lerp(a, b, t);
@@ -210,7 +187,8 @@ Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
         return SlerpApart(a * ia, b * ib, axis, s2, c, t, len);
     if (s2 < 1e-10f)
         return a * (ia * len);  // the same direction
-    return a * (ia * (len * SineRatio(s2, 1.0f - t))) + b * (ib * (len * SineRatio(s2, t)));
+    return a * (ia * (len * detail::SineRatio(s2, 1.0f - t))) +
+           b * (ib * (len * detail::SineRatio(s2, t)));
 }
 
 float MoveTowards(float current, float target, float maxDelta) {
