@@ -257,9 +257,10 @@ void SmMeshDatas::AddNewPoints(std::span<const IndexVector> edges, std::span<con
         for (std::size_t i = 0; i < n; ++i)
             w[first + i] = BlendBoneWeights(w[edges[i].From], w[edges[i].To], ratios[i]);
     }
-    Grow(VerticesWorldPos, VerticesWorldPos.size() + n);
-    for (std::size_t i = 0; i < n; ++i)
-        VerticesWorldPos.push_back(GetVerticeWorldPos(static_cast<int>(VerticesWorldPos.size())));
+    const std::size_t w = VerticesWorldPos.size();
+    Grow(VerticesWorldPos, w + n);
+    VerticesWorldPos.resize(w + n);
+    WorldPositions(w, w + n);
 }
 
 Vec3 SmMeshDatas::GetVerticeWorldPos(int index) const {
@@ -297,13 +298,17 @@ void SmMeshDatas::ComputeVerticesWorldPos() {
     VerticesWorldPos.clear();
     Grow(VerticesWorldPos, Vertices.capacity());
     VerticesWorldPos.resize(n);
+    WorldPositions(0, n);
+}
+
+void SmMeshDatas::WorldPositions(std::size_t begin, std::size_t end) {
     Vec3* out = VerticesWorldPos.data();
     if (!BoneWeightsExists()) {
         const Mat4 m = LtoW;
-        for (std::size_t i = 0; i < n; ++i) out[i] = MulPoint(m, Vertices[i]);
+        for (std::size_t i = begin; i < end; ++i) out[i] = MulPoint(m, Vertices[i]);
         return;
     }
-    for (std::size_t i = 0; i < n; ++i) out[i] = GetVerticeWorldPos(static_cast<int>(i));
+    for (std::size_t i = begin; i < end; ++i) out[i] = GetVerticeWorldPos(static_cast<int>(i));
 }
 
 void SmMeshDatas::AddNewSubmeshs(const std::vector<std::vector<std::int32_t>>& addTriangles,

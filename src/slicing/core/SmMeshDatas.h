@@ -143,6 +143,8 @@ public:
 private:
     template <typename F>
     void ForEachVertexList(F&& f);
+    /// VerticesWorldPos[i] for i in [begin, end), from the stored matrices.
+    void WorldPositions(std::size_t begin, std::size_t end);
 };
 
 }  // namespace sd::slicing
