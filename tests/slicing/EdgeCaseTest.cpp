@@ -144,6 +144,42 @@ TEST(MeshDatasTest, AddNewPointBlendsFiveBonesToTheFirstFour) {
     EXPECT_EQ(d.Vertices[4], m.vertices[1]);
 }
 
+TEST(MeshDatasTest, OneEdgeStepsGiveWhatTheCutMakesForAllEdges) {
+    // The cut makes its section vertices for all cut edges at once; the steps for one edge
+    // (AddNewSectionVertices, AddNewPoint and its AddValue on each UV set) must give the same.
+    std::mt19937_64 rng(9);
+    SkinnedMesh s = SkinRandomly(UvSphere(8, 5, true), 4, rng);
+    AddAttributes(s.mesh, 1 | 2 | 4 | 8 | 16 | 128, rng);
+    SmMeshDatas base(s.mesh, 1, std::nullopt, s.bones);
+    base.SetLtoWMatrix(s.pose);
+    SmMeshDatas cut = base;
+    SliceTarget t = Target({0.3f, 1, 0.2f}, {0, 0.1f, 0}, CapMode::FORCE_NOT_ADD);
+    t.lastCut = t.DistinguishBothSideIndexes(cut);
+    ASSERT_GT(cut.slicedCrossEdges.size(), 3u);
+    const int first = base.VertexCount();
+    for (std::size_t k = 0; k < cut.slicedCrossEdges.size(); ++k) {
+        SmMeshDatas one = base;
+        const IndexVector e = cut.slicedCrossEdges[k];
+        const int v = t.AddNewSectionVertices(one, e.From, e.To);
+        const int c = first + static_cast<int>(k);
+        EXPECT_EQ(one.Vertices[v], cut.Vertices[c]) << k;
+        EXPECT_EQ(one.Normals[v], cut.Normals[c]) << k;
+        EXPECT_EQ(one.Colors[v], cut.Colors[c]) << k;
+        EXPECT_EQ(one.Colors32[v], cut.Colors32[c]) << k;
+        EXPECT_EQ(one.UV[v], cut.UV[c]) << k;
+        EXPECT_EQ(one.UV2[v], cut.UV2[c]) << k;
+        EXPECT_EQ(one.Tangents[v], cut.Tangents[c]) << k;
+        EXPECT_EQ(one.BoneWeights[v].boneIndex, cut.BoneWeights[c].boneIndex) << k;
+        EXPECT_EQ(one.BoneWeights[v].weight, cut.BoneWeights[c].weight) << k;
+        EXPECT_EQ(one.VerticesWorldPos[v], cut.VerticesWorldPos[c]) << k;
+    }
+    SmMeshDatas one = base;
+    std::vector<Vec2> uv = base.UV;
+    one.AddNewPoint(3, 9, 0.25f);
+    SmMeshDatas::AddValue(uv, 3, 9, 0.25f);
+    EXPECT_EQ(one.UV.back(), uv.back());
+}
+
 TEST(MeshDatasTest, PoseSnapshotOnAWorkerEqualsSetLtoWMatrix) {
     std::mt19937_64 rng(5);
     SkinnedMesh s = SkinRandomly(UvSphere(8, 5, true), 5, rng);
