@@ -1,7 +1,5 @@
 #include "platform/render/Model.h"
 
-#include "platform/render/ProceduralMesh.h"
-
 #include <filesystem>
 #include <set>
 
@@ -10,6 +8,7 @@
 #include "platform/model/ModelReader.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ProceduralMesh.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Texture.h"
 
