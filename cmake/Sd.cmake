@@ -16,10 +16,12 @@ function(sd_add_subdirectories dir)
   endforeach()
 endfunction()
 
-# Our own code builds with warnings as errors; library headers come in as system headers.
+# Our own code builds with every warning on; library headers come in as system headers.
+# Warnings stop the build only where SD_WERROR is on (the presets and CI), so a compiler we have
+# not tried still builds the game.
 function(sd_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
+    -Wno-missing-field-initializers $<$<BOOL:${SD_WERROR}>:-Werror>)
 endfunction()
 
 # sd_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])

@@ -1,5 +1,7 @@
 #include "slicing/core/IndexVector.h"
 
+#include <cstdio>
+
 namespace sd::slicing {
 
 int IndexVector::GetEqualsIndex(const std::vector<IndexVector>& indexVectors) const {
@@ -11,7 +13,11 @@ int IndexVector::GetEqualsIndex(const std::vector<IndexVector>& indexVectors) co
 }
 
 std::string IndexVector::ToString() const {
-    return "(" + std::to_string(From) + " -> " + std::to_string(To) + ")";
+    // One formatted write: chained std::string concatenation trips GCC 12's false -Wrestrict at
+    // -O3.
+    char text[64];
+    std::snprintf(text, sizeof text, "(%d -> %d)", From, To);
+    return text;
 }
 
 }  // namespace sd::slicing
