@@ -48,9 +48,11 @@ void Ragdoll(Vec3 at) {
     Rigidbody* spine = Bone("Spine", at + Vec3(0, 0.4f, 0), hips)->GetComponent<Rigidbody>();
     Bone("Head", at + Vec3(0, 0.8f, 0), spine);
     for (float side : {-1.0f, 1.0f}) {
-        Rigidbody* upper = Bone("UpperArm", at + Vec3(side * 0.3f, 0.4f, 0), spine)->GetComponent<Rigidbody>();
+        Rigidbody* upper =
+            Bone("UpperArm", at + Vec3(side * 0.3f, 0.4f, 0), spine)->GetComponent<Rigidbody>();
         Bone("LowerArm", at + Vec3(side * 0.3f, 0.0f, 0), upper);
-        Rigidbody* thigh = Bone("Thigh", at + Vec3(side * 0.12f, -0.4f, 0), hips)->GetComponent<Rigidbody>();
+        Rigidbody* thigh =
+            Bone("Thigh", at + Vec3(side * 0.12f, -0.4f, 0), hips)->GetComponent<Rigidbody>();
         Bone("Shin", at + Vec3(side * 0.12f, -0.8f, 0), thigh);
     }
 }
@@ -95,7 +97,8 @@ void BM_FightStep(benchmark::State& state) {
         }
         std::nth_element(us.begin(), us.begin() + 500, us.end());
         state.counters["median_step_us"] = us[500];
-        std::printf("median physics step: %.1f us (20 ragdoll bodies, 18 joints, 2 fighters)\n", us[500]);
+        std::printf("median physics step: %.1f us (20 ragdoll bodies, 18 joints, 2 fighters)\n",
+                    us[500]);
     }
 }
 BENCHMARK(BM_FightStep)->Iterations(3)->Unit(benchmark::kMillisecond);

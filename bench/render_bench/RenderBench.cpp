@@ -37,8 +37,9 @@ std::shared_ptr<Mesh> FighterMesh(int bones) {
             float f = y / 2.0f * static_cast<float>(bones - 1);
             auto b = static_cast<std::uint32_t>(f);
             float w = f - static_cast<float>(b);
-            a.boneWeights.push_back({{b, std::min<std::uint32_t>(b + 1, static_cast<std::uint32_t>(bones - 1)), 0, 0},
-                                     {1.0f - w, w, 0, 0}});
+            a.boneWeights.push_back(
+                {{b, std::min<std::uint32_t>(b + 1, static_cast<std::uint32_t>(bones - 1)), 0, 0},
+                 {1.0f - w, w, 0, 0}});
         }
     for (int i = 0; i < rings; ++i)
         for (int j = 0; j < sides; ++j) {
@@ -47,7 +48,8 @@ std::shared_ptr<Mesh> FighterMesh(int bones) {
             a.indices.insert(a.indices.end(), {p, p + 1, p + w, p + 1, p + w + 1, p + w});
         }
     for (int b = 0; b < bones; ++b)
-        a.bindposes.push_back(glm::translate(Mat4(1.0f), Vec3(0, -2.0f * static_cast<float>(b) / (bones - 1), 0)));
+        a.bindposes.push_back(
+            glm::translate(Mat4(1.0f), Vec3(0, -2.0f * static_cast<float>(b) / (bones - 1), 0)));
     auto m = std::make_shared<Mesh>();
     m->SetArrays(std::move(a));
     return m;
@@ -65,7 +67,8 @@ void BM_TwoFightersAndSparks(benchmark::State& state) {
     std::string why;
     bool window = std::getenv("DISPLAY") != nullptr;
     auto render = RenderSystem::Create({.headless = !window, .width = 540, .height = 960}, &why);
-    if (!render) render = RenderSystem::Create({.headless = true}, &why);
+    if (!render)
+        render = RenderSystem::Create({.headless = true}, &why);
     world.AddSystem(render.get());
     world.Scenes().LoadSceneFromText(R"({"objects": []})", "Bench");
 
@@ -101,7 +104,8 @@ void BM_TwoFightersAndSparks(benchmark::State& state) {
     for (auto _ : state) {
         t += 0.016f;
         for (std::size_t i = 0; i < allBones.size(); ++i)
-            allBones[i]->SetLocalEulerAngles({0, 0, 2.0f * std::sin(t * 3.0f + static_cast<float>(i))});
+            allBones[i]->SetLocalEulerAngles(
+                {0, 0, 2.0f * std::sin(t * 3.0f + static_cast<float>(i))});
         world.StepFrames(1);
         total += render->stats().cpuMilliseconds;
         ++frames;

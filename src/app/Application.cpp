@@ -29,13 +29,15 @@ struct Application::Services {
 };
 
 std::filesystem::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "saberduel";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "saberduel";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "saberduel";
     return std::filesystem::current_path() / "saberduel-data";
 }
 
-Application::Application(Options options) : options_(std::move(options)), services_(std::make_unique<Services>()) {}
+Application::Application(Options options)
+    : options_(std::move(options)), services_(std::make_unique<Services>()) {}
 
 Application::~Application() {
     services_->world.reset();
@@ -47,7 +49,8 @@ bool Application::Setup() {
     (void)log::ParseLevel(options_.logLevel, level);
     log::SetLevel(level);
 
-    dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options_.dataDir);
+    dataDir_ =
+        options_.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options_.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
     if (ec) {
@@ -55,7 +58,8 @@ bool Application::Setup() {
         return false;
     }
     std::string why;
-    if (!log::OpenFile(dataDir_ / "saberduel.log", &why)) log::Warning("Log file not written: {}", why);
+    if (!log::OpenFile(dataDir_ / "saberduel.log", &why))
+        log::Warning("Log file not written: {}", why);
 
     std::uint64_t seed = options_.seed ? *options_.seed : std::random_device{}();
     Random::Seed(seed);
@@ -63,7 +67,8 @@ bool Application::Setup() {
 
     // The scripted player needs the fights, the hub screen and the tutorials to play; until
     // those exist the run goes on without it, and says so.
-    if (options_.autoplay) log::Warning("--autoplay: there is no scripted player yet; the game runs unattended");
+    if (options_.autoplay)
+        log::Warning("--autoplay: there is no scripted player yet; the game runs unattended");
     Assets::SetRoots({SD_CONTENT_DIR, SD_BAKED_DIR});
     RegisterAllTypes();
 
@@ -74,7 +79,8 @@ bool Application::Setup() {
         return false;
     }
 
-    if (!world.Scenes().LoadBuildList(std::filesystem::path(SD_CONTENT_DIR) / "build.json")) return false;
+    if (!world.Scenes().LoadBuildList(std::filesystem::path(SD_CONTENT_DIR) / "build.json"))
+        return false;
     const auto& list = world.Scenes().BuildList();
     if (list.empty()) {
         log::Error("The build list is empty; there is no scene to start");
@@ -85,11 +91,13 @@ bool Application::Setup() {
     } else if (world.Scenes().BuildIndexOf(options_.scene) >= 0) {
         // A scene of the game loads beside the main scene, as the game's own flow would.
         world.Scenes().LoadScene("MainScene", LoadSceneMode::Single);
-        if (options_.scene != "MainScene") world.Scenes().LoadScene(options_.scene, LoadSceneMode::Additive);
+        if (options_.scene != "MainScene")
+            world.Scenes().LoadScene(options_.scene, LoadSceneMode::Additive);
     } else {
         auto file = Assets::Resolve("scenes/" + options_.scene + ".json");
         if (!file) {
-            log::Error("Scene '{}' is neither in the build list nor in content/scenes/", options_.scene);
+            log::Error("Scene '{}' is neither in the build list nor in content/scenes/",
+                       options_.scene);
             return false;
         }
         world.Scenes().LoadSceneFile(*file, LoadSceneMode::Single);
@@ -98,13 +106,15 @@ bool Application::Setup() {
 }
 
 int Application::Run() {
-    if (!Setup()) return exitCode_;
+    if (!Setup())
+        return exitCode_;
     World& world = *services_->world;
     const bool realClock = options_.fixedDt <= 0.0f;
     auto next = std::chrono::steady_clock::now();
     for (int frame = 0; options_.frames == 0 || frame < options_.frames; ++frame) {
         world.Step();
-        if (QuitRequested()) break;
+        if (QuitRequested())
+            break;
         if (realClock && options_.headless) {
             // Headless runs on the real clock keep to 60 frames a second, like a phone would.
             next += std::chrono::microseconds(16667);

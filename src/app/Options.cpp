@@ -13,13 +13,17 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     std::string window;
     std::uint64_t seed = 0;
     cli.add_flag("--headless", o.headless, "run without a window or sound device");
-    cli.add_option("--data-dir", o.dataDir, "folder for saved progress, settings, log and analytics");
+    cli.add_option("--data-dir", o.dataDir,
+                   "folder for saved progress, settings, log and analytics");
     auto* seedOpt = cli.add_option("--seed", seed, "seed of the random generator (repeats a run)");
-    cli.add_option("--frames", o.frames, "stop after this many frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--fixed-dt", o.fixedDt, "step every frame with this many seconds")->check(CLI::PositiveNumber);
+    cli.add_option("--frames", o.frames, "stop after this many frames")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--fixed-dt", o.fixedDt, "step every frame with this many seconds")
+        ->check(CLI::PositiveNumber);
     cli.add_flag("--autoplay", o.autoplay, "a scripted player plays the game");
     cli.add_option("--screenshot", o.screenshot, "write a frame as PNG to this file");
-    cli.add_option("--at-frame", o.atFrame, "the frame the screenshot is taken at")->check(CLI::PositiveNumber);
+    cli.add_option("--at-frame", o.atFrame, "the frame the screenshot is taken at")
+        ->check(CLI::PositiveNumber);
     cli.add_option("--window", window, "window size WxH (default 540x960)");
     cli.add_option("--log-level", o.logLevel, "debug, info, warning, error or off")
         ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
@@ -35,7 +39,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         exitCode = 2;
         return std::nullopt;
     }
-    if (seedOpt->count() > 0) o.seed = seed;
+    if (seedOpt->count() > 0)
+        o.seed = seed;
     if (!window.empty()) {
         std::smatch m;
         static const std::regex re("^([0-9]{2,5})x([0-9]{2,5})$");
@@ -47,7 +52,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         o.windowWidth = std::stoi(m[1]);
         o.windowHeight = std::stoi(m[2]);
     }
-    if (!o.screenshot.empty() && o.atFrame == 0) o.atFrame = 1;
+    if (!o.screenshot.empty() && o.atFrame == 0)
+        o.atFrame = 1;
     return o;
 }
 

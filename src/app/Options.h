@@ -9,10 +9,10 @@ namespace sd::app {
 
 struct Options {
     bool headless = false;
-    std::string dataDir;               // empty: the per-user data folder
+    std::string dataDir;  // empty: the per-user data folder
     std::optional<std::uint64_t> seed;
-    int frames = 0;                    // 0: run until the window closes
-    float fixedDt = 0.0f;              // 0: the real clock
+    int frames = 0;        // 0: run until the window closes
+    float fixedDt = 0.0f;  // 0: the real clock
     bool autoplay = false;
     std::string screenshot;
     int atFrame = 0;

@@ -4,12 +4,12 @@
 
 #include "flow/GameScript.h"
 #include "platform/analytics/AnalyticsClient.h"
+#include "platform/analytics/JsonLinesBackend.h"
+#include "platform/analytics/SocialClient.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/AudioTypes.h"
-#include "platform/analytics/JsonLinesBackend.h"
-#include "platform/analytics/SocialClient.h"
 #include "platform/core/Assets.h"
 #include "platform/core/CoreTypes.h"
 #include "platform/core/Log.h"
@@ -72,8 +72,10 @@ void RegisterAllTypes() {
 bool StartServices(World& world, const Options& options, const std::filesystem::path& dataDir) {
     Running& r = R();
     std::string why;
-    r.render = RenderSystem::Create(
-        {.headless = options.headless, .width = options.windowWidth, .height = options.windowHeight}, &why);
+    r.render = RenderSystem::Create({.headless = options.headless,
+                                     .width = options.windowWidth,
+                                     .height = options.windowHeight},
+                                    &why);
     if (!r.render) {
         log::Error("Cannot open the game window: {}; run with --headless to play without one", why);
         return false;
@@ -82,9 +84,11 @@ bool StartServices(World& world, const Options& options, const std::filesystem::
     auto analytics = std::make_shared<JsonLinesBackend>(dataDir / JsonLinesBackend::kFileName);
     AnalyticsClient::Instance().SetBackend(analytics);
     SocialClient::Instance().SetBackend(analytics);
-    if (!options.headless) Haptics::Instance().SetBackend(std::make_shared<SdlGamepadBackend>());
+    if (!options.headless)
+        Haptics::Instance().SetBackend(std::make_shared<SdlGamepadBackend>());
     if (auto file = Assets::Resolve("physics.json")) {
-        if (!Physics::LoadSettingsFile(file->string())) log::Warning("Physics keeps its built-in layers");
+        if (!Physics::LoadSettingsFile(file->string()))
+            log::Warning("Physics keeps its built-in layers");
     }
 
     // Order of the frame's services: input first (pointer events read it), then physics,
@@ -110,9 +114,10 @@ bool StartServices(World& world, const Options& options, const std::filesystem::
 
 void StopServices(World& world) {
     Running& r = R();
-    for (WorldSystem* s : std::initializer_list<WorldSystem*>{r.render.get(), r.ui.get(), r.anim.get(),
-                                                              r.video.get(), r.audio.get(), r.input.get()})
-        if (s) world.RemoveSystem(s);
+    for (WorldSystem* s : std::initializer_list<WorldSystem*>{
+             r.render.get(), r.ui.get(), r.anim.get(), r.video.get(), r.audio.get(), r.input.get()})
+        if (s)
+            world.RemoveSystem(s);
     AnalyticsClient::Instance().Flush();
     r.render.reset();
     r.ui.reset();
@@ -125,7 +130,8 @@ void StopServices(World& world) {
 
 bool QuitRequested() {
     const Running& r = R();
-    if (Input::quitRequested()) return true;
+    if (Input::quitRequested())
+        return true;
     return r.quitAfterScreenshot && r.render && r.render->screenshotDone();
 }
 

@@ -15,7 +15,8 @@ namespace sd::app {
 void RegisterAllTypes();
 /// Starts the engine services (physics, rendering, audio, ...) and adds them to the world;
 /// false after one error line when one cannot start (no window: the game exits with 2).
-[[nodiscard]] bool StartServices(World& world, const Options& options, const std::filesystem::path& dataDir);
+[[nodiscard]] bool StartServices(World& world, const Options& options,
+                                 const std::filesystem::path& dataDir);
 /// Stops them again, in reverse order.
 void StopServices(World& world);
 /// True once the player closed the window (or the autoplay finished).

@@ -8,6 +8,8 @@ namespace sd::flow {
 enum class ExtraLevel : int { HUB = 0, TutorLevel = 1 };
 
 /// The scene name of an extra level ("HUB", "TutorLevel").
-inline std::string SceneName(ExtraLevel level) { return level == ExtraLevel::HUB ? "HUB" : "TutorLevel"; }
+inline std::string SceneName(ExtraLevel level) {
+    return level == ExtraLevel::HUB ? "HUB" : "TutorLevel";
+}
 
 }  // namespace sd::flow

@@ -4,21 +4,27 @@
 #include "flow/LoadScreen.h"
 #include "flow/MainScript.h"
 #include "persistence/SLS.h"
-#include "platform/core/Log.h"
-#include "platform/core/TypeRegistry.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/core/Log.h"
 #include "platform/core/Template.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/Material.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 
 namespace sd::flow {
 
-GameScript::GameScript() { Instance = Ref<GameScript>(this); }
+GameScript::GameScript() {
+    Instance = Ref<GameScript>(this);
+}
 
-void GameScript::Start() { MoneyReward = 0; }
+void GameScript::Start() {
+    MoneyReward = 0;
+}
 
-HubScript::HubScript() { Instance = Ref<HubScript>(this); }
+HubScript::HubScript() {
+    Instance = Ref<HubScript>(this);
+}
 
 void HubScript::Start() {
     // Until the player figure exists, the hub only needs to know whether its tutorial runs.
@@ -44,7 +50,8 @@ void RegisterFlowTypes() {
         .Field("MoneyReward", &GameScript::MoneyReward)
         .Field("LevelBotsCount", &GameScript::LevelBotsCount);
     r.Add<HubScript, Behaviour>("HubScript");
-    r.Add<IntroScript, Behaviour>("IntroScript").Field("sceneLoadAfter", &IntroScript::sceneLoadAfter);
+    r.Add<IntroScript, Behaviour>("IntroScript")
+        .Field("sceneLoadAfter", &IntroScript::sceneLoadAfter);
 }
 
 }  // namespace sd::flow

@@ -8,11 +8,14 @@
 
 namespace sd::flow {
 
-void IntroScript::Awake() { videoPlayer = Ref<VideoPlayer>(GetComponent<VideoPlayer>()); }
+void IntroScript::Awake() {
+    videoPlayer = Ref<VideoPlayer>(GetComponent<VideoPlayer>());
+}
 
 void IntroScript::Start() {
     log::Info("Start Intro");
-    if (VideoPlayer* player = videoPlayer.Get()) player->Play();
+    if (VideoPlayer* player = videoPlayer.Get())
+        player->Play();
     StartRoutine(C_WaitAndLoad());
 }
 
@@ -27,7 +30,8 @@ float IntroScript::VideoTime() const {
 }
 
 void IntroScript::Update() {
-    if (loadRequested_) return;
+    if (loadRequested_)
+        return;
     if (VideoTime() >= ClipLength()) {
         log::Info("By Update");
         Load();
@@ -48,10 +52,12 @@ Routine IntroScript::C_WaitAndLoad() {
 
 void IntroScript::Load() {
     // Both the end of the video and the fallback wait come here; only the first switches.
-    if (loadRequested_) return;
+    if (loadRequested_)
+        return;
     loadRequested_ = true;
     log::Info("Load MainScene");
-    if (World* w = World::Current()) w->Scenes().LoadScene(sceneLoadAfter, LoadSceneMode::Single);
+    if (World* w = World::Current())
+        w->Scenes().LoadScene(sceneLoadAfter, LoadSceneMode::Single);
 }
 
 }  // namespace sd::flow

@@ -5,18 +5,23 @@
 
 namespace sd::flow {
 
-LoadScreen::LoadScreen() { Instance = Ref<LoadScreen>(this); }
+LoadScreen::LoadScreen() {
+    Instance = Ref<LoadScreen>(this);
+}
 
 void LoadScreen::Show(std::function<void()> whenFull) {
     gameObject()->SetActive(true);
     StartRoutine(C_FillBar(std::move(whenFull)));
 }
 
-void LoadScreen::Hide() { gameObject()->SetActive(false); }
+void LoadScreen::Hide() {
+    gameObject()->SetActive(false);
+}
 
 void LoadScreen::SetFill(float amount) {
     progress = amount;
-    if (Image* bar = barFill.Get()) bar->fillAmount = amount;
+    if (Image* bar = barFill.Get())
+        bar->fillAmount = amount;
 }
 
 Routine LoadScreen::C_FillBar(std::function<void()> whenFull) {
@@ -28,7 +33,8 @@ Routine LoadScreen::C_FillBar(std::function<void()> whenFull) {
         co_await NextFrame{};
         SetFill(progress + Time::deltaTime / seconds);
     }
-    if (whenFull) whenFull();
+    if (whenFull)
+        whenFull();
 }
 
 }  // namespace sd::flow

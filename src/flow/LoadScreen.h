@@ -8,7 +8,6 @@
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
-#include "platform/core/Ref.h"
 
 namespace sd {
 class Image;

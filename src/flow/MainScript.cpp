@@ -4,8 +4,12 @@
 
 namespace sd::flow {
 
-MainScript::MainScript() { Instance = Ref<MainScript>(this); }
+MainScript::MainScript() {
+    Instance = Ref<MainScript>(this);
+}
 
-void MainScript::Awake() { SceneLoader::GameStart(); }
+void MainScript::Awake() {
+    SceneLoader::GameStart();
+}
 
 }  // namespace sd::flow

@@ -21,25 +21,33 @@ ListenerId gHandler = 0;
 
 void SceneLoader::GameStart() {
     SceneManager* scenes = Scenes();
-    if (!scenes) return;
+    if (!scenes)
+        return;
     // A second bootstrap in the same world replaces the first handler rather than doubling it.
-    if (gHandler) scenes->sceneLoaded.RemoveListener(gHandler);
+    if (gHandler)
+        scenes->sceneLoaded.RemoveListener(gHandler);
     gHandler = scenes->sceneLoaded.AddListener(&SceneLoader::SceneLoaded);
     LoadFirstLevel();
 }
 
-void SceneLoader::LoadFirstLevel() { LoadExtraLevel(ExtraLevel::HUB, true); }
+void SceneLoader::LoadFirstLevel() {
+    LoadExtraLevel(ExtraLevel::HUB, true);
+}
 
 void SceneLoader::SceneLoaded(Scene* scene, LoadSceneMode) {
-    if (SceneManager* scenes = Scenes()) scenes->SetActiveScene(scene);
-    if (LoadScreen* screen = LoadScreen::Instance.Get()) screen->Hide();
+    if (SceneManager* scenes = Scenes())
+        scenes->SetActiveScene(scene);
+    if (LoadScreen* screen = LoadScreen::Instance.Get())
+        screen->Hide();
 }
 
 void SceneLoader::LoadLevel(std::string_view sceneName, bool init) {
     SceneManager* scenes = Scenes();
-    if (!scenes) return;
+    if (!scenes)
+        return;
     if (!init) {
-        if (Scene* content = scenes->GetSceneAt(1)) scenes->UnloadSceneAsync(content);
+        if (Scene* content = scenes->GetSceneAt(1))
+            scenes->UnloadSceneAsync(content);
     }
     scenes->LoadScene(sceneName, LoadSceneMode::Additive);
 }
@@ -84,7 +92,9 @@ void SceneLoader::RestartLevel() {
     BehindLoadScreen([] { LoadLevel(SLS::Data().Level.Value(), false); });
 }
 
-void SceneLoader::LevelEnd() { SLS::Data().LevelsPassed.Value(SLS::Data().LevelsPassed.Value() + 1); }
+void SceneLoader::LevelEnd() {
+    SLS::Data().LevelsPassed.Value(SLS::Data().LevelsPassed.Value() + 1);
+}
 
 int SceneLoader::NextLevel(int level, int sceneCount, int extraCount, int firstInLoop) {
     // Greater-or-equal: the last numbered level, and any stored level beyond it after the
@@ -99,8 +109,8 @@ void SceneLoader::WinLevel() {
         log::Warning("WinLevel: no main scene is loaded; the level number stays");
         return;
     }
-    int next = NextLevel(SLS::Data().Level.Value(), scenes->sceneCountInBuildSettings(), main->ExtraLevelsCount,
-                         main->FirstInLvlLoop);
+    int next = NextLevel(SLS::Data().Level.Value(), scenes->sceneCountInBuildSettings(),
+                         main->ExtraLevelsCount, main->FirstInLvlLoop);
     SLS::Data().Level.Value(next);
 }
 

@@ -1,6 +1,6 @@
 #include "AnimFixture.h"
-#include "platform/anim/AnimatorController.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
 #include "platform/anim/SpringBone.h"
 #include "platform/anim/StateBehaviour.h"
 #include "platform/core/Log.h"
@@ -55,12 +55,19 @@ protected:
         TypeRegistry::Get().Add<CountingBehaviour, StateBehaviour>("CountingBehaviour");
         Seen() = {};
         // The arm stands at x = 0 when idle, 1 in the swing, 2 in the twin-saber swing.
-        Write("clips/idle.anim.json", R"({"length": 1, "loop": true, "curves": [{"path": "Arm", "position": [[0, 0, 0, 0]]}]})");
-        Write("clips/swing.anim.json", R"({"length": 0.2, "curves": [{"path": "Arm", "position": [[0, 1, 0, 0]]}]})");
-        Write("clips/far.anim.json", R"({"length": 1, "loop": true, "curves": [{"path": "Arm", "position": [[0, 2, 0, 0]]}]})");
-        Write("clips/twin_swing.anim.json", R"({"length": 0.2, "curves": [{"path": "Arm", "position": [[0, 2, 0, 0]]}]})");
+        Write(
+            "clips/idle.anim.json",
+            R"({"length": 1, "loop": true, "curves": [{"path": "Arm", "position": [[0, 0, 0, 0]]}]})");
+        Write("clips/swing.anim.json",
+              R"({"length": 0.2, "curves": [{"path": "Arm", "position": [[0, 1, 0, 0]]}]})");
+        Write(
+            "clips/far.anim.json",
+            R"({"length": 1, "loop": true, "curves": [{"path": "Arm", "position": [[0, 2, 0, 0]]}]})");
+        Write("clips/twin_swing.anim.json",
+              R"({"length": 0.2, "curves": [{"path": "Arm", "position": [[0, 2, 0, 0]]}]})");
         Write("fighter.controller.json", kFighter);
-        Write("twin.controller.json", R"({"type": "AnimatorOverrideController", "controller": "fighter.controller.json",
+        Write("twin.controller.json",
+              R"({"type": "AnimatorOverrideController", "controller": "fighter.controller.json",
                                           "overrides": {"swing": "clips/twin_swing.anim.json"}})");
     }
 
@@ -70,7 +77,8 @@ protected:
         GameObject* model = GameObject::Create("Model", fighter->transform());
         arm = GameObject::Create("Arm", model->transform())->transform();
         auto* anim = model->AddComponent<Animator>();
-        if (!controllerPath.empty()) anim->controller = Assets::Load<RuntimeAnimatorController>(controllerPath);
+        if (!controllerPath.empty())
+            anim->controller = Assets::Load<RuntimeAnimatorController>(controllerPath);
         return anim;
     }
     float ArmX() const { return arm->localPosition().x; }
@@ -151,7 +159,8 @@ TEST_F(AnimatorTest, BlendTreeMixesItsChildrenByTheParameter) {
         float move;
         float armX;
     };
-    for (Case c : {Case{-1.0f, 0.0f}, Case{0.0f, 0.0f}, Case{0.25f, 0.5f}, Case{0.5f, 1.0f}, Case{1.0f, 2.0f}, Case{3.0f, 2.0f}}) {
+    for (Case c : {Case{-1.0f, 0.0f}, Case{0.0f, 0.0f}, Case{0.25f, 0.5f}, Case{0.5f, 1.0f},
+                   Case{1.0f, 2.0f}, Case{3.0f, 2.0f}}) {
         anim->SetFloat("Move", c.move);
         world.StepFrames(1);
         EXPECT_NEAR(ArmX(), c.armX, 1e-5f) << "Move = " << c.move;
@@ -225,7 +234,8 @@ TEST_F(AnimatorTest, BrokenControllerFilesAreLoggedWithTheirPathAndTheFigureStay
     Write("broken.controller.json", "{not json");
     Write("badparam.controller.json", R"({"type": "AnimatorController", "states": [{"name": "A",
         "transitions": [{"to": "A", "conditions": [{"parameter": "Nope"}]}]}]})");
-    for (const char* path : {"broken.controller.json", "badparam.controller.json", "nowhere.controller.json"}) {
+    for (const char* path :
+         {"broken.controller.json", "badparam.controller.json", "nowhere.controller.json"}) {
         log::Capture cap;
         Animator* anim = MakeFigure(path);
         EXPECT_EQ(anim->controller, nullptr) << path;

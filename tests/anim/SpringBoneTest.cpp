@@ -5,7 +5,9 @@
 namespace sd::test {
 namespace {
 
-bool IsRest(const Transform* t) { return math::Angle(t->localRotation(), math::Identity) < 1e-3f; }
+bool IsRest(const Transform* t) {
+    return math::Angle(t->localRotation(), math::Identity) < 1e-3f;
+}
 
 /// Figure / Hair0 / Hair1 / Hair2 / Hair3: a strand sticking out sideways, 1 unit per bone.
 class SpringBoneTest : public AnimTest {
@@ -15,7 +17,8 @@ protected:
         Transform* parent = figure->transform();
         for (int i = 0; i < 4; ++i) {
             hair[i] = GameObject::Create("Hair" + std::to_string(i), parent)->transform();
-            if (i > 0) hair[i]->SetLocalPosition(Vec3(1.0f, 0.0f, 0.0f));
+            if (i > 0)
+                hair[i]->SetLocalPosition(Vec3(1.0f, 0.0f, 0.0f));
             parent = hair[i];
         }
         spring = figure->AddComponent<SpringBone>();

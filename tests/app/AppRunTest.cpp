@@ -4,12 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +26,8 @@ RunResult RunGame(const std::string& args) {
     std::string cmd = std::string(SD_GAME_BINARY) + " " + args + " 2>&1";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
+    if (!p)
+        return r;
     char buf[4096];
     while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
     int status = pclose(p);
@@ -35,7 +36,8 @@ RunResult RunGame(const std::string& args) {
 }
 
 std::filesystem::path FreshDir(const char* tag) {
-    auto dir = std::filesystem::temp_directory_path() / (std::string("sd-app-") + tag + "-" + std::to_string(getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               (std::string("sd-app-") + tag + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     return dir;
 }
@@ -49,7 +51,8 @@ std::string ReadAll(const std::filesystem::path& p) {
 
 TEST(AppRunTest, HeadlessRunExitsCleanlyAndWritesItsLog) {
     auto dir = FreshDir("run");
-    RunResult r = RunGame("--headless --frames 120 --fixed-dt 0.016 --seed 5 --data-dir " + dir.string());
+    RunResult r =
+        RunGame("--headless --frames 120 --fixed-dt 0.016 --seed 5 --data-dir " + dir.string());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     std::string log = ReadAll(dir / "saberduel.log");
     EXPECT_NE(log.find("Seed: 5"), std::string::npos) << log;
@@ -63,11 +66,13 @@ TEST(AppRunTest, FirstRunGoesFromTheIntroToTheHubAndStoresTheDefaults) {
     RunResult r = RunGame(args);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::string log = ReadAll(dir / "saberduel.log");
-    for (const char* line : {"Load MainScene", "Scene 'MainScene' loaded", "Scene 'HUB' loaded beside the others"})
+    for (const char* line :
+         {"Load MainScene", "Scene 'MainScene' loaded", "Scene 'HUB' loaded beside the others"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 
-    const std::map<std::string, int> defaults = {{"0", 0}, {"1", 0}, {"2", 0}, {"6", -1}, {"7", 0}, {"8", -1},
-                                                 {"9", 50}, {"10", 1}, {"11", 1}, {"12", 1}, {"16", 0}};
+    const std::map<std::string, int> defaults = {{"0", 0},  {"1", 0},  {"2", 0},  {"6", -1},
+                                                 {"7", 0},  {"8", -1}, {"9", 50}, {"10", 1},
+                                                 {"11", 1}, {"12", 1}, {"16", 0}};
     {
         sd::PrefOpenResult opened = sd::PrefStore::Open(dir);
         ASSERT_TRUE(opened);
@@ -89,7 +94,8 @@ TEST(AppRunTest, ATestSceneWithFallingBodiesRunsAndShutsDownCleanly) {
     // Physics, rendering (the null device) and sound components live until the scenes go at
     // exit; the services they talk to must still be there then.
     auto dir = FreshDir("physics");
-    RunResult r = RunGame("--headless --scene PhysicsDrop --frames 150 --fixed-dt 0.02 --data-dir " + dir.string());
+    RunResult r = RunGame(
+        "--headless --scene PhysicsDrop --frames 150 --fixed-dt 0.02 --data-dir " + dir.string());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     std::string log = ReadAll(dir / "saberduel.log");
     EXPECT_NE(log.find("Stopped after 150 frames"), std::string::npos) << log;

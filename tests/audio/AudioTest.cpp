@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -27,7 +26,8 @@ namespace sd::test {
 namespace {
 
 /// A mono 16-bit sine tone as a WAV file.
-void WriteSineWav(const std::filesystem::path& file, float seconds, int rate = 22050, float hz = 440.0f) {
+void WriteSineWav(const std::filesystem::path& file, float seconds, int rate = 22050,
+                  float hz = 440.0f) {
     auto frames = static_cast<std::uint32_t>(seconds * static_cast<float>(rate));
     std::uint32_t dataBytes = frames * 2;
     std::ofstream out(file, std::ios::binary);
@@ -46,7 +46,8 @@ void WriteSineWav(const std::filesystem::path& file, float seconds, int rate = 2
     out.write("data", 4);
     u32(dataBytes);
     for (std::uint32_t i = 0; i < frames; ++i)
-        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000.0 * std::sin(2.0 * M_PI * hz * i / rate))));
+        u16(static_cast<std::uint16_t>(
+            static_cast<std::int16_t>(8000.0 * std::sin(2.0 * M_PI * hz * i / rate))));
 }
 
 /// A mono sine tone as an Ogg Vorbis file, through FFmpeg's Vorbis encoder. False when this
@@ -54,7 +55,8 @@ void WriteSineWav(const std::filesystem::path& file, float seconds, int rate = 2
 bool WriteSineOgg(const std::filesystem::path& file, float seconds, int rate = 22050) {
     const AVCodec* codec = avcodec_find_encoder_by_name("libvorbis");
     bool native = codec == nullptr;
-    if (native) codec = avcodec_find_encoder(AV_CODEC_ID_VORBIS);
+    if (native)
+        codec = avcodec_find_encoder(AV_CODEC_ID_VORBIS);
     MediaWriter w;
     bool ok = w.Open(file, "ogg", codec, [&](AVCodecContext* c) {
         c->sample_rate = rate;
@@ -62,7 +64,8 @@ bool WriteSineOgg(const std::filesystem::path& file, float seconds, int rate = 2
         av_channel_layout_default(&c->ch_layout, 1);
         c->bit_rate = 64000;
         c->time_base = AVRational{1, rate};
-        if (native) c->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+        if (native)
+            c->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
     });
     AVFrame* frame = w.Frame();
     const int frameSize = ok ? frame->nb_samples : 0;
@@ -124,7 +127,8 @@ TEST_F(AudioTest, WavAndOggClipsReportTheirLength) {
     auto wav = Assets::Load<AudioClip>("tone.wav");
     ASSERT_NE(wav, nullptr);
     EXPECT_NEAR(wav->length, 0.5f, 0.005f);
-    if (!WriteSineOgg(dir / "tone.ogg", 0.5f)) GTEST_SKIP() << "this FFmpeg has no Vorbis encoder";
+    if (!WriteSineOgg(dir / "tone.ogg", 0.5f))
+        GTEST_SKIP() << "this FFmpeg has no Vorbis encoder";
     auto ogg = Assets::Load<AudioClip>("tone.ogg");
     ASSERT_NE(ogg, nullptr);
     EXPECT_NEAR(ogg->length, 0.5f, 0.03f);

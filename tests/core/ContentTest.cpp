@@ -46,7 +46,8 @@ TEST_F(CoreTest, AwakeRunsAfterEveryObjectOfTheFileExists) {
     world.Scenes().LoadSceneFromText(R"({"objects": [
         {"name": "First", "components": [{"type": "Recorder", "fields": {"other": {"ref": "b"}}}]},
         {"id": "b", "name": "Second", "components": [{"type": "Recorder"}]}]})");
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"First:Awake", "First:OnEnable", "Second:Awake", "Second:OnEnable"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"First:Awake", "First:OnEnable", "Second:Awake",
+                                                 "Second:OnEnable"}));
     GameObject* first = GameObject::Find("First");
     EXPECT_EQ(first->GetComponent<Recorder>()->other.Get(), GameObject::Find("Second"));
 }
@@ -67,8 +68,8 @@ TEST_F(CoreTest, TemplateCopyRemapsInnerReferencesAndKeepsOuterOnes) {
 
     // A live copy: inner refs go to the copy, the outside ref stays.
     a->GetComponent<Holder>()->list = {Ref<GameObject>(outside), Ref<GameObject>(a)};
-    a->GetComponent<Holder>()->onHit.SetBoundCalls(
-        {BoundCall{Ref<Object>(a->GetComponent<Holder>()), [](Object& o) { static_cast<Holder&>(o).Hit(); }}});
+    a->GetComponent<Holder>()->onHit.SetBoundCalls({BoundCall{
+        Ref<Object>(a->GetComponent<Holder>()), [](Object& o) { static_cast<Holder&>(o).Hit(); }}});
     GameObject* c = Instantiate(*a);
     auto* hc = c->GetComponent<Holder>();
     EXPECT_EQ(hc->target.Get(), c->transform()->Find("Head"));
@@ -103,7 +104,8 @@ TEST_F(CoreTest, BadContentIsLoggedAndSkipped) {
         {"unknown field",
          R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"sped": 2}}]}]})",
          "field 'sped': no such field in Holder", 1},
-        {"object not an object", R"({"objects": [5, {"name": "Fine"}]})", "an object must be a JSON object", 1},
+        {"object not an object", R"({"objects": [5, {"name": "Fine"}]})",
+         "an object must be a JSON object", 1},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);

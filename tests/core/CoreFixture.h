@@ -59,7 +59,9 @@ public:
 inline void RegisterTestTypes() {
     RegisterCoreTypes();
     auto& r = TypeRegistry::Get();
-    r.Add<Recorder, Behaviour>("Recorder").Field("number", &Recorder::number).Field("other", &Recorder::other);
+    r.Add<Recorder, Behaviour>("Recorder")
+        .Field("number", &Recorder::number)
+        .Field("other", &Recorder::other);
     r.Add<Holder, Behaviour>("Holder")
         .Field("target", &Holder::target)
         .Field("list", &Holder::list)

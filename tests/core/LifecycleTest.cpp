@@ -19,7 +19,8 @@ TEST_F(CoreTest, MomentsRunInFrameOrderWithAPhysicsStepBetweenStartAndUpdate) {
     EXPECT_EQ(Calls(), (Strings{"A:Update", "A:LateUpdate"}));
     Calls().clear();
     world.Step(0.05f);  // 0.06 s accumulated: three steps
-    EXPECT_EQ(Calls(), (Strings{"A:FixedUpdate", "A:FixedUpdate", "A:FixedUpdate", "A:Update", "A:LateUpdate"}));
+    EXPECT_EQ(Calls(), (Strings{"A:FixedUpdate", "A:FixedUpdate", "A:FixedUpdate", "A:Update",
+                                "A:LateUpdate"}));
 }
 
 TEST_F(CoreTest, InstantiateReturnsAfterAwakeAndOnEnable) {
@@ -125,7 +126,8 @@ TEST_F(CoreTest, DisabledComponentGetsNoUpdateButKeepsStart) {
     EXPECT_TRUE(Calls().empty());
     rec->SetEnabled(true);
     world.Step();
-    EXPECT_EQ(Calls(), (Strings{"Off:OnEnable", "Off:Start", "Off:FixedUpdate", "Off:Update", "Off:LateUpdate"}));
+    EXPECT_EQ(Calls(), (Strings{"Off:OnEnable", "Off:Start", "Off:FixedUpdate", "Off:Update",
+                                "Off:LateUpdate"}));
 }
 
 }  // namespace

@@ -92,8 +92,8 @@ TEST_F(RoutineTest, StartingOnAnInactiveObjectWarnsAndDoesNothing) {
 
 TEST_F(RoutineTest, SecondsFollowTimeScaleAndRealSecondsDoNot) {
     Time::timeScale = 0.5f;
-    runner->StartRoutine(runner->WaitGame(0.1));   // 0.1 game s = 0.2 real s = 10 frames
-    runner->StartRoutine(runner->WaitReal(0.1));   // 5 frames
+    runner->StartRoutine(runner->WaitGame(0.1));  // 0.1 game s = 0.2 real s = 10 frames
+    runner->StartRoutine(runner->WaitReal(0.1));  // 5 frames
     world.StepFrames(12);
     EXPECT_EQ(runner->log, (std::vector<std::string>{"real@5", "game@10"}));
 }
@@ -110,7 +110,8 @@ TEST_F(RoutineTest, NestedRoutineRunsToItsEndFirst) {
     runner->StartRoutine(runner->Outer());
     EXPECT_EQ(runner->log, (std::vector<std::string>{"outer-start", "inner-start"}));
     world.Step();
-    EXPECT_EQ(runner->log, (std::vector<std::string>{"outer-start", "inner-start", "inner-end", "outer-end"}));
+    EXPECT_EQ(runner->log,
+              (std::vector<std::string>{"outer-start", "inner-start", "inner-end", "outer-end"}));
     EXPECT_EQ(world.RoutineCount(), 0);
 }
 

@@ -7,8 +7,12 @@ namespace {
 class SceneManagerTest : public CoreTest {
 protected:
     SceneManagerTest() {
-        content.Write("scenes/Main.json", R"({"objects": [{"name": "MainThing", "components": [{"type": "Recorder"}]}]})");
-        content.Write("scenes/Hub.json", R"({"objects": [{"name": "HubThing", "components": [{"type": "Recorder"}]}]})");
+        content.Write(
+            "scenes/Main.json",
+            R"({"objects": [{"name": "MainThing", "components": [{"type": "Recorder"}]}]})");
+        content.Write(
+            "scenes/Hub.json",
+            R"({"objects": [{"name": "HubThing", "components": [{"type": "Recorder"}]}]})");
         content.Write("build.json", R"({"scenes": ["Main", "Hub", "Missing"]})");
         Assets::SetRoots({content.dir});
         EXPECT_TRUE(world.Scenes().LoadBuildList(content.dir / "build.json"));

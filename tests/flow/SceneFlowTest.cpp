@@ -58,8 +58,10 @@ protected:
              "children": [{"id": "bar", "name": "Bar", "components": [{"type": "Image", "fields": {"fillAmount": 0.5}}]}]}]})");
         Write("HUB", R"({"objects": [{"name": "Hub", "components": [{"type": "HubScript"}]}]})");
         for (const char* level : {"TutorLevel", "Level_1", "Level_2", "Level_3"})
-            Write(level, R"({"objects": [{"name": "Level", "components": [{"type": "GameScript"}]}]})");
-        world.Scenes().SetBuildList({"Intro", "MainScene", "HUB", "TutorLevel", "Level_1", "Level_2", "Level_3"});
+            Write(level,
+                  R"({"objects": [{"name": "Level", "components": [{"type": "GameScript"}]}]})");
+        world.Scenes().SetBuildList(
+            {"Intro", "MainScene", "HUB", "TutorLevel", "Level_1", "Level_2", "Level_3"});
         Assets::SetRoots({dir});
         world.Scenes().LoadScene("MainScene", LoadSceneMode::Single);
     }

@@ -93,10 +93,12 @@ TEST_F(InputTest, KeyNamesParseAndKeysHaveEdges) {
         const char* name;
         std::optional<KeyCode> key;
     };
-    const Case cases[] = {{"A", KeyCode::A},          {"z", KeyCode::Z},           {"Alpha0", KeyCode::Alpha0},
-                          {"Alpha9", KeyCode::Alpha9}, {"Space", KeyCode::Space},   {"LeftShift", KeyCode::LeftShift},
-                          {"Escape", KeyCode::Escape}, {"UpArrow", KeyCode::UpArrow}, {"Return", KeyCode::Return},
-                          {"Alpha10", std::nullopt},  {"", std::nullopt},          {"Shift", std::nullopt}};
+    const Case cases[] = {{"A", KeyCode::A},           {"z", KeyCode::Z},
+                          {"Alpha0", KeyCode::Alpha0}, {"Alpha9", KeyCode::Alpha9},
+                          {"Space", KeyCode::Space},   {"LeftShift", KeyCode::LeftShift},
+                          {"Escape", KeyCode::Escape}, {"UpArrow", KeyCode::UpArrow},
+                          {"Return", KeyCode::Return}, {"Alpha10", std::nullopt},
+                          {"", std::nullopt},          {"Shift", std::nullopt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ParseKeyCode(c.name), c.key);

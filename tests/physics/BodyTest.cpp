@@ -1,14 +1,16 @@
 // Bodies under simulation: resting heights, kinematic pushing, compounds, bad input.
 #include <cmath>
 
+#include "physics/PhysicsFixture.h"
 #include "platform/core/Log.h"
 #include "platform/meshgen/PrimitiveMesh.h"
-#include "physics/PhysicsFixture.h"
 
 namespace sd::test {
 namespace {
 
-std::vector<int> Indices(const PrimitiveMesh& m) { return {m.indices.begin(), m.indices.end()}; }
+std::vector<int> Indices(const PrimitiveMesh& m) {
+    return {m.indices.begin(), m.indices.end()};
+}
 
 struct RestCase {
     const char* name;
@@ -18,18 +20,26 @@ struct RestCase {
 
 TEST_F(PhysicsTest, DroppedShapesComeToRestOnTheFloorAtTheirHalfHeight) {
     const RestCase cases[] = {
-        {"box", [](GameObject* g) { g->AddComponent<BoxCollider>()->size = {1, 0.5f, 1}; }, 0.25f},
+        {"box",
+         [](GameObject* g) {
+             g->AddComponent<BoxCollider>()->size = {1, 0.5f, 1};
+         },
+         0.25f},
         {"sphere", [](GameObject* g) { g->AddComponent<SphereCollider>()->radius = 0.3f; }, 0.3f},
-        {"capsule on its side", [](GameObject* g) {
+        {"capsule on its side",
+         [](GameObject* g) {
              auto* c = g->AddComponent<CapsuleCollider>();
              c->radius = 0.2f, c->height = 1.0f, c->direction = 0;
-         }, 0.2f},
-        {"convex hull of a box mesh", [](GameObject* g) {
+         },
+         0.2f},
+        {"convex hull of a box mesh",
+         [](GameObject* g) {
              PrimitiveMesh box = MakeBox({1, 0.5f, 1});
              auto* m = g->AddComponent<MeshCollider>();
              m->convex = true;
              m->SetMesh(box.positions, Indices(box));
-         }, 0.25f},
+         },
+         0.25f},
     };
     Floor();
     std::vector<GameObject*> bodies;
@@ -45,7 +55,8 @@ TEST_F(PhysicsTest, DroppedShapesComeToRestOnTheFloorAtTheirHalfHeight) {
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         Vec3 p = bodies[i]->transform()->position();
         EXPECT_NEAR(p.y, cases[i].restHeight, 0.02f) << cases[i].name;
-        EXPECT_NEAR(bodies[i]->GetComponent<Rigidbody>()->velocity().y, 0.0f, 0.05f) << cases[i].name;  // round ones may roll
+        EXPECT_NEAR(bodies[i]->GetComponent<Rigidbody>()->velocity().y, 0.0f, 0.05f)
+            << cases[i].name;  // round ones may roll
     }
 }
 
@@ -127,19 +138,33 @@ TEST_F(PhysicsTest, BadSizesMassesAndMeshesWarnNameTheObjectAndLeaveNoNaN) {
         const char* warning;
     };
     const Bad cases[] = {
-        {"FlatBox", [](GameObject* g) { g->AddComponent<BoxCollider>()->size = {1, 0, 1}; }, "size"},
-        {"NegativeBall", [](GameObject* g) { g->AddComponent<SphereCollider>()->radius = -1; }, "radius"},
-        {"ZeroCapsule", [](GameObject* g) { g->AddComponent<CapsuleCollider>()->height = 0; }, "height"},
-        {"ThreePoints", [](GameObject* g) {
-             g->AddComponent<MeshCollider>()->SetConvexPoints({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}});
-         }, "four distinct points"},
-        {"FlatHull", [](GameObject* g) {
-             g->AddComponent<MeshCollider>()->SetConvexPoints({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
-         }, "one plane"},
-        {"MasslessBox", [](GameObject* g) {
+        {"FlatBox",
+         [](GameObject* g) {
+             g->AddComponent<BoxCollider>()->size = {1, 0, 1};
+         },
+         "size"},
+        {"NegativeBall", [](GameObject* g) { g->AddComponent<SphereCollider>()->radius = -1; },
+         "radius"},
+        {"ZeroCapsule", [](GameObject* g) { g->AddComponent<CapsuleCollider>()->height = 0; },
+         "height"},
+        {"ThreePoints",
+         [](GameObject* g) {
+             g->AddComponent<MeshCollider>()->SetConvexPoints(
+                 {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+         },
+         "four distinct points"},
+        {"FlatHull",
+         [](GameObject* g) {
+             g->AddComponent<MeshCollider>()->SetConvexPoints(
+                 {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+         },
+         "one plane"},
+        {"MasslessBox",
+         [](GameObject* g) {
              g->GetComponent<Rigidbody>()->mass = 0;
              g->AddComponent<BoxCollider>();
-         }, "mass"},
+         },
+         "mass"},
     };
     std::vector<GameObject*> objects;
     for (const auto& c : cases) {
@@ -157,7 +182,8 @@ TEST_F(PhysicsTest, BadSizesMassesAndMeshesWarnNameTheObjectAndLeaveNoNaN) {
                 ++lines;
         EXPECT_EQ(lines, 1) << cases[i].name;  // once, not every step
         Vec3 p = objects[i]->transform()->position();
-        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << cases[i].name;
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+            << cases[i].name;
     }
     // A shapeless body still falls (through the floor: it has nothing to land on).
     EXPECT_LT(objects[0]->transform()->position().y, 0.0f);

@@ -1,8 +1,8 @@
 // Physics components in scene data and in copies.
+#include "physics/PhysicsFixture.h"
 #include "platform/core/ContentLoader.h"
 #include "platform/core/Instantiate.h"
 #include "platform/core/Scene.h"
-#include "physics/PhysicsFixture.h"
 
 namespace sd::test {
 namespace {
@@ -46,7 +46,8 @@ TEST_F(PhysicsTest, ScenesCarryPhysicsComponentsAndCopiesKeepThemWorking) {
     Steps(10);
     EXPECT_LT(copy->transform()->position().y, -0.05f);
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({5, 10, 0}, math::Down, hit, 100, LayerMask::AllLayers, QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(Physics::Raycast({5, 10, 0}, math::Down, hit, 100, LayerMask::AllLayers,
+                                 QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.collider, copy->GetComponent<CapsuleCollider>());
     EXPECT_NEAR(hit.point.y, copy->transform()->position().y + 1.5f, 0.02f);
 }

@@ -6,9 +6,11 @@ namespace {
 
 TEST_F(PhysicsTest, LayerTableComesFromContentAndScenesCanNameLayers) {
     EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
-    for (const char* name : {"Wall", "Character", "Ragdoll", "Saber"}) EXPECT_GE(LayerMask::NameToLayer(name), 0) << name;
+    for (const char* name : {"Wall", "Character", "Ragdoll", "Saber"})
+        EXPECT_GE(LayerMask::NameToLayer(name), 0) << name;
     EXPECT_EQ(LayerMask::NameToLayer("Nope"), -1);
-    int character = LayerMask::NameToLayer("Character"), ragdoll = LayerMask::NameToLayer("Ragdoll");
+    int character = LayerMask::NameToLayer("Character"),
+        ragdoll = LayerMask::NameToLayer("Ragdoll");
     EXPECT_TRUE(Physics::GetIgnoreLayerCollision(character, ragdoll));
     EXPECT_FALSE(Physics::GetIgnoreLayerCollision(character, character));
     EXPECT_FALSE(Physics::GetIgnoreLayerCollision(LayerMask::NameToLayer("Saber"), ragdoll));
@@ -38,7 +40,7 @@ TEST_F(PhysicsTest, CharacterCapsulePassesThroughARagdollColliderButNotAWall) {
         Steps(1);
     }
     float z = fighter->transform()->position().z;
-    EXPECT_GT(z, 1.0f);                 // through the bone
+    EXPECT_GT(z, 1.0f);                        // through the bone
     EXPECT_LT(z, 4.0f - 0.1f - 0.3f + 0.05f);  // stopped by the wall
     EXPECT_TRUE(boneLog->events.empty());
 }
@@ -106,8 +108,10 @@ TEST_F(PhysicsTest, TriggerReportsEnterAndExitOnceAndAgainAfterDisableAndEnable)
     trigger->SetEnabled(false);
     trigger->SetEnabled(true);
     Steps(2);
-    EXPECT_EQ(bladeLog->events, (std::vector<std::string>{"TriggerEnter:Arm", "TriggerExit:Arm", "TriggerEnter:Arm"}));
-    EXPECT_EQ(armLog->events, (std::vector<std::string>{"TriggerEnter:Blade", "TriggerExit:Blade", "TriggerEnter:Blade"}));
+    EXPECT_EQ(bladeLog->events, (std::vector<std::string>{"TriggerEnter:Arm", "TriggerExit:Arm",
+                                                          "TriggerEnter:Arm"}));
+    EXPECT_EQ(armLog->events, (std::vector<std::string>{"TriggerEnter:Blade", "TriggerExit:Blade",
+                                                        "TriggerEnter:Blade"}));
 
     blade->transform()->SetPosition({-3, 0, 0});
     Steps(3);

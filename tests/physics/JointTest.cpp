@@ -1,8 +1,8 @@
 // Joints under load: limits, breaking, re-connection at run time and lost partners.
 #include <cmath>
 
-#include "platform/core/Log.h"
 #include "physics/PhysicsFixture.h"
+#include "platform/core/Log.h"
 
 namespace sd::test {
 namespace {
@@ -79,7 +79,7 @@ TEST_F(PhysicsJointTest, JointWithBreakForceTenHoldsItsWeightButBreaksUnderAHeav
     EXPECT_GT(log->force, 10.0f);
     Steps(30);
     EXPECT_EQ(limb->GetComponent<FixedJoint>(), nullptr);  // destroyed with the frame
-    EXPECT_LT(limb->transform()->position().y, -2.0f);      // and the limb fell away
+    EXPECT_LT(limb->transform()->position().y, -2.0f);     // and the limb fell away
     EXPECT_EQ(log->breaks, 1);
 }
 

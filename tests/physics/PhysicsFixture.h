@@ -31,10 +31,18 @@ public:
         events.push_back("CollisionEnter:" + c.gameObject->name);
         lastEnter = c;
     }
-    void OnCollisionExit(const Collision& c) override { events.push_back("CollisionExit:" + c.gameObject->name); }
-    void OnTriggerEnter(Collider& c) override { events.push_back("TriggerEnter:" + c.gameObject()->name); }
-    void OnTriggerExit(Collider& c) override { events.push_back("TriggerExit:" + c.gameObject()->name); }
-    int Count(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
+    void OnCollisionExit(const Collision& c) override {
+        events.push_back("CollisionExit:" + c.gameObject->name);
+    }
+    void OnTriggerEnter(Collider& c) override {
+        events.push_back("TriggerEnter:" + c.gameObject()->name);
+    }
+    void OnTriggerExit(Collider& c) override {
+        events.push_back("TriggerExit:" + c.gameObject()->name);
+    }
+    int Count(const std::string& e) const {
+        return static_cast<int>(std::count(events.begin(), events.end(), e));
+    }
 };
 
 class PhysicsTest : public ::testing::Test {
@@ -42,8 +50,10 @@ protected:
     void SetUp() override {
         RegisterCoreTypes();
         RegisterPhysicsTypes();
-        ASSERT_TRUE(Physics::LoadSettingsFile(std::string(SD_SOURCE_DIR) + "/content/physics.json"));
-        world = std::make_unique<World>(WorldSettings{.fixedFrameTime = 0.02f, .fixedDeltaTime = 0.02f});
+        ASSERT_TRUE(
+            Physics::LoadSettingsFile(std::string(SD_SOURCE_DIR) + "/content/physics.json"));
+        world = std::make_unique<World>(
+            WorldSettings{.fixedFrameTime = 0.02f, .fixedDeltaTime = 0.02f});
         physics = std::make_unique<PhysicsWorld>(*world);
         world->Scenes().CreateScene("Test");
     }

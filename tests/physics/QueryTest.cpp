@@ -36,17 +36,20 @@ TEST_F(PhysicsQueryTest, RayHonoursTheLayerMaskAndTheTriggerOption) {
     const int all = LayerMask::AllLayers;
     const int noRagdoll = ~LayerMask::GetMask({"Ragdoll"});
     const Case cases[] = {
-        {"everything, triggers by default", all, QueryTriggerInteraction::UseGlobal, true, "Trigger"},
+        {"everything, triggers by default", all, QueryTriggerInteraction::UseGlobal, true,
+         "Trigger"},
         {"global default says ignore", all, QueryTriggerInteraction::UseGlobal, false, "Ragdoll"},
         {"asked to ignore triggers", all, QueryTriggerInteraction::Ignore, true, "Ragdoll"},
         {"asked to hit triggers", all, QueryTriggerInteraction::Collide, false, "Trigger"},
         {"ragdoll layer left out", noRagdoll, QueryTriggerInteraction::Ignore, true, "Wall"},
-        {"only the wall layer", LayerMask::GetMask({"Wall"}), QueryTriggerInteraction::Collide, true, "Wall"},
+        {"only the wall layer", LayerMask::GetMask({"Wall"}), QueryTriggerInteraction::Collide,
+         true, "Wall"},
     };
     for (const auto& c : cases) {
         Physics::queriesHitTriggers = c.globalHitsTriggers;
         RaycastHit hit;
-        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, math::Forward, hit, 100, c.mask, c.triggers)) << c.name;
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, math::Forward, hit, 100, c.mask, c.triggers))
+            << c.name;
         EXPECT_EQ(hit.collider->gameObject()->name, c.expected) << c.name;
         EXPECT_GT(hit.distance, 0.0f);
         EXPECT_NEAR(hit.point.z, hit.distance, 1e-3f) << c.name;

@@ -45,7 +45,8 @@ TEST(MeshTest, GivenBoundsAreKeptAndTrianglesSplitBySubmesh) {
 }
 
 TEST(SkinningTest, BlendsBonesByWeight) {
-    std::vector<Mat4> skin = {glm::translate(Mat4(1.0f), Vec3(10, 0, 0)), glm::translate(Mat4(1.0f), Vec3(0, 10, 0))};
+    std::vector<Mat4> skin = {glm::translate(Mat4(1.0f), Vec3(10, 0, 0)),
+                              glm::translate(Mat4(1.0f), Vec3(0, 10, 0))};
     Mat4 unweighted = glm::translate(Mat4(1.0f), Vec3(0, 0, 7));
     struct Case {
         const char* what;
@@ -56,7 +57,9 @@ TEST(SkinningTest, BlendsBonesByWeight) {
         {"one bone", {{0, 0, 0, 0}, {1, 0, 0, 0}}, {11, 0, 0}},
         {"half and half", {{0, 1, 0, 0}, {0.5f, 0.5f, 0, 0}}, {6, 5, 0}},
         {"no weight stays with the renderer", {{0, 1, 0, 0}, {0, 0, 0, 0}}, {1, 0, 7}},
-        {"a bone past the end holds to the renderer", {{0, 900, 0, 0}, {0.5f, 0.5f, 0, 0}}, {6, 0, 3.5f}},
+        {"a bone past the end holds to the renderer",
+         {{0, 900, 0, 0}, {0.5f, 0.5f, 0, 0}},
+         {6, 0, 3.5f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -29,7 +29,8 @@ struct Image {
         int n = 0;
         for (int y = static_cast<int>(p.y) - r; y <= static_cast<int>(p.y) + r; ++y)
             for (int x = static_cast<int>(p.x) - r; x <= static_cast<int>(p.x) + r; ++x) {
-                if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                if (x < 0 || y < 0 || x >= w || y >= h)
+                    continue;
                 const unsigned char* c = &px[static_cast<std::size_t>((y * w + x) * 4)];
                 sum += Vec3(c[0], c[1], c[2]);
                 ++n;
@@ -38,16 +39,21 @@ struct Image {
     }
 };
 
-float Luma(Vec3 c) { return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z; }
+float Luma(Vec3 c) {
+    return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z;
+}
 
 // The scene's camera: at (0, 4, -8), pitched down 20 degrees, 60 degrees of vertical view.
 Vec2 Project(Vec3 world, int w, int h) {
-    Mat4 pose = glm::translate(Mat4(1.0f), Vec3(0, 4, -8)) * glm::mat4_cast(math::Euler(Vec3(20, 0, 0)));
+    Mat4 pose =
+        glm::translate(Mat4(1.0f), Vec3(0, 4, -8)) * glm::mat4_cast(math::Euler(Vec3(20, 0, 0)));
     Mat4 view = glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(pose);
-    Mat4 proj = glm::perspective(60.0f * math::Deg2Rad, static_cast<float>(w) / static_cast<float>(h), 0.1f, 200.0f);
+    Mat4 proj = glm::perspective(60.0f * math::Deg2Rad,
+                                 static_cast<float>(w) / static_cast<float>(h), 0.1f, 200.0f);
     Vec4 c = proj * view * Vec4(world, 1.0f);
     Vec2 ndc = Vec2(c) / c.w;
-    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(w), (0.5f - ndc.y * 0.5f) * static_cast<float>(h)};
+    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(w),
+            (0.5f - ndc.y * 0.5f) * static_cast<float>(h)};
 }
 
 class ScreenshotTest : public ::testing::Test {
@@ -59,7 +65,8 @@ protected:
         auto png = dir / "out.png";
         std::string cmd = "xvfb-run -a -s '-screen 0 1280x1024x24' " + std::string(SD_GAME_BINARY) +
                           " --scene RenderTest --screenshot " + png.string() +
-                          " --at-frame 30 --fixed-dt 0.016667 --seed 3 --data-dir " + dir.string() + " 2>&1";
+                          " --at-frame 30 --fixed-dt 0.016667 --seed 3 --data-dir " + dir.string() +
+                          " 2>&1";
         FILE* p = popen(cmd.c_str(), "r");
         char buf[4096];
         while (p && std::fgets(buf, sizeof buf, p)) output_ += buf;
@@ -72,7 +79,9 @@ protected:
         }
         std::filesystem::remove_all(dir);
     }
-    static Vec3 At(Vec3 world, int r = 3) { return image_.At(Project(world, image_.w, image_.h), r); }
+    static Vec3 At(Vec3 world, int r = 3) {
+        return image_.At(Project(world, image_.w, image_.h), r);
+    }
     static inline Image image_;
     static inline std::string output_;
     static inline int exit_ = -1;
@@ -98,7 +107,8 @@ TEST_F(ScreenshotTest, FloorBoxAndShadowShow) {
     Vec3 shadowPoint = top + dir * (top.y / -dir.y);
     Vec3 shadow = At(shadowPoint);
     Vec3 litBeside = At(shadowPoint + Vec3(0.0f, 0.0f, -2.2f));
-    EXPECT_LT(Luma(shadow), Luma(litBeside) * 0.75f) << "shadow " << Luma(shadow) << " lit " << Luma(litBeside);
+    EXPECT_LT(Luma(shadow), Luma(litBeside) * 0.75f)
+        << "shadow " << Luma(shadow) << " lit " << Luma(litBeside);
 }
 
 TEST_F(ScreenshotTest, TheEmissiveBarGlowsIntoItsSurroundings) {
@@ -116,7 +126,8 @@ TEST_F(ScreenshotTest, TheSkinnedBarBendsWhereItsBonesGo) {
     ASSERT_FALSE(image_.px.empty());
     // Four bones up the bar, each turned 25 degrees about Z from the last.
     Vec3 p(0.2f, 0.0f, 2.0f);
-    for (int i = 1; i < 4; ++i) p += math::Euler(Vec3(0, 0, 25.0f * static_cast<float>(i - 1))) * Vec3(0, 0.6f, 0);
+    for (int i = 1; i < 4; ++i)
+        p += math::Euler(Vec3(0, 0, 25.0f * static_cast<float>(i - 1))) * Vec3(0, 0.6f, 0);
     Vec3 tip = p + math::Euler(Vec3(0, 0, 75)) * Vec3(0, 0.3f, 0);
     Vec3 bent = At(tip, 2);
     EXPECT_GT(bent.y, bent.x + 50.0f) << "the bent tip is green";
@@ -133,8 +144,8 @@ namespace {
 
 TEST(WindowFailureTest, NoWindowGivesOneLineNamingTheReasonAndExitCodeTwo) {
     auto dir = std::filesystem::temp_directory_path() / ("sd-nowin-" + std::to_string(getpid()));
-    std::string cmd = "SDL_VIDEODRIVER=no-such-driver " + std::string(SD_GAME_BINARY) + " --frames 3 --data-dir " +
-                      dir.string() + " 2>&1";
+    std::string cmd = "SDL_VIDEODRIVER=no-such-driver " + std::string(SD_GAME_BINARY) +
+                      " --frames 3 --data-dir " + dir.string() + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_TRUE(p);
     std::string out;

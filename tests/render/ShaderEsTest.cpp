@@ -23,10 +23,14 @@ struct Stage {
 
 TEST(ShaderEsTest, EveryStageCompilesAsGlslEs300) {
     const Stage stages[] = {
-        {"scene", sh::kSceneVertex, "vert"},        {"scene", sh::kSceneFragment, "frag"},
-        {"depth", sh::kDepthFragment, "frag"},      {"fullscreen", sh::kFullscreenVertex, "vert"},
-        {"bright", sh::kBrightFragment, "frag"},    {"blur", sh::kBlurFragment, "frag"},
-        {"composite", sh::kCompositeFragment, "frag"}, {"overlay", sh::kOverlayVertex, "vert"},
+        {"scene", sh::kSceneVertex, "vert"},
+        {"scene", sh::kSceneFragment, "frag"},
+        {"depth", sh::kDepthFragment, "frag"},
+        {"fullscreen", sh::kFullscreenVertex, "vert"},
+        {"bright", sh::kBrightFragment, "frag"},
+        {"blur", sh::kBlurFragment, "frag"},
+        {"composite", sh::kCompositeFragment, "frag"},
+        {"overlay", sh::kOverlayVertex, "vert"},
         {"overlay", sh::kOverlayFragment, "frag"},
     };
     auto dir = std::filesystem::temp_directory_path() / ("sd-shaders-" + std::to_string(getpid()));

@@ -106,11 +106,11 @@ TEST(SliceProperties, ClosedMeshesGiveClosedPiecesOfTheSameVolume) {
         if (t.lastCut.cutEdges > 0) {
             EXPECT_GT(t.lastCut.loops, 0) << where;
         }
-        // Closed: every edge shared by exactly two triangles. The one exception is the clipping's own
-        // "loop the clipping cannot finish": on flat faces (the box, the capsules' and UV sphere's
-        // planar quads) three outline points are exactly collinear, the float projection can bend
-        // them the wrong way, and the clipping then leaves that zero-area sliver open. Such a hole
-        // encloses no area; anything else (a missing or partial cap) fails here.
+        // Closed: every edge shared by exactly two triangles. The one exception is the clipping's
+        // own "loop the clipping cannot finish": on flat faces (the box, the capsules' and UV
+        // sphere's planar quads) three outline points are exactly collinear, the float projection
+        // can bend them the wrong way, and the clipping then leaves that zero-area sliver open.
+        // Such a hole encloses no area; anything else (a missing or partial cap) fails here.
         for (const auto* piece : {&d.posTriangles, &d.negTriangles}) {
             const int open = OpenEdges(W, *piece);
             if (open == 0)

@@ -7,28 +7,38 @@ MediaWriter::~MediaWriter() {
     av_frame_free(&frame_);
     avcodec_free_context(&codec_);
     if (format_) {
-        if (format_->pb) avio_closep(&format_->pb);
+        if (format_->pb)
+            avio_closep(&format_->pb);
         avformat_free_context(format_);
     }
 }
 
-bool MediaWriter::Open(const std::filesystem::path& file, const char* container, const AVCodec* codec,
-                       const std::function<void(AVCodecContext*)>& setup) {
-    if (!codec) return false;
-    if (avformat_alloc_output_context2(&format_, nullptr, container, file.string().c_str()) < 0) return false;
+bool MediaWriter::Open(const std::filesystem::path& file, const char* container,
+                       const AVCodec* codec, const std::function<void(AVCodecContext*)>& setup) {
+    if (!codec)
+        return false;
+    if (avformat_alloc_output_context2(&format_, nullptr, container, file.string().c_str()) < 0)
+        return false;
     stream_ = avformat_new_stream(format_, nullptr);
     codec_ = avcodec_alloc_context3(codec);
-    if (!stream_ || !codec_) return false;
+    if (!stream_ || !codec_)
+        return false;
     setup(codec_);
-    if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(codec_, codec, nullptr) != 0) return false;
-    if (avcodec_parameters_from_context(stream_->codecpar, codec_) < 0) return false;
+    if (format_->oformat->flags & AVFMT_GLOBALHEADER)
+        codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(codec_, codec, nullptr) != 0)
+        return false;
+    if (avcodec_parameters_from_context(stream_->codecpar, codec_) < 0)
+        return false;
     stream_->time_base = codec_->time_base;
-    if (avio_open(&format_->pb, file.string().c_str(), AVIO_FLAG_WRITE) < 0) return false;
-    if (avformat_write_header(format_, nullptr) < 0) return false;
+    if (avio_open(&format_->pb, file.string().c_str(), AVIO_FLAG_WRITE) < 0)
+        return false;
+    if (avformat_write_header(format_, nullptr) < 0)
+        return false;
     frame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
-    if (!frame_ || !packet_) return false;
+    if (!frame_ || !packet_)
+        return false;
     if (codec_->codec_type == AVMEDIA_TYPE_VIDEO) {
         frame_->format = codec_->pix_fmt;
         frame_->width = codec_->width;
@@ -51,7 +61,8 @@ void MediaWriter::Drain() {
 }
 
 bool MediaWriter::Send(AVFrame* frame) {
-    if (avcodec_send_frame(codec_, frame) < 0) return false;
+    if (avcodec_send_frame(codec_, frame) < 0)
+        return false;
     Drain();
     return true;
 }

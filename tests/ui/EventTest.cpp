@@ -86,7 +86,8 @@ protected:
         Touch(PointerPhase::Began, from);
         world.StepFrames(1);
         for (int i = 1; i <= steps; ++i) {
-            Touch(PointerPhase::Moved, from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+            Touch(PointerPhase::Moved,
+                  from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
             world.StepFrames(1);
         }
         Touch(PointerPhase::Ended, to);
@@ -141,7 +142,10 @@ TEST_F(ScrollViewTest, ClippedContentTakesNoHits) {
 }
 
 // A tile that is dragged by the finger and dropped on whatever is under it.
-class DragTile : public Behaviour, public IPointerDownHandler, public IDragHandler, public IPointerUpHandler {
+class DragTile : public Behaviour,
+                 public IPointerDownHandler,
+                 public IDragHandler,
+                 public IPointerUpHandler {
 public:
     Ref<GameObject> droppedOn;
     bool raycastDuringDrop = true;
@@ -150,7 +154,9 @@ public:
         img->raycastTarget = false;  // so the drop target is what lies under the tile
         OnDrag(d);
     }
-    void OnDrag(PointerEventData& d) override { transform()->SetPosition({d.position.x, d.position.y, 0}); }
+    void OnDrag(PointerEventData& d) override {
+        transform()->SetPosition({d.position.x, d.position.y, 0});
+    }
     void OnPointerUp(PointerEventData& d) override {
         droppedOn = d.objectUnderPointer;
         raycastDuringDrop = GetComponent<Image>()->raycastTarget;

@@ -44,15 +44,44 @@ TEST(FillGeometry, CoversTheFilledShareOnTheExpectedSide) {
         Vec2 centroidSign;  // which quadrant the filled part leans to (0: centred on that axis)
     };
     const Case cases[] = {
-        {"radial 360 quarter from the bottom, clockwise", FillMethod::Radial360, 0, true, 0.25f, 0.25f, {-1, -1}},
-        {"radial 360 quarter from the bottom, counter-clockwise", FillMethod::Radial360, 0, false, 0.25f, 0.25f,
+        {"radial 360 quarter from the bottom, clockwise",
+         FillMethod::Radial360,
+         0,
+         true,
+         0.25f,
+         0.25f,
+         {-1, -1}},
+        {"radial 360 quarter from the bottom, counter-clockwise",
+         FillMethod::Radial360,
+         0,
+         false,
+         0.25f,
+         0.25f,
          {1, -1}},
-        {"radial 360 half from the top, clockwise", FillMethod::Radial360, 2, true, 0.5f, 0.5f, {1, 0}},
+        {"radial 360 half from the top, clockwise",
+         FillMethod::Radial360,
+         2,
+         true,
+         0.5f,
+         0.5f,
+         {1, 0}},
         {"radial 360 full", FillMethod::Radial360, 0, true, 1.0f, 1.0f, {0, 0}},
         {"radial 360 eighth", FillMethod::Radial360, 1, false, 0.125f, 0.125f, {1, 1}},
-        {"radial 180 half from the bottom, clockwise", FillMethod::Radial180, 0, true, 0.5f, 0.5f, {-1, 0}},
+        {"radial 180 half from the bottom, clockwise",
+         FillMethod::Radial180,
+         0,
+         true,
+         0.5f,
+         0.5f,
+         {-1, 0}},
         {"radial 90 full from the bottom-left", FillMethod::Radial90, 0, true, 1.0f, 1.0f, {0, 0}},
-        {"radial 90 half: the part above the diagonal", FillMethod::Radial90, 0, true, 0.5f, 0.5f, {-1, 1}},
+        {"radial 90 half: the part above the diagonal",
+         FillMethod::Radial90,
+         0,
+         true,
+         0.5f,
+         0.5f,
+         {-1, 1}},
         {"horizontal from the right", FillMethod::Horizontal, 1, true, 0.3f, 0.3f, {1, 0}},
         {"vertical from the bottom", FillMethod::Vertical, 0, true, 0.25f, 0.25f, {0, -1}},
         {"amount above one is full", FillMethod::Vertical, 0, true, 1.5f, 1.0f, {0, 0}},
@@ -64,8 +93,10 @@ TEST(FillGeometry, CoversTheFilledShareOnTheExpectedSide) {
         EXPECT_NEAR(Area(tris), c.share * 10000.0f, 1.0f);
         Vec2 m = Centroid(tris);
         for (int axis = 0; axis < 2; ++axis) {
-            if (c.centroidSign[axis] == 0) EXPECT_NEAR(m[axis], 0.0f, 1.0f);
-            else EXPECT_GT(m[axis] * c.centroidSign[axis], 1.0f);
+            if (c.centroidSign[axis] == 0)
+                EXPECT_NEAR(m[axis], 0.0f, 1.0f);
+            else
+                EXPECT_GT(m[axis] * c.centroidSign[axis], 1.0f);
         }
         for (Vec2 p : tris) EXPECT_TRUE((UiRect{-50.01f, -50.01f, 100.02f, 100.02f}.Contains(p)));
     }
@@ -73,7 +104,8 @@ TEST(FillGeometry, CoversTheFilledShareOnTheExpectedSide) {
 }
 
 TEST(ImageMesh, SlicedBordersKeepTheirSize) {
-    auto bmp = std::make_shared<Bitmap>(Bitmap{.width = 30, .height = 30, .rgba = std::vector<std::uint8_t>(3600, 255)});
+    auto bmp = std::make_shared<Bitmap>(
+        Bitmap{.width = 30, .height = 30, .rgba = std::vector<std::uint8_t>(3600, 255)});
     auto sprite = Sprite::FromBitmap(bmp);
     sprite->border = {10, 10, 10, 10};
     Image img;
@@ -91,7 +123,8 @@ TEST(ImageMesh, SlicedBordersKeepTheirSize) {
 }
 
 TEST(TextMesh, ColoursSpansAndDrawsInlineSpritesAtTextHeight) {
-    auto bmp = std::make_shared<Bitmap>(Bitmap{.width = 4, .height = 2, .rgba = std::vector<std::uint8_t>(32, 255)});
+    auto bmp = std::make_shared<Bitmap>(
+        Bitmap{.width = 4, .height = 2, .rgba = std::vector<std::uint8_t>(32, 255)});
     auto sheet = std::make_shared<SpriteSheet>();
     sheet->sprites.push_back(Sprite::FromBitmap(bmp));  // twice as wide as tall
     Text label;

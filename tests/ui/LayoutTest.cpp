@@ -24,11 +24,37 @@ TEST_F(UiTest, AnchorsAndPivotPlaceRectsAtTwoScreenSizes) {
         UiRect at1080, at540;  // pixels, origin bottom-left
     };
     const Case cases[] = {
-        {"bottom-left", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20, 100, 50}, {5, 10, 50, 25}},
-        {"top-right", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {200, 100}, {870, 1810, 200, 100}, {435, 905, 100, 50}},
-        {"stretched lower half", {0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, {10, 10, 1060, 940},
+        {"bottom-left",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {10, 20},
+         {100, 50},
+         {10, 20, 100, 50},
+         {5, 10, 50, 25}},
+        {"top-right",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-10, -10},
+         {200, 100},
+         {870, 1810, 200, 100},
+         {435, 905, 100, 50}},
+        {"stretched lower half",
+         {0, 0},
+         {1, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-20, -20},
+         {10, 10, 1060, 940},
          {5, 5, 530, 470}},
-        {"centre, pivot top", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 1}, {0, 100}, {300, 200}, {390, 860, 300, 200},
+        {"centre, pivot top",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 1},
+         {0, 100},
+         {300, 200},
+         {390, 860, 300, 200},
          {195, 430, 150, 100}},
     };
     std::vector<RectTransform*> rts;
@@ -56,8 +82,11 @@ TEST(CanvasScaler, ScaleFactorFollowsScreenAndMatch) {
         float match, want;
     };
     const Case cases[] = {
-        {{1080, 1920}, 0, 1},   {{540, 960}, 0, 0.5f}, {{2160, 1920}, 0, 2},
-        {{2160, 1920}, 1, 1},   {{2160, 1920}, 0.5f, std::sqrt(2.0f)},
+        {{1080, 1920}, 0, 1},
+        {{540, 960}, 0, 0.5f},
+        {{2160, 1920}, 0, 2},
+        {{2160, 1920}, 1, 1},
+        {{2160, 1920}, 0.5f, std::sqrt(2.0f)},
         {{1080, 2400}, 1, 1.25f},  // a tall phone matched on height
     };
     for (const Case& c : cases)
@@ -133,7 +162,8 @@ TEST_F(UiTest, GridPlacesActiveChildrenRowByRowAndGrowsToFit) {
     grid->constraintCount = 2;
     grid->fitContent = true;
     std::vector<RectTransform*> cells;
-    for (int i = 0; i < 6; ++i) cells.push_back(Element("Cell" + std::to_string(i), {0, 0}, {1, 1}, page));
+    for (int i = 0; i < 6; ++i)
+        cells.push_back(Element("Cell" + std::to_string(i), {0, 0}, {1, 1}, page));
     cells[1]->gameObject()->SetActive(false);  // inactive cells take no place
     world.StepFrames(1);
 

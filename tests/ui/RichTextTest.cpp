@@ -24,7 +24,8 @@ TEST(RichText, ParsesSpansTagsAndMistakes) {
          {{"r", kRed, -1}, {"g", kGreen, -1}, {"r", kRed, -1}}},
         {"150 <sprite=0>", {{"150 ", std::nullopt, -1}, {"", std::nullopt, 0}}},
         {"<color=#00FF00><sprite=12></color>", {{"", kGreen, 12}}},
-        {"unclosed <color=#FF0000>to the end", {{"unclosed ", std::nullopt, -1}, {"to the end", kRed, -1}}},
+        {"unclosed <color=#FF0000>to the end",
+         {{"unclosed ", std::nullopt, -1}, {"to the end", kRed, -1}}},
         {"line\nbreak", {{"line\nbreak", std::nullopt, -1}}},
         // Mistakes are drawn as written.
         {"<b>bold</b>", {{"<b>bold</b>", std::nullopt, -1}}},

@@ -38,7 +38,8 @@ protected:
     ~UiTest() override { world.RemoveSystem(&ui); }
 
     /// An element under `parent` (the canvas when null) with a RectTransform.
-    RectTransform* Element(const std::string& name, Vec2 anchoredPosition, Vec2 size, Component* parent = nullptr) {
+    RectTransform* Element(const std::string& name, Vec2 anchoredPosition, Vec2 size,
+                           Component* parent = nullptr) {
         Transform* p = parent ? parent->transform() : canvas->transform();
         auto* go = GameObject::Create(name, p);
         auto* rt = go->AddComponent<RectTransform>();
@@ -47,7 +48,8 @@ protected:
         return rt;
     }
     /// An element with an Image (a raycast target).
-    Image* Picture(const std::string& name, Vec2 anchoredPosition, Vec2 size, Component* parent = nullptr) {
+    Image* Picture(const std::string& name, Vec2 anchoredPosition, Vec2 size,
+                   Component* parent = nullptr) {
         return Element(name, anchoredPosition, size, parent)->gameObject()->AddComponent<Image>();
     }
     /// A pointer sample for the next frame.
@@ -62,8 +64,13 @@ protected:
 };
 
 /// Writes every pointer event it hears, as "name:Event".
-class PointerLog : public Behaviour, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler,
-                   public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class PointerLog : public Behaviour,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public IPointerClickHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler {
 public:
     std::vector<std::string> events;
     PointerEventData last;

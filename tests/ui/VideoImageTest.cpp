@@ -23,11 +23,13 @@ namespace {
 // Two seconds of solid red at 10 pictures a second.
 bool WriteRedClip(const std::filesystem::path& file) {
     VideoWriter writer;
-    if (!writer.Open(file, 32, 16, 10)) return false;
+    if (!writer.Open(file, 32, 16, 10))
+        return false;
     std::vector<std::uint8_t> red(32 * 16 * 4);
     for (std::size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
     for (int i = 0; i < 20; ++i)
-        if (!writer.AddFrame(red.data())) return false;
+        if (!writer.AddFrame(red.data()))
+            return false;
     return writer.Finish();
 }
 
@@ -38,7 +40,8 @@ TEST(VideoImageTest, ShowsThePlayersPictureAndPlainColourBeforeIt) {
     VideoSystem video;
     world.AddSystem(&video);
     world.Scenes().CreateScene("Test");
-    auto file = std::filesystem::temp_directory_path() / ("sd-videoimage-" + std::to_string(getpid()) + ".mkv");
+    auto file = std::filesystem::temp_directory_path() /
+                ("sd-videoimage-" + std::to_string(getpid()) + ".mkv");
     ASSERT_TRUE(WriteRedClip(file));
     auto clip = VideoClip::Open(file, "video/red.mkv");
     ASSERT_NE(clip, nullptr);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include <unistd.h>
 
 #include <chrono>
@@ -34,7 +33,8 @@ struct Rgb {
 bool EncodeColourClip(const std::filesystem::path& file, const std::vector<Rgb>& colours, int fps) {
     const int w = 64, h = 48;
     VideoWriter writer;
-    if (!writer.Open(file, w, h, fps)) return false;
+    if (!writer.Open(file, w, h, fps))
+        return false;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4));
     for (const Rgb& c : colours) {
         for (std::size_t i = 0; i < rgba.size(); i += 4) {
@@ -43,7 +43,8 @@ bool EncodeColourClip(const std::filesystem::path& file, const std::vector<Rgb>&
             rgba[i + 2] = static_cast<std::uint8_t>(c.b);
             rgba[i + 3] = 255;
         }
-        if (!writer.AddFrame(rgba.data())) return false;
+        if (!writer.AddFrame(rgba.data()))
+            return false;
     }
     return writer.Finish();
 }
@@ -71,14 +72,17 @@ protected:
     /// Takes pictures without moving the clock until one from `seconds` on is shown (the
     /// decoder runs on its own thread), for at most two seconds of real time.
     static void WaitForPicture(VideoPlayer* p, float seconds) {
-        for (int i = 0; i < 400 && (p->frameCount() == 0 || p->frameTime() < seconds - 1e-4f); ++i) {
+        for (int i = 0; i < 400 && (p->frameCount() == 0 || p->frameTime() < seconds - 1e-4f);
+             ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             p->Advance(0.0f);
         }
     }
     static Rgb CentrePixel(const VideoPlayer* p) {
-        std::size_t at = (static_cast<std::size_t>(p->height() / 2) * static_cast<std::size_t>(p->width()) +
-                          static_cast<std::size_t>(p->width() / 2)) * 4;
+        std::size_t at =
+            (static_cast<std::size_t>(p->height() / 2) * static_cast<std::size_t>(p->width()) +
+             static_cast<std::size_t>(p->width() / 2)) *
+            4;
         return {p->pixels()[at], p->pixels()[at + 1], p->pixels()[at + 2]};
     }
 

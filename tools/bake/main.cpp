@@ -34,25 +34,32 @@ int main(int argc, char** argv) {
     const std::string in = argv[1];
     const std::filesystem::path out = argv[2];
     std::ifstream file(in);
-    if (!file) return Fail(in, "cannot be read");
+    if (!file)
+        return Fail(in, "cannot be read");
     std::stringstream text;
     text << file.rdbuf();
     nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded()) return Fail(in, "not valid JSON");
-    if (!doc.contains("levels") || !doc["levels"].is_array()) return Fail(in, "expected \"levels\": [...]");
+    if (doc.is_discarded())
+        return Fail(in, "not valid JSON");
+    if (!doc.contains("levels") || !doc["levels"].is_array())
+        return Fail(in, "expected \"levels\": [...]");
     nlohmann::ordered_json shared = doc.value("levelScene", nlohmann::ordered_json::object());
-    if (!shared.contains("objects")) shared["objects"] = nlohmann::ordered_json::array();
-    if (!shared["objects"].is_array()) return Fail(in, "\"levelScene.objects\" must be a list");
+    if (!shared.contains("objects"))
+        shared["objects"] = nlohmann::ordered_json::array();
+    if (!shared["objects"].is_array())
+        return Fail(in, "\"levelScene.objects\" must be a list");
 
     std::error_code ec;
     std::filesystem::create_directories(out / "scenes", ec);
-    if (ec) return Fail(out.string(), ec.message());
+    if (ec)
+        return Fail(out.string(), ec.message());
     // The intro clip is made again on every bake (under half a second), so a changed baker
     // never leaves an old clip behind.
     auto intro = out / "video" / "intro.mkv";
     std::filesystem::create_directories(intro.parent_path(), ec);
     std::string why;
-    if (!sd::bake::WriteIntroClip(intro, why)) return Fail(intro.string(), why);
+    if (!sd::bake::WriteIntroClip(intro, why))
+        return Fail(intro.string(), why);
     int number = 0;
     for (const auto& level : doc["levels"]) {
         ++number;
@@ -68,7 +75,8 @@ int main(int argc, char** argv) {
         std::ifstream old(path);
         std::stringstream oldText;
         oldText << old.rdbuf();
-        if (old && oldText.str() == body) continue;
+        if (old && oldText.str() == body)
+            continue;
         std::ofstream(path) << body;
     }
     return 0;

@@ -22,12 +22,15 @@ Json ReadJson(const std::filesystem::path& file, std::string_view path) {
         return Json::value_t::discarded;
     }
     Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) log::Error("Animation asset '{}': not valid JSON", path);
+    if (doc.is_discarded())
+        log::Error("Animation asset '{}': not valid JSON", path);
     return doc;
 }
 
 std::string TypeOf(const Json& doc) {
-    return doc.is_object() && doc.contains("type") && doc["type"].is_string() ? doc["type"].get<std::string>() : "";
+    return doc.is_object() && doc.contains("type") && doc["type"].is_string()
+               ? doc["type"].get<std::string>()
+               : "";
 }
 
 }  // namespace
@@ -39,7 +42,9 @@ void RegisterAnimTypes() {
     r.Add<RuntimeAnimatorController>("RuntimeAnimatorController");
     r.Add<AnimatorController, RuntimeAnimatorController>("AnimatorController");
     r.Add<AnimatorOverrideController, RuntimeAnimatorController>("AnimatorOverrideController");
-    r.Add<Animator, Behaviour>("Animator").Field("controller", &Animator::controller).Field("speed", &Animator::speed);
+    r.Add<Animator, Behaviour>("Animator")
+        .Field("controller", &Animator::controller)
+        .Field("speed", &Animator::speed);
     r.AddRecord<SpringBoneCollider>("SpringBoneCollider")
         .Field("transform", &SpringBoneCollider::transform)
         .Field("radius", &SpringBoneCollider::radius);
@@ -52,38 +57,52 @@ void RegisterAnimTypes() {
         .Field("colliders", &SpringBone::colliders)
         .Field("exclusions", &SpringBone::exclusions);
 
-    Assets::RegisterLoader<AnimationClip>([](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
-        Json doc = ReadJson(file, path);
-        return doc.is_discarded() ? nullptr : AnimationClip::FromJson(doc, path);
-    });
-    Assets::RegisterLoader<AnimatorController>([](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
-        Json doc = ReadJson(file, path);
-        if (doc.is_discarded()) return nullptr;
-        if (TypeOf(doc) != "AnimatorController") {
-            log::Error("Animator controller '{}': the file's \"type\" is not \"AnimatorController\"", path);
-            return nullptr;
-        }
-        return AnimatorController::FromJson(doc, path);
-    });
-    Assets::RegisterLoader<AnimatorOverrideController>([](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
-        Json doc = ReadJson(file, path);
-        if (doc.is_discarded()) return nullptr;
-        if (TypeOf(doc) != "AnimatorOverrideController") {
-            log::Error("Animator override controller '{}': the file's \"type\" is not \"AnimatorOverrideController\"", path);
-            return nullptr;
-        }
-        return AnimatorOverrideController::FromJson(doc, path);
-    });
+    Assets::RegisterLoader<AnimationClip>(
+        [](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
+            Json doc = ReadJson(file, path);
+            return doc.is_discarded() ? nullptr : AnimationClip::FromJson(doc, path);
+        });
+    Assets::RegisterLoader<AnimatorController>(
+        [](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
+            Json doc = ReadJson(file, path);
+            if (doc.is_discarded())
+                return nullptr;
+            if (TypeOf(doc) != "AnimatorController") {
+                log::Error(
+                    "Animator controller '{}': the file's \"type\" is not \"AnimatorController\"",
+                    path);
+                return nullptr;
+            }
+            return AnimatorController::FromJson(doc, path);
+        });
+    Assets::RegisterLoader<AnimatorOverrideController>(
+        [](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
+            Json doc = ReadJson(file, path);
+            if (doc.is_discarded())
+                return nullptr;
+            if (TypeOf(doc) != "AnimatorOverrideController") {
+                log::Error(
+                    "Animator override controller '{}': the file's \"type\" is not "
+                    "\"AnimatorOverrideController\"",
+                    path);
+                return nullptr;
+            }
+            return AnimatorOverrideController::FromJson(doc, path);
+        });
     // A field that takes either kind looks at the file's "type" and shares the typed asset.
-    Assets::RegisterLoader<RuntimeAnimatorController>([](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
-        Json doc = ReadJson(file, path);
-        if (doc.is_discarded()) return nullptr;
-        std::string type = TypeOf(doc);
-        if (type == "AnimatorController") return Assets::Load<AnimatorController>(path);
-        if (type == "AnimatorOverrideController") return Assets::Load<AnimatorOverrideController>(path);
-        log::Error("Animator controller '{}': unknown \"type\" '{}'", path, type);
-        return nullptr;
-    });
+    Assets::RegisterLoader<RuntimeAnimatorController>(
+        [](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
+            Json doc = ReadJson(file, path);
+            if (doc.is_discarded())
+                return nullptr;
+            std::string type = TypeOf(doc);
+            if (type == "AnimatorController")
+                return Assets::Load<AnimatorController>(path);
+            if (type == "AnimatorOverrideController")
+                return Assets::Load<AnimatorOverrideController>(path);
+            log::Error("Animator controller '{}': unknown \"type\" '{}'", path, type);
+            return nullptr;
+        });
 }
 
 }  // namespace sd

@@ -13,7 +13,8 @@ namespace {
 template <typename K>
 std::size_t KeyBefore(const std::vector<K>& keys, float t) {
     // The last key at or before t; keys are few per bone, a binary search keeps long clips cheap.
-    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const K& k) { return v < k.time; });
+    auto it = std::upper_bound(keys.begin(), keys.end(), t,
+                               [](float v, const K& k) { return v < k.time; });
     return it == keys.begin() ? 0 : static_cast<std::size_t>(it - keys.begin()) - 1;
 }
 
@@ -22,7 +23,8 @@ std::size_t KeyBefore(const std::vector<K>& keys, float t) {
 template <typename K>
 auto SampleKeys(const std::vector<K>& keys, float t) {
     std::size_t i = KeyBefore(keys, t);
-    if (i + 1 >= keys.size() || t <= keys[i].time) return keys[i].value;
+    if (i + 1 >= keys.size() || t <= keys[i].time)
+        return keys[i].value;
     const K& a = keys[i];
     const K& b = keys[i + 1];
     float span = b.time - a.time;
@@ -34,25 +36,33 @@ auto SampleKeys(const std::vector<K>& keys, float t) {
 }
 
 bool ReadKeys(const Json& j, std::vector<VecKey>& out) {
-    if (!j.is_array()) return false;
+    if (!j.is_array())
+        return false;
     for (const Json& k : j) {
-        if (!k.is_array() || k.size() != 4) return false;
+        if (!k.is_array() || k.size() != 4)
+            return false;
         for (const Json& n : k)
-            if (!n.is_number()) return false;
-        out.push_back({k[0].get<float>(), Vec3(k[1].get<float>(), k[2].get<float>(), k[3].get<float>())});
+            if (!n.is_number())
+                return false;
+        out.push_back(
+            {k[0].get<float>(), Vec3(k[1].get<float>(), k[2].get<float>(), k[3].get<float>())});
     }
     return true;
 }
 
 bool ReadRotationKeys(const Json& j, std::vector<QuatKey>& out) {
-    if (!j.is_array()) return false;
+    if (!j.is_array())
+        return false;
     for (const Json& k : j) {
-        if (!k.is_array() || (k.size() != 4 && k.size() != 5)) return false;
+        if (!k.is_array() || (k.size() != 4 && k.size() != 5))
+            return false;
         for (const Json& n : k)
-            if (!n.is_number()) return false;
-        Quat q = k.size() == 4 ? math::Euler(Vec3(k[1].get<float>(), k[2].get<float>(), k[3].get<float>()))
-                               : glm::normalize(Quat(k[4].get<float>(), k[1].get<float>(), k[2].get<float>(),
-                                                     k[3].get<float>()));
+            if (!n.is_number())
+                return false;
+        Quat q = k.size() == 4
+                     ? math::Euler(Vec3(k[1].get<float>(), k[2].get<float>(), k[3].get<float>()))
+                     : glm::normalize(Quat(k[4].get<float>(), k[1].get<float>(), k[2].get<float>(),
+                                           k[3].get<float>()));
         out.push_back({k[0].get<float>(), q});
     }
     return true;
@@ -60,13 +70,15 @@ bool ReadRotationKeys(const Json& j, std::vector<QuatKey>& out) {
 
 template <typename K>
 void SortKeys(std::vector<K>& keys) {
-    std::stable_sort(keys.begin(), keys.end(), [](const K& a, const K& b) { return a.time < b.time; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const K& a, const K& b) { return a.time < b.time; });
 }
 
 }  // namespace
 
 float AnimationClip::WrapTime(float seconds) const {
-    if (length <= 0.0f) return 0.0f;
+    if (length <= 0.0f)
+        return 0.0f;
     if (loop) {
         float t = std::fmod(seconds, length);
         return t < 0.0f ? t + length : t;
@@ -76,12 +88,16 @@ float AnimationClip::WrapTime(float seconds) const {
 
 BoneSample AnimationClip::Sample(std::size_t index, float seconds) const {
     BoneSample s;
-    if (index >= curves.size()) return s;
+    if (index >= curves.size())
+        return s;
     const BoneCurve& c = curves[index];
     float t = WrapTime(seconds);
-    if (!c.position.empty()) s.position = SampleKeys(c.position, t);
-    if (!c.rotation.empty()) s.rotation = SampleKeys(c.rotation, t);
-    if (!c.scale.empty()) s.scale = SampleKeys(c.scale, t);
+    if (!c.position.empty())
+        s.position = SampleKeys(c.position, t);
+    if (!c.rotation.empty())
+        s.rotation = SampleKeys(c.rotation, t);
+    if (!c.scale.empty())
+        s.scale = SampleKeys(c.scale, t);
     return s;
 }
 
@@ -112,9 +128,12 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& doc, std::str
             }
             curve.path = c.value("path", std::string());
             bool ok = true;
-            if (auto p = c.find("position"); p != c.end()) ok = ok && ReadKeys(*p, curve.position);
-            if (auto r = c.find("rotation"); r != c.end()) ok = ok && ReadRotationKeys(*r, curve.rotation);
-            if (auto s = c.find("scale"); s != c.end()) ok = ok && ReadKeys(*s, curve.scale);
+            if (auto p = c.find("position"); p != c.end())
+                ok = ok && ReadKeys(*p, curve.position);
+            if (auto r = c.find("rotation"); r != c.end())
+                ok = ok && ReadRotationKeys(*r, curve.rotation);
+            if (auto s = c.find("scale"); s != c.end())
+                ok = ok && ReadKeys(*s, curve.scale);
             if (!ok) {
                 log::Error("Animation clip '{}': bad keys on the curve of '{}'", path, curve.path);
                 return nullptr;
@@ -127,12 +146,16 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& doc, std::str
     }
     float lastKey = 0.0f;
     for (const BoneCurve& c : clip->curves) {
-        if (!c.position.empty()) lastKey = std::max(lastKey, c.position.back().time);
-        if (!c.rotation.empty()) lastKey = std::max(lastKey, c.rotation.back().time);
-        if (!c.scale.empty()) lastKey = std::max(lastKey, c.scale.back().time);
+        if (!c.position.empty())
+            lastKey = std::max(lastKey, c.position.back().time);
+        if (!c.rotation.empty())
+            lastKey = std::max(lastKey, c.rotation.back().time);
+        if (!c.scale.empty())
+            lastKey = std::max(lastKey, c.scale.back().time);
     }
     // Without a stated length the clip ends at its last key.
-    clip->length = doc.contains("length") && doc["length"].is_number() ? doc["length"].get<float>() : lastKey;
+    clip->length =
+        doc.contains("length") && doc["length"].is_number() ? doc["length"].get<float>() : lastKey;
     return clip;
 }
 

@@ -21,14 +21,17 @@ std::vector<Ref<T>> Snapshot(const std::vector<T*>& list) {
 
 void AnimationSystem::OnAnimate() {
     for (const Ref<SpringBone>& s : Snapshot(SpringBone::Enabled()))
-        if (s) s->RestorePose();
+        if (s)
+            s->RestorePose();
     for (const Ref<Animator>& a : Snapshot(Animator::Enabled()))
-        if (a && a->isActiveAndEnabled()) a->Evaluate(Time::deltaTime);
+        if (a && a->isActiveAndEnabled())
+            a->Evaluate(Time::deltaTime);
 }
 
 void AnimationSystem::OnAfterLateUpdate() {
     for (const Ref<SpringBone>& s : Snapshot(SpringBone::Enabled()))
-        if (s && s->isActiveAndEnabled()) s->Simulate(Time::deltaTime);
+        if (s && s->isActiveAndEnabled())
+            s->Simulate(Time::deltaTime);
 }
 
 }  // namespace sd

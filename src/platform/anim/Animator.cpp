@@ -29,10 +29,13 @@ bool NumericMatches(AnimatorParameterType type, int wanted) {
 void TreeWeights(const BlendTree& tree, float x, float y, std::vector<float>& w) {
     const auto& ch = tree.children;
     w.assign(ch.size(), 0.0f);
-    if (ch.empty()) return;
+    if (ch.empty())
+        return;
     if (tree.dimensions == 1) {
-        if (x <= ch.front().threshold) return void(w.front() = 1.0f);
-        if (x >= ch.back().threshold) return void(w.back() = 1.0f);
+        if (x <= ch.front().threshold)
+            return void(w.front() = 1.0f);
+        if (x >= ch.back().threshold)
+            return void(w.back() = 1.0f);
         for (std::size_t i = 0; i + 1 < ch.size(); ++i) {
             float a = ch[i].threshold, b = ch[i + 1].threshold;
             if (x >= a && x <= b) {
@@ -70,10 +73,13 @@ Animator::~Animator() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-const std::vector<Animator*>& Animator::Enabled() { return EnabledList(); }
+const std::vector<Animator*>& Animator::Enabled() {
+    return EnabledList();
+}
 
 void Animator::OnEnable() {
-    if (!listed_) EnabledList().push_back(this);
+    if (!listed_)
+        EnabledList().push_back(this);
     listed_ = true;
 }
 
@@ -84,12 +90,15 @@ void Animator::OnDisable() {
 }
 
 void Animator::Warn(std::string_view name, std::string_view what) {
-    if (!warned_.insert(std::string(name)).second) return;
-    log::Warning("Animator '{}': {} '{}'", gameObject() ? gameObject()->Path() : std::string("?"), what, name);
+    if (!warned_.insert(std::string(name)).second)
+        return;
+    log::Warning("Animator '{}': {} '{}'", gameObject() ? gameObject()->Path() : std::string("?"),
+                 what, name);
 }
 
 bool Animator::Bind() {
-    if (bindDone_ && bound_ == controller) return graph_ != nullptr;
+    if (bindDone_ && bound_ == controller)
+        return graph_ != nullptr;
     bindDone_ = true;
     // Values carry over by name so that a weapon's override keeps "Attack" and friends.
     std::unordered_map<std::string, Value> old;
@@ -105,12 +114,16 @@ bool Animator::Bind() {
     behaviours_.clear();
     values_.clear();
     dampVelocity_.clear();
-    if (!graph_) return false;
+    if (!graph_)
+        return false;
     for (const AnimatorParameter& p : graph_->parameters) {
         Value v;
-        if (auto it = old.find(p.name); it != old.end()) v = it->second;
-        else if (p.type == AnimatorParameterType::Float) v.f = p.defaultValue;
-        else v.i = static_cast<int>(p.defaultValue);
+        if (auto it = old.find(p.name); it != old.end())
+            v = it->second;
+        else if (p.type == AnimatorParameterType::Float)
+            v.f = p.defaultValue;
+        else
+            v.i = static_cast<int>(p.defaultValue);
         values_.push_back(v);
     }
     dampVelocity_.assign(values_.size(), 0.0f);
@@ -142,12 +155,15 @@ bool Animator::Bind() {
 }
 
 void Animator::SetController(std::shared_ptr<RuntimeAnimatorController> newController) {
-    if (newController == controller) return;
+    if (newController == controller)
+        return;
     // A state left by a controller swap is still left: an attack must end even when the
     // weapon changes under it.
     if (graph_ && bound_ == controller) {
-        if (next_.state >= 0) Leave(next_);
-        if (current_.state >= 0) Leave(current_);
+        if (next_.state >= 0)
+            Leave(next_);
+        if (current_.state >= 0)
+            Leave(current_);
     }
     controller = std::move(newController);
     Bind();
@@ -172,12 +188,14 @@ int Animator::Param(std::string_view name, int wantedType) {
 
 void Animator::SetFloat(std::string_view name, float value) {
     int i = Param(name, static_cast<int>(AnimatorParameterType::Float));
-    if (i >= 0) values_[static_cast<std::size_t>(i)].f = value;
+    if (i >= 0)
+        values_[static_cast<std::size_t>(i)].f = value;
 }
 
 void Animator::SetFloat(std::string_view name, float value, float dampTime, float deltaTime) {
     int i = Param(name, static_cast<int>(AnimatorParameterType::Float));
-    if (i < 0) return;
+    if (i < 0)
+        return;
     auto k = static_cast<std::size_t>(i);
     if (dampTime <= 0.0f) {
         values_[k].f = value;
@@ -194,7 +212,8 @@ float Animator::GetFloat(std::string_view name) {
 
 void Animator::SetInteger(std::string_view name, int value) {
     int i = Param(name, static_cast<int>(AnimatorParameterType::Int));
-    if (i >= 0) values_[static_cast<std::size_t>(i)].i = value;
+    if (i >= 0)
+        values_[static_cast<std::size_t>(i)].i = value;
 }
 
 int Animator::GetInteger(std::string_view name) {
@@ -204,7 +223,8 @@ int Animator::GetInteger(std::string_view name) {
 
 void Animator::SetBool(std::string_view name, bool value) {
     int i = Param(name, static_cast<int>(AnimatorParameterType::Bool));
-    if (i >= 0) values_[static_cast<std::size_t>(i)].i = value ? 1 : 0;
+    if (i >= 0)
+        values_[static_cast<std::size_t>(i)].i = value ? 1 : 0;
 }
 
 bool Animator::GetBool(std::string_view name) {
@@ -214,44 +234,55 @@ bool Animator::GetBool(std::string_view name) {
 
 void Animator::SetTrigger(std::string_view name) {
     int i = Param(name, static_cast<int>(AnimatorParameterType::Trigger));
-    if (i >= 0) values_[static_cast<std::size_t>(i)].i = 1;
+    if (i >= 0)
+        values_[static_cast<std::size_t>(i)].i = 1;
 }
 
 void Animator::ResetTrigger(std::string_view name) {
     int i = Param(name, static_cast<int>(AnimatorParameterType::Trigger));
-    if (i >= 0) values_[static_cast<std::size_t>(i)].i = 0;
+    if (i >= 0)
+        values_[static_cast<std::size_t>(i)].i = 0;
 }
 
-bool Animator::HasParameter(std::string_view name) { return Bind() && graph_->FindParameter(name) >= 0; }
+bool Animator::HasParameter(std::string_view name) {
+    return Bind() && graph_->FindParameter(name) >= 0;
+}
 
 void Animator::Play(std::string_view stateName) {
-    if (!Bind()) return;
+    if (!Bind())
+        return;
     int s = graph_->FindState(stateName);
     if (s < 0) {
         Warn(stateName, "no state");
         return;
     }
-    if (next_.state >= 0) Leave(next_);
-    if (current_.state >= 0) Leave(current_);
+    if (next_.state >= 0)
+        Leave(next_);
+    if (current_.state >= 0)
+        Leave(current_);
     next_ = {};
     Enter(s, 0.0f);
 }
 
 std::string Animator::CurrentStateName() const {
-    if (!graph_ || current_.state < 0) return {};
+    if (!graph_ || current_.state < 0)
+        return {};
     return graph_->states[static_cast<std::size_t>(current_.state)].name;
 }
 
 AnimatorStateInfo Animator::Info(const Playing& p) const {
     AnimatorStateInfo info;
-    if (!graph_ || p.state < 0) return info;
+    if (!graph_ || p.state < 0)
+        return info;
     info.name = graph_->states[static_cast<std::size_t>(p.state)].name;
     info.normalizedTime = p.normalizedTime;
     info.length = StateLength(p.state);
     return info;
 }
 
-AnimatorStateInfo Animator::GetCurrentStateInfo() const { return Info(current_); }
+AnimatorStateInfo Animator::GetCurrentStateInfo() const {
+    return Info(current_);
+}
 
 void Animator::CurrentTreeWeights(const BlendTree& tree, std::vector<float>& w) const {
     float x = tree.parameterX >= 0 ? values_[static_cast<std::size_t>(tree.parameterX)].f : 0.0f;
@@ -268,7 +299,8 @@ float Animator::StateLength(int state) const {
         for (std::size_t i = 0; i < w.size(); ++i) {
             const AnimationClip* c = bound_->Resolve(s.blendTree->children[i].clip.get());
             float childSpeed = std::abs(s.blendTree->children[i].speed);
-            if (c && childSpeed > 0.0f) length += w[i] * c->length / childSpeed;
+            if (c && childSpeed > 0.0f)
+                length += w[i] * c->length / childSpeed;
         }
     } else if (const AnimationClip* c = bound_->Resolve(s.clip.get())) {
         length = c->length;
@@ -306,34 +338,54 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
         float n = p.type == AnimatorParameterType::Float ? v.f : static_cast<float>(v.i);
         bool ok = false;
         switch (c.mode) {
-            case ConditionMode::If: ok = v.i != 0; break;
-            case ConditionMode::IfNot: ok = v.i == 0; break;
-            case ConditionMode::Greater: ok = n > c.threshold; break;
-            case ConditionMode::Less: ok = n < c.threshold; break;
-            case ConditionMode::Equals: ok = n == c.threshold; break;
-            case ConditionMode::NotEqual: ok = n != c.threshold; break;
+            case ConditionMode::If:
+                ok = v.i != 0;
+                break;
+            case ConditionMode::IfNot:
+                ok = v.i == 0;
+                break;
+            case ConditionMode::Greater:
+                ok = n > c.threshold;
+                break;
+            case ConditionMode::Less:
+                ok = n < c.threshold;
+                break;
+            case ConditionMode::Equals:
+                ok = n == c.threshold;
+                break;
+            case ConditionMode::NotEqual:
+                ok = n != c.threshold;
+                break;
         }
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
     return true;
 }
 
 const AnimatorTransition* Animator::PickTransition() const {
     for (const AnimatorTransition& t : graph_->anyStateTransitions) {
-        if (t.to == current_.state && !t.canTransitionToSelf) continue;
-        if (ConditionsHold(t)) return &t;
+        if (t.to == current_.state && !t.canTransitionToSelf)
+            continue;
+        if (ConditionsHold(t))
+            return &t;
     }
-    for (const AnimatorTransition& t : graph_->states[static_cast<std::size_t>(current_.state)].transitions) {
-        if (t.hasExitTime && current_.normalizedTime < t.exitTime) continue;
-        if (t.conditions.empty() && !t.hasExitTime) continue;  // would fire every frame
-        if (ConditionsHold(t)) return &t;
+    for (const AnimatorTransition& t :
+         graph_->states[static_cast<std::size_t>(current_.state)].transitions) {
+        if (t.hasExitTime && current_.normalizedTime < t.exitTime)
+            continue;
+        if (t.conditions.empty() && !t.hasExitTime)
+            continue;  // would fire every frame
+        if (ConditionsHold(t))
+            return &t;
     }
     return nullptr;
 }
 
 void Animator::ConsumeTriggers(const AnimatorTransition& t) {
     for (const AnimatorCondition& c : t.conditions)
-        if (graph_->parameters[static_cast<std::size_t>(c.parameter)].type == AnimatorParameterType::Trigger)
+        if (graph_->parameters[static_cast<std::size_t>(c.parameter)].type ==
+            AnimatorParameterType::Trigger)
             values_[static_cast<std::size_t>(c.parameter)].i = 0;
 }
 
@@ -355,9 +407,12 @@ void Animator::Begin(const AnimatorTransition& t) {
 
 void Animator::Evaluate(float deltaTime) {
     SD_ASSERT_MAIN_THREAD();
-    if (!Bind()) return;
-    if (graph_->states.empty()) return;
-    if (current_.state < 0) Enter(graph_->defaultState, 0.0f);
+    if (!Bind())
+        return;
+    if (graph_->states.empty())
+        return;
+    if (current_.state < 0)
+        Enter(graph_->defaultState, 0.0f);
     float dt = deltaTime * speed;
 
     current_.normalizedTime += dt * StateRate(current_.state) / StateLength(current_.state);
@@ -373,25 +428,33 @@ void Animator::Evaluate(float deltaTime) {
     }
     // A cross-fade runs to its end before the next transition is looked at.
     if (next_.state < 0)
-        if (const AnimatorTransition* t = PickTransition()) Begin(*t);
+        if (const AnimatorTransition* t = PickTransition())
+            Begin(*t);
 
     accum_.clear();
     accumIndex_.clear();
-    float w = next_.state >= 0 && fadeDuration_ > 0.0f ? std::clamp(fadeElapsed_ / fadeDuration_, 0.0f, 1.0f) : 0.0f;
+    float w = next_.state >= 0 && fadeDuration_ > 0.0f
+                  ? std::clamp(fadeElapsed_ / fadeDuration_, 0.0f, 1.0f)
+                  : 0.0f;
     AddStatePose(current_, 1.0f - w);
-    if (next_.state >= 0) AddStatePose(next_, w);
+    if (next_.state >= 0)
+        AddStatePose(next_, w);
     for (const Accum& a : accum_) {
         Transform* t = a.bone;
         // A bone only one side of a cross-fade animates blends from where it stands.
-        Vec3 p = a.wp > 0.0f ? math::Lerp(t->localPosition(), a.position, std::min(a.wp, 1.0f)) : t->localPosition();
-        Quat r = a.wr > 0.0f ? math::Slerp(t->localRotation(), a.rotation, std::min(a.wr, 1.0f)) : t->localRotation();
-        Vec3 s = a.ws > 0.0f ? math::Lerp(t->localScale(), a.scale, std::min(a.ws, 1.0f)) : t->localScale();
+        Vec3 p = a.wp > 0.0f ? math::Lerp(t->localPosition(), a.position, std::min(a.wp, 1.0f))
+                             : t->localPosition();
+        Quat r = a.wr > 0.0f ? math::Slerp(t->localRotation(), a.rotation, std::min(a.wr, 1.0f))
+                             : t->localRotation();
+        Vec3 s = a.ws > 0.0f ? math::Lerp(t->localScale(), a.scale, std::min(a.ws, 1.0f))
+                             : t->localScale();
         t->SetLocalPose(p, r, s);
     }
 }
 
 void Animator::AddStatePose(const Playing& p, float weight) {
-    if (weight <= 0.0f || p.state < 0) return;
+    if (weight <= 0.0f || p.state < 0)
+        return;
     const AnimatorState& s = graph_->states[static_cast<std::size_t>(p.state)];
     if (s.blendTree) {
         std::vector<float> w;
@@ -399,20 +462,24 @@ void Animator::AddStatePose(const Playing& p, float weight) {
         for (std::size_t i = 0; i < w.size(); ++i) {
             const AnimationClip* c = bound_->Resolve(s.blendTree->children[i].clip.get());
             // Children stay in step: each is at the same fraction of its own length.
-            if (c && w[i] > 0.0f) AddClipPose(c, p.normalizedTime * c->length, weight * w[i]);
+            if (c && w[i] > 0.0f)
+                AddClipPose(c, p.normalizedTime * c->length, weight * w[i]);
         }
         return;
     }
-    if (const AnimationClip* c = bound_->Resolve(s.clip.get())) AddClipPose(c, p.normalizedTime * c->length, weight);
+    if (const AnimationClip* c = bound_->Resolve(s.clip.get()))
+        AddClipPose(c, p.normalizedTime * c->length, weight);
 }
 
 const std::vector<Ref<Transform>>& Animator::Bones(const AnimationClip* clip) {
     auto it = bones_.find(clip);
-    if (it != bones_.end()) return it->second;
+    if (it != bones_.end())
+        return it->second;
     std::vector<Ref<Transform>> bones;
     for (const BoneCurve& c : clip->curves) {
         Transform* t = c.path.empty() ? transform() : transform()->Find(c.path);
-        if (!t) Warn(clip->name + ":" + c.path, "no bone for clip curve");
+        if (!t)
+            Warn(clip->name + ":" + c.path, "no bone for clip curve");
         bones.emplace_back(t);
     }
     return bones_.emplace(clip, std::move(bones)).first->second;
@@ -423,21 +490,27 @@ void Animator::AddClipPose(const AnimationClip* clip, float clipTime, float weig
     for (std::size_t i = 0; i < bones.size(); ++i) {
         Transform* t = bones[i].Get();
         // A bone cut away from the figure is no longer this animator's to move.
-        if (!t || !t->IsChildOf(transform())) continue;
+        if (!t || !t->IsChildOf(transform()))
+            continue;
         auto [it, added] = accumIndex_.try_emplace(t, accum_.size());
-        if (added) accum_.push_back(Accum{.bone = t});
+        if (added)
+            accum_.push_back(Accum{.bone = t});
         Accum& a = accum_[it->second];
         BoneSample s = clip->Sample(i, clipTime);
         if (s.position) {
-            a.position = a.wp > 0.0f ? math::Lerp(a.position, *s.position, weight / (a.wp + weight)) : *s.position;
+            a.position = a.wp > 0.0f ? math::Lerp(a.position, *s.position, weight / (a.wp + weight))
+                                     : *s.position;
             a.wp += weight;
         }
         if (s.rotation) {
-            a.rotation = a.wr > 0.0f ? math::Slerp(a.rotation, *s.rotation, weight / (a.wr + weight)) : *s.rotation;
+            a.rotation = a.wr > 0.0f
+                             ? math::Slerp(a.rotation, *s.rotation, weight / (a.wr + weight))
+                             : *s.rotation;
             a.wr += weight;
         }
         if (s.scale) {
-            a.scale = a.ws > 0.0f ? math::Lerp(a.scale, *s.scale, weight / (a.ws + weight)) : *s.scale;
+            a.scale =
+                a.ws > 0.0f ? math::Lerp(a.scale, *s.scale, weight / (a.ws + weight)) : *s.scale;
             a.ws += weight;
         }
     }

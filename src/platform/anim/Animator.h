@@ -46,7 +46,9 @@ public:
     /// graph starts in its default state, and parameter values carry over by name.
     void SetController(std::shared_ptr<RuntimeAnimatorController> newController);
     /// The controller played, or null.
-    const std::shared_ptr<RuntimeAnimatorController>& runtimeAnimatorController() const { return controller; }
+    const std::shared_ptr<RuntimeAnimatorController>& runtimeAnimatorController() const {
+        return controller;
+    }
 
     /// Parameters by name; a name the controller lacks warns once and changes nothing.
     void SetFloat(std::string_view name, float value);

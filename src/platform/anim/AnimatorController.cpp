@@ -10,20 +10,27 @@ namespace sd {
 namespace {
 
 bool ParseType(const std::string& s, AnimatorParameterType& out) {
-    if (s == "float") out = AnimatorParameterType::Float;
-    else if (s == "int") out = AnimatorParameterType::Int;
-    else if (s == "bool") out = AnimatorParameterType::Bool;
-    else if (s == "trigger") out = AnimatorParameterType::Trigger;
-    else return false;
+    if (s == "float")
+        out = AnimatorParameterType::Float;
+    else if (s == "int")
+        out = AnimatorParameterType::Int;
+    else if (s == "bool")
+        out = AnimatorParameterType::Bool;
+    else if (s == "trigger")
+        out = AnimatorParameterType::Trigger;
+    else
+        return false;
     return true;
 }
 
 bool ParseMode(const std::string& s, ConditionMode& out) {
     static const std::pair<const char*, ConditionMode> modes[] = {
-        {"if", ConditionMode::If},         {"ifNot", ConditionMode::IfNot},   {"greater", ConditionMode::Greater},
-        {"less", ConditionMode::Less},     {"equals", ConditionMode::Equals}, {"notEqual", ConditionMode::NotEqual}};
+        {"if", ConditionMode::If},           {"ifNot", ConditionMode::IfNot},
+        {"greater", ConditionMode::Greater}, {"less", ConditionMode::Less},
+        {"equals", ConditionMode::Equals},   {"notEqual", ConditionMode::NotEqual}};
     for (auto& [name, mode] : modes)
-        if (s == name) return out = mode, true;
+        if (s == name)
+            return out = mode, true;
     return false;
 }
 
@@ -34,7 +41,8 @@ struct Reader {
     bool ok = true;
 
     void Fail(std::string_view what) {
-        if (ok) log::Error("Animator controller '{}': {}", path, what);
+        if (ok)
+            log::Error("Animator controller '{}': {}", path, what);
         ok = false;
     }
 
@@ -48,14 +56,16 @@ struct Reader {
     }
 
     int Parameter(const Json& j, AnimatorParameterType wanted, bool numeric) {
-        if (!j.is_string()) return -1;
+        if (!j.is_string())
+            return -1;
         int i = c.FindParameter(j.get<std::string>());
         if (i < 0) {
             Fail("unknown parameter '" + j.get<std::string>() + "'");
             return -1;
         }
         auto type = c.parameters[static_cast<std::size_t>(i)].type;
-        if (numeric ? (type != AnimatorParameterType::Float && type != AnimatorParameterType::Int) : type != wanted)
+        if (numeric ? (type != AnimatorParameterType::Float && type != AnimatorParameterType::Int)
+                    : type != wanted)
             Fail("parameter '" + j.get<std::string>() + "' has the wrong type");
         return i;
     }
@@ -90,7 +100,8 @@ struct Reader {
                     Fail("unknown condition mode '" + mode + "'");
                     return false;
                 }
-                cond.parameter = c.FindParameter(cj["parameter"].is_string() ? cj["parameter"].get<std::string>() : "");
+                cond.parameter = c.FindParameter(
+                    cj["parameter"].is_string() ? cj["parameter"].get<std::string>() : "");
                 if (cond.parameter < 0) {
                     Fail("condition on unknown parameter '" + cj["parameter"].dump() + "'");
                     return false;
@@ -109,7 +120,8 @@ struct Reader {
         }
         for (const Json& tj : list) {
             AnimatorTransition t;
-            if (Transition(tj, t)) out.push_back(std::move(t));
+            if (Transition(tj, t))
+                out.push_back(std::move(t));
         }
     }
 
@@ -118,12 +130,16 @@ struct Reader {
         std::string type = j.value("type", std::string("1D"));
         tree->dimensions = type == "2D" ? 2 : 1;
         if (tree->dimensions == 1) {
-            tree->parameterX = Parameter(j.value("parameter", Json()), AnimatorParameterType::Float, true);
+            tree->parameterX =
+                Parameter(j.value("parameter", Json()), AnimatorParameterType::Float, true);
         } else {
-            tree->parameterX = Parameter(j.value("parameterX", Json()), AnimatorParameterType::Float, true);
-            tree->parameterY = Parameter(j.value("parameterY", Json()), AnimatorParameterType::Float, true);
+            tree->parameterX =
+                Parameter(j.value("parameterX", Json()), AnimatorParameterType::Float, true);
+            tree->parameterY =
+                Parameter(j.value("parameterY", Json()), AnimatorParameterType::Float, true);
         }
-        if (tree->parameterX < 0 || (tree->dimensions == 2 && tree->parameterY < 0)) Fail("a blend tree needs its parameters");
+        if (tree->parameterX < 0 || (tree->dimensions == 2 && tree->parameterY < 0))
+            Fail("a blend tree needs its parameters");
         for (const Json& cj : j.value("children", Json::array())) {
             BlendChild child;
             if (!cj.is_object() || !cj.contains("clip")) {
@@ -137,8 +153,9 @@ struct Reader {
                 child.position = Vec2((*p)[0].get<float>(), (*p)[1].get<float>());
             tree->children.push_back(std::move(child));
         }
-        std::stable_sort(tree->children.begin(), tree->children.end(),
-                         [](const BlendChild& a, const BlendChild& b) { return a.threshold < b.threshold; });
+        std::stable_sort(
+            tree->children.begin(), tree->children.end(),
+            [](const BlendChild& a, const BlendChild& b) { return a.threshold < b.threshold; });
         s.blendTree = std::move(tree);
     }
 };
@@ -152,11 +169,13 @@ int AnimatorController::FindParameter(std::string_view name) const {
 
 int AnimatorController::FindState(std::string_view name) const {
     for (std::size_t i = 0; i < states.size(); ++i)
-        if (states[i].name == name) return static_cast<int>(i);
+        if (states[i].name == name)
+            return static_cast<int>(i);
     return -1;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& doc, std::string_view path) {
+std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& doc,
+                                                                 std::string_view path) {
     auto c = std::make_shared<AnimatorController>();
     Reader r{*c, path};
     if (!doc.is_object()) {
@@ -170,17 +189,22 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& doc
             break;
         }
         p.name = pj["name"].get<std::string>();
-        if (!ParseType(pj.value("type", std::string("float")), p.type)) r.Fail("parameter '" + p.name + "' has an unknown type");
+        if (!ParseType(pj.value("type", std::string("float")), p.type))
+            r.Fail("parameter '" + p.name + "' has an unknown type");
         if (auto d = pj.find("default"); d != pj.end()) {
-            if (d->is_boolean()) p.defaultValue = d->get<bool>() ? 1.0f : 0.0f;
-            else if (d->is_number()) p.defaultValue = d->get<float>();
+            if (d->is_boolean())
+                p.defaultValue = d->get<bool>() ? 1.0f : 0.0f;
+            else if (d->is_number())
+                p.defaultValue = d->get<float>();
         }
-        if (c->parameterIndex_.count(p.name)) r.Fail("parameter '" + p.name + "' is declared twice");
+        if (c->parameterIndex_.count(p.name))
+            r.Fail("parameter '" + p.name + "' is declared twice");
         c->parameterIndex_[p.name] = static_cast<int>(c->parameters.size());
         c->parameters.push_back(std::move(p));
     }
     const Json states = doc.value("states", Json::array());
-    if (!states.is_array() || states.empty()) r.Fail("a controller needs at least one state");
+    if (!states.is_array() || states.empty())
+        r.Fail("a controller needs at least one state");
     for (const Json& sj : states) {
         AnimatorState s;
         if (!sj.is_object() || !sj.contains("name") || !sj["name"].is_string()) {
@@ -190,16 +214,20 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& doc
         s.name = sj["name"].get<std::string>();
         c->states.push_back(std::move(s));
     }
-    if (!r.ok) return nullptr;
+    if (!r.ok)
+        return nullptr;
     for (std::size_t i = 0; i < c->states.size(); ++i) {
         const Json& sj = states[i];
         AnimatorState& s = c->states[i];
-        if (auto it = sj.find("clip"); it != sj.end()) s.clip = r.Clip(*it);
-        if (auto it = sj.find("blendTree"); it != sj.end()) r.Tree(*it, s);
+        if (auto it = sj.find("clip"); it != sj.end())
+            s.clip = r.Clip(*it);
+        if (auto it = sj.find("blendTree"); it != sj.end())
+            r.Tree(*it, s);
         s.speed = sj.value("speed", 1.0f);
         if (auto it = sj.find("speedParameter"); it != sj.end())
             s.speedParameter = r.Parameter(*it, AnimatorParameterType::Float, true);
-        if (auto it = sj.find("transitions"); it != sj.end()) r.Transitions(*it, s.transitions);
+        if (auto it = sj.find("transitions"); it != sj.end())
+            r.Transitions(*it, s.transitions);
         for (const Json& bj : sj.value("behaviours", Json::array())) {
             if (!bj.is_object() || !bj.contains("type")) {
                 r.Fail("a behaviour needs a \"type\"");
@@ -208,12 +236,15 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& doc
             s.behaviours.push_back(bj);
         }
     }
-    if (auto it = doc.find("anyStateTransitions"); it != doc.end()) r.Transitions(*it, c->anyStateTransitions);
+    if (auto it = doc.find("anyStateTransitions"); it != doc.end())
+        r.Transitions(*it, c->anyStateTransitions);
     if (auto it = doc.find("defaultState"); it != doc.end()) {
         c->defaultState = it->is_string() ? c->FindState(it->get<std::string>()) : -1;
-        if (c->defaultState < 0) r.Fail("unknown default state " + it->dump());
+        if (c->defaultState < 0)
+            r.Fail("unknown default state " + it->dump());
     }
-    if (!r.ok) return nullptr;
+    if (!r.ok)
+        return nullptr;
     return c;
 }
 

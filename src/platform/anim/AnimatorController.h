@@ -12,14 +12,15 @@
 ///        {"name": "Run", "blendTree": {"type": "1D", "parameter": "Move",
 ///                                      "children": [{"clip": "...", "threshold": 0}, ...]}},
 ///        {"name": "Attack", "clip": "...", "behaviours": [{"type": "AnimStateBehavior"}],
-///         "transitions": [{"to": "Idle", "hasExitTime": true, "exitTime": 0.9, "duration": 0.1}]}],
+///         "transitions": [{"to": "Idle", "hasExitTime": true, "exitTime": 0.9, "duration":
+///         0.1}]}],
 ///      "anyStateTransitions": [{"to": "Win", "conditions": [{"parameter": "Win", "mode": "if"}]}]}
 ///
 /// Condition modes: "if" (bool true or trigger set), "ifNot", "greater", "less", "equals",
 /// "notEqual" (with "threshold"). A state's transition needs conditions, an exit time or
 /// both (one with neither would fire every frame and is ignored); any-state transitions are
-/// tried first, then the state's own, each list in order. 2D blend trees give "parameterX", "parameterY" and each
-/// child a "position" [x, y]. Immutable once loaded; main thread only.
+/// tried first, then the state's own, each list in order. 2D blend trees give "parameterX",
+/// "parameterY" and each child a "position" [x, y]. Immutable once loaded; main thread only.
 
 #include <memory>
 #include <string>
@@ -73,8 +74,8 @@ struct AnimatorTransition {
 /// A clip of a blend tree and where it sits on the tree's parameter axes.
 struct BlendChild {
     std::shared_ptr<AnimationClip> clip;
-    float threshold = 0.0f;   // 1D
-    Vec2 position{0.0f};      // 2D
+    float threshold = 0.0f;  // 1D
+    Vec2 position{0.0f};     // 2D
     float speed = 1.0f;
 };
 

@@ -7,12 +7,14 @@
 namespace sd {
 
 const AnimationClip* AnimatorOverrideController::Resolve(const AnimationClip* original) const {
-    if (!original) return nullptr;
+    if (!original)
+        return nullptr;
     auto it = overrides.find(original->name);
     return it == overrides.end() || !it->second ? original : it->second.get();
 }
 
-std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::FromJson(const Json& doc, std::string_view path) {
+std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::FromJson(
+    const Json& doc, std::string_view path) {
     if (!doc.is_object() || !doc.contains("controller") || !doc["controller"].is_string()) {
         log::Error("Animator override controller '{}': needs a \"controller\" path", path);
         return nullptr;
@@ -24,12 +26,15 @@ std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::FromJson
         return nullptr;
     }
     const Json overrides = doc.value("overrides", Json::object());
-    if (!overrides.is_object()) log::Error("Animator override controller '{}': \"overrides\" must be an object", path);
+    if (!overrides.is_object())
+        log::Error("Animator override controller '{}': \"overrides\" must be an object", path);
     const Json empty = Json::object();
     const Json& swaps = overrides.is_object() ? overrides : empty;
     for (auto& [name, clipPath] : swaps.items()) {
-        if (!clipPath.is_string()) continue;
-        if (auto clip = Assets::Load<AnimationClip>(clipPath.get<std::string>())) o->overrides[name] = clip;
+        if (!clipPath.is_string())
+            continue;
+        if (auto clip = Assets::Load<AnimationClip>(clipPath.get<std::string>()))
+            o->overrides[name] = clip;
     }
     return o;
 }

@@ -26,7 +26,8 @@ public:
     const AnimationClip* Resolve(const AnimationClip* original) const override;
 
     /// Builds an override from its JSON document; null after one error line naming `path`.
-    static std::shared_ptr<AnimatorOverrideController> FromJson(const Json& doc, std::string_view path);
+    static std::shared_ptr<AnimatorOverrideController> FromJson(const Json& doc,
+                                                                std::string_view path);
 };
 
 }  // namespace sd

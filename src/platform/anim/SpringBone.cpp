@@ -30,10 +30,13 @@ SpringBone::~SpringBone() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-const std::vector<SpringBone*>& SpringBone::Enabled() { return EnabledList(); }
+const std::vector<SpringBone*>& SpringBone::Enabled() {
+    return EnabledList();
+}
 
 void SpringBone::OnEnable() {
-    if (!listed_) EnabledList().push_back(this);
+    if (!listed_)
+        EnabledList().push_back(this);
     listed_ = true;
 }
 
@@ -50,13 +53,15 @@ void SpringBone::RestorePose() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         Transform* t = it->bone.Get();
         // A bone moved under another parent since (a cut-off limb) keeps its new pose.
-        if (t && t->parent() == it->parent) t->SetLocalRotation(it->localRotation);
+        if (t && t->parent() == it->parent)
+            t->SetLocalRotation(it->localRotation);
     }
     saved_.clear();
 }
 
 void SpringBone::Collect(Transform* bone, int parent, const std::vector<Transform*>& excluded) {
-    if (std::find(excluded.begin(), excluded.end(), bone) != excluded.end()) return;
+    if (std::find(excluded.begin(), excluded.end(), bone) != excluded.end())
+        return;
     Particle p;
     p.bone = bone;
     p.parent = parent;
@@ -75,12 +80,14 @@ void SpringBone::Simulate(float deltaTime) {
     std::vector<Transform*> excluded;
     excluded.reserve(exclusions.size());
     for (const Ref<Transform>& e : exclusions)
-        if (Transform* t = e.Get()) excluded.push_back(t);
+        if (Transform* t = e.Get())
+            excluded.push_back(t);
 
     // The chains are walked again every frame: the slicer takes bones away between frames.
     particles_.clear();
     for (const Ref<Transform>& r : roots)
-        if (Transform* t = r.Get()) Collect(t, -1, excluded);
+        if (Transform* t = r.Get())
+            Collect(t, -1, excluded);
     for (Particle& p : particles_) p.animated = p.bone->position();
 
     float stiff = PerFrame(stiffness, deltaTime);
@@ -98,7 +105,8 @@ void SpringBone::Simulate(float deltaTime) {
         Particle& parent = particles_[static_cast<std::size_t>(p.parent)];
         // The animated offset from the parent, swung along with the bones above the parent:
         // each bone then lags behind its parent, so a strand curls instead of tilting stiffly.
-        Quat above = parent.parent >= 0 ? particles_[static_cast<std::size_t>(parent.parent)].swing : math::Identity;
+        Quat above = parent.parent >= 0 ? particles_[static_cast<std::size_t>(parent.parent)].swing
+                                        : math::Identity;
         if (deltaTime > 0.0f) {
             Vec3 velocity = (m.position - m.previous) * keep;
             m.previous = m.position;
@@ -109,17 +117,20 @@ void SpringBone::Simulate(float deltaTime) {
         m.position = math::Lerp(m.position, target, stiff);
         for (const SpringBoneCollider& c : colliders) {
             Transform* ct = c.transform.Get();
-            if (!ct) continue;
+            if (!ct)
+                continue;
             Vec3 d = m.position - ct->position();
             float minDist = c.radius + radius;
             float len = glm::length(d);
-            if (len < minDist && len > 1e-6f) m.position = ct->position() + d * (minDist / len);
+            if (len < minDist && len > 1e-6f)
+                m.position = ct->position() + d * (minDist / len);
         }
         // Bones keep their length.
         float length = glm::length(offset);
         Vec3 dir = m.position - parent.simulated;
         float dl = glm::length(dir);
-        if (dl > 1e-6f) m.position = parent.simulated + dir * (length / dl);
+        if (dl > 1e-6f)
+            m.position = parent.simulated + dir * (length / dl);
         if (p.drivesParent && length > 1e-6f && dl > 1e-6f)
             parent.swing = math::FromToRotation(offset, m.position - parent.simulated) * above;
         p.swing = parent.swing;
@@ -131,11 +142,13 @@ void SpringBone::Simulate(float deltaTime) {
 
     // Parents come before children in the list, so each turn sees its ancestors' turns.
     for (const Particle& p : particles_) {
-        if (p.parent < 0 || !p.drivesParent) continue;
+        if (p.parent < 0 || !p.drivesParent)
+            continue;
         Transform* parent = particles_[static_cast<std::size_t>(p.parent)].bone;
         Vec3 from = p.bone->position() - parent->position();
         Vec3 to = p.simulated - parent->position();
-        if (glm::length(from) < 1e-6f || glm::length(to) < 1e-6f) continue;
+        if (glm::length(from) < 1e-6f || glm::length(to) < 1e-6f)
+            continue;
         saved_.push_back({Ref<Transform>(parent), parent->parent(), parent->localRotation()});
         parent->SetRotation(math::FromToRotation(from, to) * parent->rotation());
     }

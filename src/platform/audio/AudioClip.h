@@ -23,7 +23,8 @@ public:
     std::shared_ptr<detail::AudioClipData> data;
 
     /// Decodes a WAV or OGG file; null after one error line naming `path`.
-    static std::shared_ptr<AudioClip> Load(const std::filesystem::path& file, std::string_view path);
+    static std::shared_ptr<AudioClip> Load(const std::filesystem::path& file,
+                                           std::string_view path);
 };
 
 }  // namespace sd

@@ -7,7 +7,8 @@ namespace sd::detail {
 namespace {
 
 bool TryOpen(AudioDevice& d) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
     if (Mix_OpenAudio(48000, AUDIO_S16SYS, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -32,7 +33,8 @@ AudioDevice& AudioDevice::Get() {
 bool AudioDevice::Ensure() {
     static bool tried = false;
     AudioDevice& d = Get();
-    if (tried) return d.open;
+    if (tried)
+        return d.open;
     tried = true;
     Mix_Init(MIX_INIT_OGG);
     d.open = TryOpen(d);
@@ -41,9 +43,11 @@ bool AudioDevice::Ensure() {
         log::Warning("No audio device ({}); sound plays silently", SDL_GetError());
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         d.open = TryOpen(d);
-        if (!d.open) log::Error("Audio could not start even without a device: {}", SDL_GetError());
+        if (!d.open)
+            log::Error("Audio could not start even without a device: {}", SDL_GetError());
     }
-    if (d.open) log::Info("Audio on '{}' at {} Hz, {} channels", d.driver, d.frequency, d.channels);
+    if (d.open)
+        log::Info("Audio on '{}' at {} Hz, {} channels", d.driver, d.frequency, d.channels);
     return d.open;
 }
 

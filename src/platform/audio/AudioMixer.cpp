@@ -7,13 +7,15 @@
 namespace sd {
 
 float AudioMixer::DecibelsToGain(float decibels) {
-    if (decibels <= kSilentDb) return 0.0f;
+    if (decibels <= kSilentDb)
+        return 0.0f;
     return std::pow(10.0f, decibels / 20.0f);
 }
 
 AudioMixerGroup* AudioMixer::Exposed(std::string_view exposedName) {
     for (AudioMixerGroup& g : groups)
-        if (!g.exposedAs.empty() && g.exposedAs == exposedName) return &g;
+        if (!g.exposedAs.empty() && g.exposedAs == exposedName)
+            return &g;
     if (warned_.insert(std::string(exposedName)).second)
         log::Warning("Audio mixer '{}': no exposed level '{}'", name, exposedName);
     return nullptr;
@@ -21,14 +23,16 @@ AudioMixerGroup* AudioMixer::Exposed(std::string_view exposedName) {
 
 bool AudioMixer::SetFloat(std::string_view exposedName, float decibels) {
     AudioMixerGroup* g = Exposed(exposedName);
-    if (!g) return false;
+    if (!g)
+        return false;
     g->volume = decibels;
     return true;
 }
 
 bool AudioMixer::GetFloat(std::string_view exposedName, float& decibels) {
     AudioMixerGroup* g = Exposed(exposedName);
-    if (!g) return false;
+    if (!g)
+        return false;
     decibels = g->volume;
     return true;
 }
@@ -40,8 +44,10 @@ float AudioMixer::Gain(std::string_view group) const {
     for (std::size_t depth = 0; !at.empty() && depth <= groups.size(); ++depth) {
         const AudioMixerGroup* found = nullptr;
         for (const AudioMixerGroup& g : groups)
-            if (g.name == at) found = &g;
-        if (!found) break;
+            if (g.name == at)
+                found = &g;
+        if (!found)
+            break;
         gain *= DecibelsToGain(found->volume);
         at = found->parent;
     }

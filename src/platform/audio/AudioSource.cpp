@@ -36,7 +36,9 @@ bool Owns(int channel, std::uint64_t serial) {
 
 }  // namespace
 
-AudioSource::AudioSource() { AllList().push_back(this); }
+AudioSource::AudioSource() {
+    AllList().push_back(this);
+}
 
 AudioSource::~AudioSource() {
     Halt(main_);
@@ -45,13 +47,18 @@ AudioSource::~AudioSource() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-const std::vector<AudioSource*>& AudioSource::All() { return AllList(); }
-
-void AudioSource::OnEnable() {
-    if (playOnAwake) Play();
+const std::vector<AudioSource*>& AudioSource::All() {
+    return AllList();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnEnable() {
+    if (playOnAwake)
+        Play();
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 float AudioSource::Loudness(const Voice& v) const {
     float gain = mixer ? mixer->Gain(outputGroup) : 1.0f;
@@ -59,21 +66,26 @@ float AudioSource::Loudness(const Voice& v) const {
 }
 
 void AudioSource::ApplyVolume(const Voice& v) const {
-    if (!Owns(v.channel, v.serial)) return;
+    if (!Owns(v.channel, v.serial))
+        return;
     Mix_Volume(v.channel, static_cast<int>(std::lround(Loudness(v) * MIX_MAX_VOLUME)));
 }
 
 bool AudioSource::Start(Voice& v) {
     v.serial = NextSerial();
     v.channel = -1;
-    if (!v.clip || !v.clip->data || !detail::AudioDevice::Ensure()) return v.clip != nullptr;
+    if (!v.clip || !v.clip->data || !detail::AudioDevice::Ensure())
+        return v.clip != nullptr;
     Mix_Chunk* chunk = v.clip->data->At(v.pitch);
-    if (!chunk) return true;
+    if (!chunk)
+        return true;
     // With every channel busy the sound is dropped, but its clock still runs.
     int ch = Mix_PlayChannel(-1, chunk, v.loop ? -1 : 0);
-    if (ch < 0) return true;
+    if (ch < 0)
+        return true;
     auto& owners = ChannelOwners();
-    if (owners.size() <= static_cast<std::size_t>(ch)) owners.resize(static_cast<std::size_t>(ch) + 1, 0);
+    if (owners.size() <= static_cast<std::size_t>(ch))
+        owners.resize(static_cast<std::size_t>(ch) + 1, 0);
     owners[static_cast<std::size_t>(ch)] = v.serial;
     v.channel = ch;
     ApplyVolume(v);
@@ -97,7 +109,8 @@ void AudioSource::Play() {
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
-    if (!oneShot) return;
+    if (!oneShot)
+        return;
     Voice v{.clip = std::move(oneShot), .pitch = pitch, .volumeScale = volumeScale};
     Start(v);
     shots_.push_back(std::move(v));
@@ -113,7 +126,8 @@ void AudioSource::Stop() {
 
 float AudioSource::OutputVolume() const {
     if (playing_ && Owns(main_.channel, main_.serial))
-        return static_cast<float>(Mix_Volume(main_.channel, -1)) / static_cast<float>(MIX_MAX_VOLUME);
+        return static_cast<float>(Mix_Volume(main_.channel, -1)) /
+               static_cast<float>(MIX_MAX_VOLUME);
     return Loudness(main_);
 }
 
@@ -134,10 +148,14 @@ void AudioSource::Advance(float seconds) {
     }
     for (Voice& v : shots_) {
         v.position += seconds * std::max(0.0f, v.pitch);
-        if (v.position >= v.clip->length) Halt(v);
-        else ApplyVolume(v);
+        if (v.position >= v.clip->length)
+            Halt(v);
+        else
+            ApplyVolume(v);
     }
-    shots_.erase(std::remove_if(shots_.begin(), shots_.end(), [](const Voice& v) { return v.channel < 0 && v.position >= v.clip->length; }),
+    shots_.erase(std::remove_if(
+                     shots_.begin(), shots_.end(),
+                     [](const Voice& v) { return v.channel < 0 && v.position >= v.clip->length; }),
                  shots_.end());
 }
 

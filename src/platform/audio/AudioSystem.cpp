@@ -11,7 +11,8 @@ namespace sd {
 void AudioSystem::OnInput() {
     std::vector<Ref<AudioSource>> sources(AudioSource::All().begin(), AudioSource::All().end());
     for (const Ref<AudioSource>& s : sources)
-        if (s) s->Advance(Time::unscaledDeltaTime);
+        if (s)
+            s->Advance(Time::unscaledDeltaTime);
 }
 
 }  // namespace sd

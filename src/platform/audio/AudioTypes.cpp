@@ -28,9 +28,10 @@ void RegisterAudioTypes() {
         .Field("outputGroup", &AudioSource::outputGroup)
         .Method("Play", &AudioSource::Play)
         .Method("Stop", &AudioSource::Stop);
-    Assets::RegisterLoader<AudioClip>([](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
-        return AudioClip::Load(file, path);
-    });
+    Assets::RegisterLoader<AudioClip>(
+        [](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
+            return AudioClip::Load(file, path);
+        });
 }
 
 }  // namespace sd

@@ -15,7 +15,9 @@ void AssertFailed(const char* expr, const char* message, const char* file, int l
     std::abort();
 }
 
-void SetMainThread() { gMainThread.store(std::this_thread::get_id()); }
+void SetMainThread() {
+    gMainThread.store(std::this_thread::get_id());
+}
 
 bool IsMainThread() {
     auto id = gMainThread.load();

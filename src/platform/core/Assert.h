@@ -11,9 +11,10 @@ void SetMainThread();
 bool IsMainThread();
 }  // namespace sd::detail
 
-#define SD_ASSERT(expr, message)                                               \
-    do {                                                                       \
-        if (!(expr)) ::sd::detail::AssertFailed(#expr, message, __FILE__, __LINE__); \
+#define SD_ASSERT(expr, message)                                            \
+    do {                                                                    \
+        if (!(expr))                                                        \
+            ::sd::detail::AssertFailed(#expr, message, __FILE__, __LINE__); \
     } while (0)
 
 #ifndef NDEBUG

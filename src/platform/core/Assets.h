@@ -20,7 +20,8 @@ namespace sd {
 class Assets {
 public:
     /// Loads one asset from a resolved file; null (after logging) on failure.
-    using Loader = std::function<std::shared_ptr<Object>(const std::filesystem::path& file, std::string_view path)>;
+    using Loader = std::function<std::shared_ptr<Object>(const std::filesystem::path& file,
+                                                         std::string_view path)>;
 
     /// The folders searched for asset paths, first match wins (authored content, then baked).
     static void SetRoots(std::vector<std::filesystem::path> roots);
@@ -37,17 +38,20 @@ public:
 
     /// A stand-in for assets of a type that cannot be loaded (the magenta box, the magenta
     /// texture): what Load gives instead of null, so a broken path still shows.
-    static void RegisterStandIn(std::type_index type, std::function<std::shared_ptr<Object>()> make);
+    static void RegisterStandIn(std::type_index type,
+                                std::function<std::shared_ptr<Object>()> make);
     template <typename T>
     static void RegisterStandIn(std::function<std::shared_ptr<T>()> make) {
-        RegisterStandIn(std::type_index(typeid(T)), [make] { return std::shared_ptr<Object>(make()); });
+        RegisterStandIn(std::type_index(typeid(T)),
+                        [make] { return std::shared_ptr<Object>(make()); });
     }
 
     /// The asset at a path as `type` (cached). When it cannot be loaded: one error line naming
     /// the path (and `where` it was named, e.g. the scene and field), then the type's stand-in,
     /// or null. A path that failed is remembered and gives the same answer without a new line
     /// until ClearCache.
-    static std::shared_ptr<Object> Load(std::type_index type, std::string_view path, std::string_view where = {});
+    static std::shared_ptr<Object> Load(std::type_index type, std::string_view path,
+                                        std::string_view where = {});
     template <typename T>
     static std::shared_ptr<T> Load(std::string_view path, std::string_view where = {}) {
         return std::dynamic_pointer_cast<T>(Load(std::type_index(typeid(T)), path, where));

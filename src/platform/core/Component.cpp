@@ -8,7 +8,9 @@ namespace sd {
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+Transform* Component::transform() const {
+    return gameObject_ ? gameObject_->transform() : nullptr;
+}
 
 bool Component::isActiveAndEnabled() const {
     return gameObject_ && gameObject_->activeInHierarchy() && IsEnabledSelf();
@@ -17,26 +19,31 @@ bool Component::isActiveAndEnabled() const {
 RoutineHandle Component::StartRoutine(Routine routine) {
     World* w = World::Current();
     if (!w || !gameObject_ || !gameObject_->activeInHierarchy()) {
-        log::Warning("Routine not started: '{}' is inactive", gameObject_ ? gameObject_->Path() : name);
+        log::Warning("Routine not started: '{}' is inactive",
+                     gameObject_ ? gameObject_->Path() : name);
         return {};
     }
     return w->StartRoutine(this, std::move(routine));
 }
 
 void Component::StopRoutine(RoutineHandle handle) {
-    if (World* w = World::Current()) w->StopRoutine(this, handle);
+    if (World* w = World::Current())
+        w->StopRoutine(this, handle);
 }
 
 void Component::StopAllRoutines() {
-    if (World* w = World::Current()) w->StopAllRoutines(this);
+    if (World* w = World::Current())
+        w->StopAllRoutines(this);
 }
 
 void Component::EnabledChanged() {
-    if (World* w = World::Current()) w->ComponentEnabledChanged(this);
+    if (World* w = World::Current())
+        w->ComponentEnabledChanged(this);
 }
 
 void Behaviour::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
+    if (enabled_ == enabled)
+        return;
     enabled_ = enabled;
     EnabledChanged();
 }

@@ -77,7 +77,7 @@ private:
     friend class World;
     GameObject* gameObject_ = nullptr;
     bool awoken_ = false;
-    bool on_ = false;        // OnEnable has run and OnDisable has not
+    bool on_ = false;  // OnEnable has run and OnDisable has not
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;  // OnDestroy has run

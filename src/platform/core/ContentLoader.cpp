@@ -7,7 +7,9 @@
 namespace sd {
 namespace {
 
-std::string IdKey(const Json& id) { return id.is_string() ? id.get<std::string>() : id.dump(); }
+std::string IdKey(const Json& id) {
+    return id.is_string() ? id.get<std::string>() : id.dump();
+}
 
 struct PendingFields {
     Object* target;
@@ -29,34 +31,43 @@ public:
             return nullptr;
         }
         std::string objName = j.value("name", std::string("GameObject"));
-        if (j.contains("name") && !j["name"].is_string()) objName = "GameObject";
+        if (j.contains("name") && !j["name"].is_string())
+            objName = "GameObject";
         std::string path = parentPath.empty() ? objName : parentPath + "/" + objName;
         ctx.objectPath = path;
         ctx.component.clear();
         ctx.field.clear();
 
         auto go = std::make_unique<GameObject>(objName);
-        if (j.contains("id")) ids[IdKey(j["id"])] = go.get();
+        if (j.contains("id"))
+            ids[IdKey(j["id"])] = go.get();
         if (auto it = j.find("tag"); it != j.end()) {
-            if (it->is_string()) go->tag = it->get<std::string>();
-            else Field("tag", "expected text");
+            if (it->is_string())
+                go->tag = it->get<std::string>();
+            else
+                Field("tag", "expected text");
         }
         if (auto it = j.find("layer"); it != j.end()) {
             if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32) {
                 go->layer = it->get<int>();
             } else if (it->is_string() && layerByName) {
                 int l = layerByName(it->get<std::string>());
-                if (l >= 0) go->layer = l;
-                else Field("layer", "unknown layer '" + it->get<std::string>() + "'");
+                if (l >= 0)
+                    go->layer = l;
+                else
+                    Field("layer", "unknown layer '" + it->get<std::string>() + "'");
             } else {
                 Field("layer", "expected a layer number 0..31 or a layer name");
             }
         }
         if (auto it = j.find("active"); it != j.end()) {
-            if (it->is_boolean()) go->SetActive(it->get<bool>());
-            else Field("active", "expected true or false");
+            if (it->is_boolean())
+                go->SetActive(it->get<bool>());
+            else
+                Field("active", "expected true or false");
         }
-        if (auto it = j.find("transform"); it != j.end()) ReadTransform(*it, *go->transform());
+        if (auto it = j.find("transform"); it != j.end())
+            ReadTransform(*it, *go->transform());
         if (auto it = j.find("components"); it != j.end()) {
             if (!it->is_array()) {
                 Field("components", "expected a list");
@@ -70,7 +81,8 @@ public:
             } else {
                 for (const Json& child : *it) {
                     auto c = BuildObject(child, path);
-                    if (!c) continue;
+                    if (!c)
+                        continue;
                     go->transform()->AddChildDormant(std::move(c));
                 }
             }
@@ -112,15 +124,18 @@ private:
         ctx.component = "Transform";
         if (auto it = t.find("position"); it != t.end()) {
             ctx.field = "position";
-            if (!CodecOps<Vec3>::Read(*it, p, ctx)) p = tr.localPosition();
+            if (!CodecOps<Vec3>::Read(*it, p, ctx))
+                p = tr.localPosition();
         }
         if (auto it = t.find("rotation"); it != t.end()) {
             ctx.field = "rotation";
-            if (!CodecOps<Quat>::Read(*it, r, ctx)) r = tr.localRotation();
+            if (!CodecOps<Quat>::Read(*it, r, ctx))
+                r = tr.localRotation();
         }
         if (auto it = t.find("scale"); it != t.end()) {
             ctx.field = "scale";
-            if (!CodecOps<Vec3>::Read(*it, s, ctx)) s = tr.localScale();
+            if (!CodecOps<Vec3>::Read(*it, s, ctx))
+                s = tr.localScale();
         }
         ctx.component.clear();
         ctx.field.clear();
@@ -153,11 +168,14 @@ private:
         }
         made.release();
         go.AddComponent(std::unique_ptr<Component>(comp));
-        if (cj.contains("id")) ids[IdKey(cj["id"])] = comp;
+        if (cj.contains("id"))
+            ids[IdKey(cj["id"])] = comp;
         if (auto it = cj.find("enabled"); it != cj.end()) {
-            if (auto* b = dynamic_cast<Behaviour*>(comp); b && it->is_boolean()) b->SetEnabled(it->get<bool>());
+            if (auto* b = dynamic_cast<Behaviour*>(comp); b && it->is_boolean())
+                b->SetEnabled(it->get<bool>());
         }
-        if (auto it = cj.find("fields"); it != cj.end()) pending.push_back({comp, info, &*it, path});
+        if (auto it = cj.find("fields"); it != cj.end())
+            pending.push_back({comp, info, &*it, path});
     }
 
     std::unordered_map<std::string, Object*> ids;
@@ -183,7 +201,8 @@ ContentLoader::Result ContentLoader::Build(const Json& document, std::string_vie
     const Json* objects = nullptr;
     if (document.is_object()) {
         auto it = document.find("objects");
-        if (it != document.end() && it->is_array()) objects = &*it;
+        if (it != document.end() && it->is_array())
+            objects = &*it;
     }
     if (!objects) {
         b.ctx.Error("expected {\"objects\": [...]}");
@@ -192,7 +211,8 @@ ContentLoader::Result ContentLoader::Build(const Json& document, std::string_vie
     }
     for (const Json& o : *objects) {
         auto go = b.BuildObject(o, "");
-        if (go) result.roots.push_back(std::move(go));
+        if (go)
+            result.roots.push_back(std::move(go));
     }
     b.ReadAllFields();
     result.errors = b.ctx.errors;
@@ -226,13 +246,15 @@ std::unique_ptr<Object> ContentLoader::BuildDataAsset(const Json& document, std:
     std::unique_ptr<Object> asset = info->create();
     ctx.component = type;
     ctx.resolve = [](const Json&) -> Object* { return nullptr; };
-    if (auto it = document.find("fields"); it != document.end()) ReadFields(*it, asset.get(), *info, ctx);
+    if (auto it = document.find("fields"); it != document.end())
+        ReadFields(*it, asset.get(), *info, ctx);
     return asset;
 }
 
 namespace {
-std::unique_ptr<GameObject> CloneShell(const GameObject& src, std::unordered_map<const Object*, Object*>& map,
-                                       std::vector<std::pair<const Component*, Component*>>& comps) {
+std::unique_ptr<GameObject> CloneShell(
+    const GameObject& src, std::unordered_map<const Object*, Object*>& map,
+    std::vector<std::pair<const Component*, Component*>>& comps) {
     auto go = std::make_unique<GameObject>(src.name);
     go->tag = src.tag;
     go->layer = src.layer;
@@ -244,24 +266,27 @@ std::unique_ptr<GameObject> CloneShell(const GameObject& src, std::unordered_map
         const Component* c = src.Components()[i].get();
         const TypeInfo* info = c->GetTypeInfo();
         if (!info || !info->create) {
-            log::Error("Copy of '{}': component '{}' is not a registered type and is left out", src.Path(),
-                       typeid(*c).name());
+            log::Error("Copy of '{}': component '{}' is not a registered type and is left out",
+                       src.Path(), typeid(*c).name());
             continue;
         }
         auto made = info->create();
         auto* copy = dynamic_cast<Component*>(made.get());
-        if (!copy) continue;
+        if (!copy)
+            continue;
         made.release();
         go->AddComponent(std::unique_ptr<Component>(copy));
         if (auto* sb = dynamic_cast<const Behaviour*>(c))
-            if (auto* db = dynamic_cast<Behaviour*>(copy)) db->SetEnabled(sb->IsEnabled());
+            if (auto* db = dynamic_cast<Behaviour*>(copy))
+                db->SetEnabled(sb->IsEnabled());
         map[c] = copy;
         comps.emplace_back(c, copy);
     }
     for (auto& child : st->ChildObjects()) {
         go->transform()->AddChildDormant(CloneShell(*child, map, comps));
     }
-    if (!src.activeSelf()) go->SetActive(false);
+    if (!src.activeSelf())
+        go->SetActive(false);
     return go;
 }
 }  // namespace
@@ -272,7 +297,8 @@ std::unique_ptr<GameObject> ContentLoader::Copy(const GameObject& original) {
     auto root = CloneShell(original, map, comps);
     CopyContext ctx{&map};
     for (auto& [src, dst] : comps) {
-        if (const TypeInfo* info = src->GetTypeInfo()) CopyFields(dst, src, *info, ctx);
+        if (const TypeInfo* info = src->GetTypeInfo())
+            CopyFields(dst, src, *info, ctx);
     }
     return root;
 }

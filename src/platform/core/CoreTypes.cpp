@@ -15,21 +15,22 @@ void RegisterCoreTypes() {
     r.Add<Transform, Component>("Transform");
     r.Add<Behaviour, Component>("Behaviour").Method("SetEnabled", &Behaviour::SetEnabled);
     r.Add<Template>("Template");
-    Assets::RegisterLoader<Template>([](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
-        std::string text;
-        if (!Assets::ReadText(file, text)) {
-            log::Error("Template '{}' could not be read", path);
-            return nullptr;
-        }
-        auto t = std::make_shared<Template>();
-        t->data = Json::parse(text, nullptr, false);
-        if (t->data.is_discarded()) {
-            log::Error("{}: not valid JSON", path);
-            return nullptr;
-        }
-        t->path = std::string(path);
-        return t;
-    });
+    Assets::RegisterLoader<Template>(
+        [](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
+            std::string text;
+            if (!Assets::ReadText(file, text)) {
+                log::Error("Template '{}' could not be read", path);
+                return nullptr;
+            }
+            auto t = std::make_shared<Template>();
+            t->data = Json::parse(text, nullptr, false);
+            if (t->data.is_discarded()) {
+                log::Error("{}: not valid JSON", path);
+                return nullptr;
+            }
+            t->path = std::string(path);
+            return t;
+        });
 }
 
 }  // namespace sd

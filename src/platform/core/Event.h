@@ -59,12 +59,15 @@ public:
     /// event runs takes effect from the next Invoke.
     void Invoke(Args... args) const {
         for (const BoundCall& call : bound_) {
-            if (Object* t = call.target.Get(); t && call.call) call.call(*t);
+            if (Object* t = call.target.Get(); t && call.call)
+                call.call(*t);
         }
-        if (listeners_.empty()) return;
+        if (listeners_.empty())
+            return;
         auto snapshot = listeners_;
         for (auto& entry : snapshot) {
-            if (entry.fn) entry.fn(args...);
+            if (entry.fn)
+                entry.fn(args...);
         }
     }
 

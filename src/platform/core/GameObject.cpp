@@ -33,7 +33,8 @@ GameObject* GameObject::Create(std::string objectName, Transform* parent) {
         go->SetSceneRecursive(scene);
         go->transform_->MarkDirty();
         if (scene && parent->gameObject()->activeInHierarchy())
-            if (World* w = World::Current()) w->ActivateTree(go);
+            if (World* w = World::Current())
+                w->ActivateTree(go);
         return go;
     }
     World* w = World::Current();
@@ -47,44 +48,54 @@ GameObject* GameObject::Create(std::string objectName, Transform* parent) {
 
 namespace {
 GameObject* FindIn(GameObject* go, std::string_view name) {
-    if (go->name == name && go->activeInHierarchy()) return go;
+    if (go->name == name && go->activeInHierarchy())
+        return go;
     for (auto& c : go->transform()->ChildObjects())
-        if (GameObject* f = FindIn(c.get(), name)) return f;
+        if (GameObject* f = FindIn(c.get(), name))
+            return f;
     return nullptr;
 }
 void CollectTag(GameObject* go, std::string_view tag, std::vector<GameObject*>& out) {
-    if (!go->activeInHierarchy()) return;
-    if (go->tag == tag) out.push_back(go);
+    if (!go->activeInHierarchy())
+        return;
+    if (go->tag == tag)
+        out.push_back(go);
     for (auto& c : go->transform()->ChildObjects()) CollectTag(c.get(), tag, out);
 }
 }  // namespace
 
 GameObject* GameObject::Find(std::string_view name) {
     World* w = World::Current();
-    if (!w) return nullptr;
+    if (!w)
+        return nullptr;
     for (Scene* s : w->Scenes().LoadedScenes())
         for (GameObject* r : s->GetRootGameObjects())
-            if (GameObject* f = FindIn(r, name)) return f;
+            if (GameObject* f = FindIn(r, name))
+                return f;
     return nullptr;
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
     std::vector<GameObject*> out;
     World* w = World::Current();
-    if (!w) return out;
+    if (!w)
+        return out;
     for (Scene* s : w->Scenes().LoadedScenes())
         for (GameObject* r : s->GetRootGameObjects()) CollectTag(r, tag, out);
     return out;
 }
 
 void GameObject::SetActive(bool active) {
-    if (activeSelf_ == active) return;
+    if (activeSelf_ == active)
+        return;
     activeSelf_ = active;
     World* w = World::Current();
-    if (!w || !scene_) return;
+    if (!w || !scene_)
+        return;
     Transform* p = transform_->parent();
     bool parentActive = p ? p->gameObject()->activeInHierarchy() : true;
-    if (!parentActive) return;
+    if (!parentActive)
+        return;
     if (active) {
         w->ActivateTree(this);
     } else {
@@ -97,13 +108,15 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     c->gameObject_ = this;
     components_.push_back(std::move(component));
     if (activeInHierarchy_)
-        if (World* w = World::Current()) w->ComponentAdded(c);
+        if (World* w = World::Current())
+            w->ComponentAdded(c);
     return c;
 }
 
 std::string GameObject::Path() const {
     std::string path = name;
-    for (Transform* p = transform_->parent(); p; p = p->parent()) path = p->gameObject()->name + "/" + path;
+    for (Transform* p = transform_->parent(); p; p = p->parent())
+        path = p->gameObject()->name + "/" + path;
     return path;
 }
 

@@ -60,7 +60,8 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                return t;
         return nullptr;
     }
     /// Every component of type T on this object, in component order.
@@ -68,7 +69,8 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                out.push_back(t);
         return out;
     }
     /// The first T on this object or an ancestor (active ones only unless asked).
@@ -112,18 +114,23 @@ template <typename T>
 T* GameObject::GetComponentInParent(bool includeInactive) const {
     for (const Transform* t = transform_; t; t = t->parent()) {
         GameObject* go = t->gameObject();
-        if (!includeInactive && !go->activeInHierarchy()) continue;
-        if (T* c = go->GetComponent<T>()) return c;
+        if (!includeInactive && !go->activeInHierarchy())
+            continue;
+        if (T* c = go->GetComponent<T>())
+            return c;
     }
     return nullptr;
 }
 
 template <typename T, typename F>
 void GameObject::Walk(bool includeInactive, F&& f) const {
-    if (!includeInactive && !activeInHierarchy_ && scene_) return;
-    if (!includeInactive && !activeSelf_) return;
+    if (!includeInactive && !activeInHierarchy_ && scene_)
+        return;
+    if (!includeInactive && !activeSelf_)
+        return;
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) f(t);
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            f(t);
     for (auto& child : transform_->ChildObjects()) child->template Walk<T>(includeInactive, f);
 }
 
@@ -133,10 +140,13 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
     // Depth first: this object, then each child's subtree in sibling order.
     struct Finder {
         static T* Run(const GameObject* go, bool inc) {
-            if (!inc && !go->activeSelf()) return nullptr;
-            if (T* c = go->GetComponent<T>()) return c;
+            if (!inc && !go->activeSelf())
+                return nullptr;
+            if (T* c = go->GetComponent<T>())
+                return c;
             for (auto& child : go->transform()->ChildObjects())
-                if (T* c = Run(child.get(), inc)) return c;
+                if (T* c = Run(child.get(), inc))
+                    return c;
             return nullptr;
         }
     };

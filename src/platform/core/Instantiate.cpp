@@ -11,17 +11,20 @@ namespace {
 
 // Puts a dormant copy in its place; it wakes there (Awake and OnEnable run before this returns).
 GameObject* Place(std::unique_ptr<GameObject> copy, Transform* parent, Scene* sceneIfRoot) {
-    if (!copy) return nullptr;
+    if (!copy)
+        return nullptr;
     GameObject* go = copy.get();
     if (parent) {
         Scene* scene = parent->gameObject()->scene();
         parent->AddChildDormant(std::move(copy));
         if (scene && parent->gameObject()->activeInHierarchy())
-            if (World* w = World::Current()) w->ActivateTree(go);
+            if (World* w = World::Current())
+                w->ActivateTree(go);
         return go;
     }
     Scene* scene = sceneIfRoot;
-    if (!scene && World::Current()) scene = World::Current()->Scenes().GetActiveScene();
+    if (!scene && World::Current())
+        scene = World::Current()->Scenes().GetActiveScene();
     if (!scene) {
         log::Error("Instantiate '{}': no scene is loaded", go->name);
         return nullptr;
@@ -35,7 +38,8 @@ std::unique_ptr<GameObject> FromTemplate(const Template& t) {
         log::Error("{}: the template holds no object", t.path);
         return nullptr;
     }
-    if (result.roots.size() > 1) log::Warning("{}: a template has one root; the others are left out", t.path);
+    if (result.roots.size() > 1)
+        log::Warning("{}: a template has one root; the others are left out", t.path);
     return std::move(result.roots.front());
 }
 
@@ -45,14 +49,16 @@ GameObject* Instantiate(const Template& original, Transform* parent) {
     return Place(FromTemplate(original), parent, nullptr);
 }
 
-GameObject* Instantiate(const Template& original, const Vec3& position, const Quat& rotation, Transform* parent) {
+GameObject* Instantiate(const Template& original, const Vec3& position, const Quat& rotation,
+                        Transform* parent) {
     auto copy = FromTemplate(original);
-    if (!copy) return nullptr;
+    if (!copy)
+        return nullptr;
     if (parent) {
         // World pose under the parent, set before the copy wakes.
         Transform* t = copy->transform();
-        t->SetLocalPose(parent->InverseTransformPoint(position), glm::inverse(parent->rotation()) * rotation,
-                        t->localScale());
+        t->SetLocalPose(parent->InverseTransformPoint(position),
+                        glm::inverse(parent->rotation()) * rotation, t->localScale());
     } else {
         copy->transform()->SetLocalPose(position, rotation, copy->transform()->localScale());
     }
@@ -61,23 +67,27 @@ GameObject* Instantiate(const Template& original, const Vec3& position, const Qu
 
 GameObject* Instantiate(const GameObject& original, Transform* parent) {
     auto copy = ContentLoader::Copy(original);
-    if (!copy) return nullptr;
+    if (!copy)
+        return nullptr;
     if (!parent) {
-        copy->transform()->SetLocalPose(original.transform()->position(), original.transform()->rotation(),
+        copy->transform()->SetLocalPose(original.transform()->position(),
+                                        original.transform()->rotation(),
                                         original.transform()->lossyScale());
     }
     copy->name = original.name + "(Clone)";
     return Place(std::move(copy), parent, parent ? nullptr : original.scene());
 }
 
-GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation, Transform* parent) {
+GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                        Transform* parent) {
     auto copy = ContentLoader::Copy(original);
-    if (!copy) return nullptr;
+    if (!copy)
+        return nullptr;
     copy->name = original.name + "(Clone)";
     Transform* t = copy->transform();
     if (parent) {
-        t->SetLocalPose(parent->InverseTransformPoint(position), glm::inverse(parent->rotation()) * rotation,
-                        t->localScale());
+        t->SetLocalPose(parent->InverseTransformPoint(position),
+                        glm::inverse(parent->rotation()) * rotation, t->localScale());
     } else {
         t->SetLocalPose(position, rotation, t->localScale());
     }

@@ -24,11 +24,13 @@ GameObject* Instantiate(const GameObject& original, const Vec3& position, const 
 template <typename T>
 T* Instantiate(const T& component, Transform* parent = nullptr) {
     GameObject* copy = Instantiate(*component.gameObject(), parent);
-    if (!copy) return nullptr;
+    if (!copy)
+        return nullptr;
     // The counterpart sits at the same place in the copy's component list.
     const auto& orig = component.gameObject()->Components();
     for (std::size_t i = 0; i < orig.size(); ++i)
-        if (orig[i].get() == &component) return dynamic_cast<T*>(copy->Components()[i].get());
+        if (orig[i].get() == &component)
+            return dynamic_cast<T*>(copy->Components()[i].get());
     return nullptr;
 }
 

@@ -28,8 +28,10 @@ struct Sinks {
     }
     void Rebuild() {
         std::vector<spdlog::sink_ptr> list;
-        if (consoleOn) list.push_back(console);
-        if (file) list.push_back(file);
+        if (consoleOn)
+            list.push_back(console);
+        if (file)
+            list.push_back(file);
         logger = std::make_shared<spdlog::logger>("saberduel", list.begin(), list.end());
         logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
         logger->set_level(spdlog::level::trace);
@@ -46,11 +48,16 @@ std::atomic<int> gLevel{static_cast<int>(Level::Info)};
 
 spdlog::level::level_enum ToSpd(Level level) {
     switch (level) {
-        case Level::Debug: return spdlog::level::debug;
-        case Level::Info: return spdlog::level::info;
-        case Level::Warning: return spdlog::level::warn;
-        case Level::Error: return spdlog::level::err;
-        case Level::Off: return spdlog::level::off;
+        case Level::Debug:
+            return spdlog::level::debug;
+        case Level::Info:
+            return spdlog::level::info;
+        case Level::Warning:
+            return spdlog::level::warn;
+        case Level::Error:
+            return spdlog::level::err;
+        case Level::Off:
+            return spdlog::level::off;
     }
     return spdlog::level::info;
 }
@@ -65,21 +72,26 @@ void Write(Level level, std::string_view text) {
         s.logger->log(ToSpd(level), "{}", text);
 }
 
-void SetLevel(Level level) { gLevel.store(static_cast<int>(level)); }
+void SetLevel(Level level) {
+    gLevel.store(static_cast<int>(level));
+}
 Level GetLevel() {
     // Captures see every line, so nothing is filtered before Write while one is open.
     Sinks& s = Get();
     {
         std::lock_guard lock(s.mutex);
-        if (!s.captures.empty()) return Level::Debug;
+        if (!s.captures.empty())
+            return Level::Debug;
     }
     return static_cast<Level>(gLevel.load(std::memory_order_relaxed));
 }
 
 bool ParseLevel(std::string_view name, Level& out) {
-    static const std::pair<std::string_view, Level> names[] = {
-        {"debug", Level::Debug}, {"info", Level::Info}, {"warning", Level::Warning},
-        {"error", Level::Error}, {"off", Level::Off}};
+    static const std::pair<std::string_view, Level> names[] = {{"debug", Level::Debug},
+                                                               {"info", Level::Info},
+                                                               {"warning", Level::Warning},
+                                                               {"error", Level::Error},
+                                                               {"off", Level::Off}};
     for (auto& [n, l] : names) {
         if (n == name) {
             out = l;
@@ -98,7 +110,8 @@ bool OpenFile(const std::filesystem::path& path, std::string* error) {
         s.Rebuild();
         return true;
     } catch (const std::exception& e) {
-        if (error) *error = e.what();
+        if (error)
+            *error = e.what();
         return false;
     }
 }
@@ -106,7 +119,8 @@ bool OpenFile(const std::filesystem::path& path, std::string* error) {
 void CloseFile() {
     Sinks& s = Get();
     std::lock_guard lock(s.mutex);
-    if (!s.file) return;
+    if (!s.file)
+        return;
     s.logger->flush();
     s.file.reset();
     s.Rebuild();
@@ -150,16 +164,16 @@ std::vector<Line> Capture::Lines() const {
 
 int Capture::Count(std::string_view text) const {
     std::lock_guard lock(state_->mutex);
-    return static_cast<int>(std::count_if(state_->lines.begin(), state_->lines.end(), [&](const Line& l) {
-        return l.text.find(text) != std::string::npos;
-    }));
+    return static_cast<int>(
+        std::count_if(state_->lines.begin(), state_->lines.end(),
+                      [&](const Line& l) { return l.text.find(text) != std::string::npos; }));
 }
 
 int Capture::Count(Level level, std::string_view text) const {
     std::lock_guard lock(state_->mutex);
-    return static_cast<int>(std::count_if(state_->lines.begin(), state_->lines.end(), [&](const Line& l) {
-        return l.level == level && l.text.find(text) != std::string::npos;
-    }));
+    return static_cast<int>(std::count_if(
+        state_->lines.begin(), state_->lines.end(),
+        [&](const Line& l) { return l.level == level && l.text.find(text) != std::string::npos; }));
 }
 
 int Capture::CountLevel(Level level) const {

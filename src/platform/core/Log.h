@@ -40,19 +40,23 @@ void SetConsole(bool on);
 
 template <typename... A>
 void Debug(fmt::format_string<A...> f, A&&... a) {
-    if (GetLevel() <= Level::Debug) Write(Level::Debug, fmt::format(f, std::forward<A>(a)...));
+    if (GetLevel() <= Level::Debug)
+        Write(Level::Debug, fmt::format(f, std::forward<A>(a)...));
 }
 template <typename... A>
 void Info(fmt::format_string<A...> f, A&&... a) {
-    if (GetLevel() <= Level::Info) Write(Level::Info, fmt::format(f, std::forward<A>(a)...));
+    if (GetLevel() <= Level::Info)
+        Write(Level::Info, fmt::format(f, std::forward<A>(a)...));
 }
 template <typename... A>
 void Warning(fmt::format_string<A...> f, A&&... a) {
-    if (GetLevel() <= Level::Warning) Write(Level::Warning, fmt::format(f, std::forward<A>(a)...));
+    if (GetLevel() <= Level::Warning)
+        Write(Level::Warning, fmt::format(f, std::forward<A>(a)...));
 }
 template <typename... A>
 void Error(fmt::format_string<A...> f, A&&... a) {
-    if (GetLevel() <= Level::Error) Write(Level::Error, fmt::format(f, std::forward<A>(a)...));
+    if (GetLevel() <= Level::Error)
+        Write(Level::Error, fmt::format(f, std::forward<A>(a)...));
 }
 
 /// Keeps every line written while it lives (whatever the level), for tests to read.

@@ -17,11 +17,13 @@ public:
     Ref(std::nullptr_t) {}
     /// Refers to `object` (null gives an empty Ref).
     Ref(T* object) : ptr_(object) {
-        if (object) handle_ = static_cast<const Object*>(AsObject(object))->Handle();
+        if (object)
+            handle_ = static_cast<const Object*>(AsObject(object))->Handle();
     }
     /// A Ref to a derived type converts to a Ref to its base.
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& other) : ptr_(other.Get()), handle_(other.Get() ? other.HandleRef() : nullptr) {}
+    Ref(const Ref<U>& other)
+        : ptr_(other.Get()), handle_(other.Get() ? other.HandleRef() : nullptr) {}
 
     /// The object, or null when it is gone or was never set.
     T* Get() const { return handle_ && handle_->object ? ptr_ : nullptr; }

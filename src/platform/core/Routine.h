@@ -39,8 +39,8 @@ public:
     };
 
     struct promise_type {
-        RoutineEntry* entry = nullptr;            // the started routine this frame belongs to
-        std::coroutine_handle<> continuation;     // the routine waiting for this one, if any
+        RoutineEntry* entry = nullptr;         // the started routine this frame belongs to
+        std::coroutine_handle<> continuation;  // the routine waiting for this one, if any
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -74,7 +74,8 @@ public:
 
 private:
     void Destroy() {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
         handle_ = {};
     }
     Handle handle_;
@@ -108,7 +109,9 @@ struct Seconds {
     double seconds = 0.0;
     explicit Seconds(double s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::WaitGameTime(h.promise().entry, h, seconds); }
+    void await_suspend(Routine::Handle h) const {
+        detail::WaitGameTime(h.promise().entry, h, seconds);
+    }
     void await_resume() const noexcept {}
 };
 
@@ -117,7 +120,9 @@ struct RealSeconds {
     double seconds = 0.0;
     explicit RealSeconds(double s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::WaitRealTime(h.promise().entry, h, seconds); }
+    void await_suspend(Routine::Handle h) const {
+        detail::WaitRealTime(h.promise().entry, h, seconds);
+    }
     void await_resume() const noexcept {}
 };
 
@@ -126,7 +131,9 @@ struct Until {
     std::function<bool()> predicate;
     explicit Until(std::function<bool()> p) : predicate(std::move(p)) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) { detail::WaitUntil(h.promise().entry, h, std::move(predicate)); }
+    void await_suspend(Routine::Handle h) {
+        detail::WaitUntil(h.promise().entry, h, std::move(predicate));
+    }
     void await_resume() const noexcept {}
 };
 

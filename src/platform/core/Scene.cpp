@@ -31,14 +31,17 @@ GameObject* Scene::AddRoot(std::unique_ptr<GameObject> object, int index, bool a
     go->SetSceneRecursive(this);
     go->transform()->MarkDirty();
     if (activate && go->activeSelf() && !go->activeInHierarchy()) {
-        if (World* w = World::Current()) w->ActivateTree(go);
+        if (World* w = World::Current())
+            w->ActivateTree(go);
     }
     return go;
 }
 
 std::unique_ptr<GameObject> Scene::TakeRoot(GameObject* object) {
-    auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == object; });
-    if (it == roots_.end()) return nullptr;
+    auto it =
+        std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == object; });
+    if (it == roots_.end())
+        return nullptr;
     std::unique_ptr<GameObject> out = std::move(*it);
     roots_.erase(it);
     return out;
@@ -46,13 +49,15 @@ std::unique_ptr<GameObject> Scene::TakeRoot(GameObject* object) {
 
 int Scene::RootIndex(const GameObject* object) const {
     for (std::size_t i = 0; i < roots_.size(); ++i)
-        if (roots_[i].get() == object) return static_cast<int>(i);
+        if (roots_[i].get() == object)
+            return static_cast<int>(i);
     return -1;
 }
 
 void Scene::MoveRoot(GameObject* object, int index) {
     auto owned = TakeRoot(object);
-    if (!owned) return;
+    if (!owned)
+        return;
     index = std::clamp(index, 0, static_cast<int>(roots_.size()));
     roots_.insert(roots_.begin() + index, std::move(owned));
 }

@@ -23,7 +23,9 @@ struct SceneManager::Request {
 };
 
 SceneManager::SceneManager() = default;
-SceneManager::~SceneManager() { UnloadAll(); }
+SceneManager::~SceneManager() {
+    UnloadAll();
+}
 
 bool SceneManager::LoadBuildList(const std::filesystem::path& path) {
     std::string text;
@@ -32,7 +34,8 @@ bool SceneManager::LoadBuildList(const std::filesystem::path& path) {
         return false;
     }
     Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") ||
+        !doc["scenes"].is_array()) {
         log::Error("Build list '{}': expected {{\"scenes\": [names]}}", path.string());
         return false;
     }
@@ -48,11 +51,14 @@ bool SceneManager::LoadBuildList(const std::filesystem::path& path) {
     return true;
 }
 
-void SceneManager::SetBuildList(std::vector<std::string> names) { buildList_ = std::move(names); }
+void SceneManager::SetBuildList(std::vector<std::string> names) {
+    buildList_ = std::move(names);
+}
 
 int SceneManager::BuildIndexOf(std::string_view name) const {
     for (std::size_t i = 0; i < buildList_.size(); ++i)
-        if (buildList_[i] == name) return static_cast<int>(i);
+        if (buildList_[i] == name)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -79,7 +85,8 @@ std::shared_ptr<SceneOperation> SceneManager::LoadScene(std::string_view name, L
     return op;
 }
 
-std::shared_ptr<SceneOperation> SceneManager::LoadSceneFile(const std::filesystem::path& path, LoadSceneMode mode) {
+std::shared_ptr<SceneOperation> SceneManager::LoadSceneFile(const std::filesystem::path& path,
+                                                            LoadSceneMode mode) {
     auto r = std::make_unique<Request>();
     r->kind = Request::Kind::Load;
     r->name = path.stem().string();
@@ -111,13 +118,16 @@ std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
 }
 
 void SceneManager::ProcessPending() {
-    if (pending_.empty()) return;
+    if (pending_.empty())
+        return;
     // Requests made while these complete (a load handler asking for the next scene) wait for
     // a later frame.
     std::vector<std::unique_ptr<Request>> due, later;
     for (auto& r : pending_) {
-        if (r->frame < Time::frameCount) due.push_back(std::move(r));
-        else later.push_back(std::move(r));
+        if (r->frame < Time::frameCount)
+            due.push_back(std::move(r));
+        else
+            later.push_back(std::move(r));
     }
     pending_ = std::move(later);
     for (auto& r : due) Complete(*r);
@@ -129,14 +139,16 @@ Scene* Activate(Scene* scene, std::vector<std::unique_ptr<GameObject>> roots) {
     for (auto& r : roots) placed.push_back(scene->AddRoot(std::move(r), -1, false));
     World* w = World::Current();
     for (GameObject* go : placed)
-        if (w && go->activeSelf()) w->ActivateTree(go);
+        if (w && go->activeSelf())
+            w->ActivateTree(go);
     return scene;
 }
 }  // namespace
 
 void SceneManager::Complete(Request& r) {
     if (r.kind == Request::Kind::Unload) {
-        if (Scene* s = r.target.Get()) Unload(s);
+        if (Scene* s = r.target.Get())
+            Unload(s);
         r.op->isDone = true;
         return;
     }
@@ -162,21 +174,25 @@ void SceneManager::Complete(Request& r) {
     Scene* s = scene.get();
     scenes_.push_back(std::move(scene));
     s->loaded_ = true;
-    if (r.mode == LoadSceneMode::Single || !active_) active_ = Ref<Scene>(s);
+    if (r.mode == LoadSceneMode::Single || !active_)
+        active_ = Ref<Scene>(s);
     Activate(s, std::move(built.roots));
     r.op->isDone = true;
-    log::Info("Scene '{}' loaded{}", s->name, r.mode == LoadSceneMode::Additive ? " beside the others" : "");
+    log::Info("Scene '{}' loaded{}", s->name,
+              r.mode == LoadSceneMode::Additive ? " beside the others" : "");
     sceneLoaded.Invoke(s, r.mode);
 }
 
 Scene* SceneManager::LoadSceneFromText(std::string_view json, std::string_view sceneName) {
     auto built = ContentLoader::BuildFromText(json, sceneName);
-    if (!built.parsed) return nullptr;
+    if (!built.parsed)
+        return nullptr;
     auto scene = std::make_unique<Scene>(std::string(sceneName), BuildIndexOf(sceneName));
     Scene* s = scene.get();
     scenes_.push_back(std::move(scene));
     s->loaded_ = true;
-    if (!active_) active_ = Ref<Scene>(s);
+    if (!active_)
+        active_ = Ref<Scene>(s);
     Activate(s, std::move(built.roots));
     return s;
 }
@@ -186,13 +202,15 @@ Scene* SceneManager::CreateScene(std::string_view sceneName) {
     Scene* s = scene.get();
     s->loaded_ = true;
     scenes_.push_back(std::move(scene));
-    if (!active_) active_ = Ref<Scene>(s);
+    if (!active_)
+        active_ = Ref<Scene>(s);
     return s;
 }
 
 void SceneManager::Unload(Scene* scene) {
     auto owns = [&](auto& p) { return p.get() == scene; };
-    if (std::find_if(scenes_.begin(), scenes_.end(), owns) == scenes_.end()) return;
+    if (std::find_if(scenes_.begin(), scenes_.end(), owns) == scenes_.end())
+        return;
     sceneUnloaded.Invoke(scene);
     scene->loaded_ = false;
     World* w = World::Current();
@@ -204,7 +222,8 @@ void SceneManager::Unload(Scene* scene) {
             scene->roots_.pop_back();
         }
         // DestroyNow takes the root out of the scene; anything left is dropped here.
-        if (!scene->roots_.empty() && scene->roots_.back().get() == root) scene->roots_.pop_back();
+        if (!scene->roots_.empty() && scene->roots_.back().get() == root)
+            scene->roots_.pop_back();
     }
     // Found again: an OnDestroy above may have made a scene, moving the list.
     auto it = std::find_if(scenes_.begin(), scenes_.end(), owns);
@@ -212,7 +231,8 @@ void SceneManager::Unload(Scene* scene) {
     scenes_.erase(it);
     if (active_.Get() == scene) {
         active_.Reset();
-        if (!scenes_.empty()) active_ = Ref<Scene>(scenes_.front().get());
+        if (!scenes_.empty())
+            active_ = Ref<Scene>(scenes_.front().get());
     }
 }
 
@@ -222,12 +242,14 @@ void SceneManager::UnloadAll() {
 }
 
 Scene* SceneManager::GetActiveScene() const {
-    if (Scene* s = active_.Get()) return s;
+    if (Scene* s = active_.Get())
+        return s;
     return scenes_.empty() ? nullptr : scenes_.front().get();
 }
 
 bool SceneManager::SetActiveScene(Scene* scene) {
-    if (!scene || !scene->isLoaded()) return false;
+    if (!scene || !scene->isLoaded())
+        return false;
     active_ = Ref<Scene>(scene);
     return true;
 }
@@ -239,13 +261,15 @@ std::vector<Scene*> SceneManager::LoadedScenes() const {
 }
 
 Scene* SceneManager::GetSceneAt(int index) const {
-    if (index < 0 || index >= static_cast<int>(scenes_.size())) return nullptr;
+    if (index < 0 || index >= static_cast<int>(scenes_.size()))
+        return nullptr;
     return scenes_[static_cast<std::size_t>(index)].get();
 }
 
 Scene* SceneManager::GetSceneByName(std::string_view name) const {
     for (auto& s : scenes_)
-        if (s->name == name) return s.get();
+        if (s->name == name)
+            return s.get();
     return nullptr;
 }
 

@@ -46,7 +46,8 @@ public:
     /// error line and nothing else happens (the operation reports failed).
     std::shared_ptr<SceneOperation> LoadScene(std::string_view name, LoadSceneMode mode);
     /// Asks for a scene file outside the build list (test scenes) to load.
-    std::shared_ptr<SceneOperation> LoadSceneFile(const std::filesystem::path& path, LoadSceneMode mode);
+    std::shared_ptr<SceneOperation> LoadSceneFile(const std::filesystem::path& path,
+                                                  LoadSceneMode mode);
     /// Asks for a loaded scene to unload; its objects are destroyed in a later frame.
     std::shared_ptr<SceneOperation> UnloadSceneAsync(Scene* scene);
 

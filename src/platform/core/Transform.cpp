@@ -10,14 +10,17 @@
 
 namespace sd {
 
-Transform::Transform() { name = "Transform"; }
+Transform::Transform() {
+    name = "Transform";
+}
 Transform::~Transform() {
     // Children go first so that none outlives the transform it hangs under.
     while (!children_.empty()) children_.pop_back();
 }
 
 void Transform::MarkDirty() {
-    if (dirty_) return;  // a dirty transform's whole subtree is already dirty
+    if (dirty_)
+        return;  // a dirty transform's whole subtree is already dirty
     dirty_ = true;
     for (auto& c : children_) c->transform()->MarkDirty();
 }
@@ -45,8 +48,12 @@ void Transform::SetLocalPose(const Vec3& p, const Quat& r, const Vec3& s) {
     MarkDirty();
 }
 
-Vec3 Transform::localEulerAngles() const { return math::ToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const Vec3& d) { SetLocalRotation(math::Euler(d)); }
+Vec3 Transform::localEulerAngles() const {
+    return math::ToEuler(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const Vec3& d) {
+    SetLocalRotation(math::Euler(d));
+}
 
 const Mat4& Transform::localToWorldMatrix() const {
     if (dirty_) {
@@ -57,9 +64,13 @@ const Mat4& Transform::localToWorldMatrix() const {
     return world_;
 }
 
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
-Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
+Vec3 Transform::position() const {
+    return Vec3(localToWorldMatrix()[3]);
+}
 
 Quat Transform::rotation() const {
     Quat r = localRotation_;
@@ -73,7 +84,9 @@ Vec3 Transform::lossyScale() const {
     return s;
 }
 
-Vec3 Transform::eulerAngles() const { return math::ToEuler(rotation()); }
+Vec3 Transform::eulerAngles() const {
+    return math::ToEuler(rotation());
+}
 
 void Transform::SetPosition(const Vec3& p) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
@@ -83,7 +96,9 @@ void Transform::SetRotation(const Quat& r) {
     SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * r : r);
 }
 
-void Transform::SetEulerAngles(const Vec3& d) { SetRotation(math::Euler(d)); }
+void Transform::SetEulerAngles(const Vec3& d) {
+    SetRotation(math::Euler(d));
+}
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& r) {
     if (parent_) {
@@ -97,21 +112,41 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& r) {
     MarkDirty();
 }
 
-Vec3 Transform::forward() const { return rotation() * math::Forward; }
-Vec3 Transform::up() const { return rotation() * math::Up; }
-Vec3 Transform::right() const { return rotation() * math::Right; }
-void Transform::SetForward(const Vec3& dir, const Vec3& up) { SetRotation(math::LookRotation(dir, up)); }
+Vec3 Transform::forward() const {
+    return rotation() * math::Forward;
+}
+Vec3 Transform::up() const {
+    return rotation() * math::Up;
+}
+Vec3 Transform::right() const {
+    return rotation() * math::Right;
+}
+void Transform::SetForward(const Vec3& dir, const Vec3& up) {
+    SetRotation(math::LookRotation(dir, up));
+}
 
-Vec3 Transform::TransformPoint(const Vec3& p) const { return math::MultiplyPoint(localToWorldMatrix(), p); }
+Vec3 Transform::TransformPoint(const Vec3& p) const {
+    return math::MultiplyPoint(localToWorldMatrix(), p);
+}
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
     return math::MultiplyPoint(worldToLocalMatrix(), p);
 }
-Vec3 Transform::TransformDirection(const Vec3& d) const { return rotation() * d; }
-Vec3 Transform::InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+Vec3 Transform::TransformDirection(const Vec3& d) const {
+    return rotation() * d;
+}
+Vec3 Transform::InverseTransformDirection(const Vec3& d) const {
+    return glm::inverse(rotation()) * d;
+}
 
-void Transform::Translate(const Vec3& offset) { SetPosition(position() + offset); }
-void Transform::Rotate(const Vec3& euler) { SetLocalRotation(localRotation_ * math::Euler(euler)); }
-void Transform::LookAt(const Vec3& p, const Vec3& up) { SetForward(p - position(), up); }
+void Transform::Translate(const Vec3& offset) {
+    SetPosition(position() + offset);
+}
+void Transform::Rotate(const Vec3& euler) {
+    SetLocalRotation(localRotation_ * math::Euler(euler));
+}
+void Transform::LookAt(const Vec3& p, const Vec3& up) {
+    SetForward(p - position(), up);
+}
 
 Transform* Transform::root() const {
     const Transform* t = this;
@@ -120,14 +155,16 @@ Transform* Transform::root() const {
 }
 
 Transform* Transform::GetChild(int index) const {
-    if (index < 0 || index >= childCount()) return nullptr;
+    if (index < 0 || index >= childCount())
+        return nullptr;
     return children_[static_cast<std::size_t>(index)]->transform();
 }
 
 int Transform::GetSiblingIndex() const {
     if (parent_) {
         for (std::size_t i = 0; i < parent_->children_.size(); ++i)
-            if (parent_->children_[i]->transform() == this) return static_cast<int>(i);
+            if (parent_->children_[i]->transform() == this)
+                return static_cast<int>(i);
         return 0;
     }
     Scene* s = gameObject() ? gameObject()->scene() : nullptr;
@@ -137,8 +174,10 @@ int Transform::GetSiblingIndex() const {
 void Transform::SetSiblingIndex(int index) {
     if (parent_) {
         auto& list = parent_->children_;
-        auto it = std::find_if(list.begin(), list.end(), [&](auto& g) { return g->transform() == this; });
-        if (it == list.end()) return;
+        auto it =
+            std::find_if(list.begin(), list.end(), [&](auto& g) { return g->transform() == this; });
+        if (it == list.end())
+            return;
         auto owned = std::move(*it);
         list.erase(it);
         index = std::clamp(index, 0, static_cast<int>(list.size()));
@@ -148,8 +187,12 @@ void Transform::SetSiblingIndex(int index) {
     }
 }
 
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 Transform* Transform::Find(std::string_view path) const {
     const Transform* cur = this;
@@ -170,7 +213,8 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::AddChildDormant(std::unique_ptr<GameObject> child) {
-    if (!child) return;
+    if (!child)
+        return;
     child->transform()->parent_ = this;
     child->SetSceneRecursive(gameObject() ? gameObject()->scene() : nullptr);
     child->transform()->MarkDirty();
@@ -179,13 +223,15 @@ void Transform::AddChildDormant(std::unique_ptr<GameObject> child) {
 
 bool Transform::IsChildOf(const Transform* ancestor) const {
     for (const Transform* t = this; t; t = t->parent_)
-        if (t == ancestor) return true;
+        if (t == ancestor)
+            return true;
     return false;
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     GameObject* go = gameObject();
-    if (!go || newParent == parent_) return;
+    if (!go || newParent == parent_)
+        return;
     if (newParent && newParent->IsChildOf(this)) {
         log::Error("SetParent refused: '{}' cannot go under its own descendant '{}'", go->Path(),
                    newParent->gameObject()->Path());
@@ -218,8 +264,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     } else {
         parent_ = nullptr;
         newScene = oldScene;
-        if (!newScene && World::Current()) newScene = World::Current()->Scenes().GetActiveScene();
-        if (!newScene) return;  // unreachable: an owned object has a scene
+        if (!newScene && World::Current())
+            newScene = World::Current()->Scenes().GetActiveScene();
+        if (!newScene)
+            return;  // unreachable: an owned object has a scene
         newScene->roots_.push_back(std::move(owned));
     }
     go->SetSceneRecursive(newScene);
@@ -229,8 +277,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localPosition_ = parent_->InverseTransformPoint(worldPos);
             localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * worldRot);
             Vec3 ps = parent_->lossyScale();
-            localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                               ps.z != 0 ? worldScale.z / ps.z : 0);
+            localScale_ =
+                Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                     ps.z != 0 ? worldScale.z / ps.z : 0);
         } else {
             localPosition_ = worldPos;
             localRotation_ = worldRot;
@@ -243,8 +292,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     bool parentActive = parent_ ? parent_->gameObject()->activeInHierarchy() : newScene != nullptr;
     bool nowActive = go->activeSelf() && parentActive;
     if (World* w = World::Current()) {
-        if (wasActive && !nowActive) w->DeactivateTree(go);
-        if (!wasActive && nowActive) w->ActivateTree(go);
+        if (wasActive && !nowActive)
+            w->DeactivateTree(go);
+        if (!wasActive && nowActive)
+            w->ActivateTree(go);
     }
 }
 

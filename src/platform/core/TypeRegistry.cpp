@@ -11,34 +11,41 @@ namespace sd {
 void LoadContext::Error(std::string_view what) {
     ++errors;
     std::string where = file;
-    if (!objectPath.empty()) where += ": object '" + objectPath + "'";
-    if (!component.empty()) where += ", component '" + component + "'";
-    if (!field.empty()) where += ", field '" + field + "'";
+    if (!objectPath.empty())
+        where += ": object '" + objectPath + "'";
+    if (!component.empty())
+        where += ", component '" + component + "'";
+    if (!field.empty())
+        where += ", field '" + field + "'";
     log::Error("{}: {}", where, what);
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
     for (const TypeInfo* t = this; t; t = t->base)
         for (const FieldInfo& f : t->fields)
-            if (f.name == fieldName) return &f;
+            if (f.name == fieldName)
+                return &f;
     return nullptr;
 }
 
 const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
     for (const TypeInfo* t = this; t; t = t->base)
         for (const MethodInfo& m : t->methods)
-            if (m.name == methodName) return &m;
+            if (m.name == methodName)
+                return &m;
     return nullptr;
 }
 
 bool TypeInfo::IsA(const TypeInfo* other) const {
     for (const TypeInfo* t = this; t; t = t->base)
-        if (t == other) return true;
+        if (t == other)
+            return true;
     return false;
 }
 
 void TypeInfo::ForEachField(const std::function<void(const FieldInfo&)>& f) const {
-    if (base) base->ForEachField(f);
+    if (base)
+        base->ForEachField(f);
     for (const FieldInfo& field : fields) f(field);
 }
 
@@ -71,7 +78,8 @@ const TypeInfo* TypeRegistry::Find(std::type_index type) const {
 
 bool TypeRegistry::EnumValue(std::type_index type, std::string_view member, int& out) const {
     auto it = enums_.find(type);
-    if (it == enums_.end()) return false;
+    if (it == enums_.end())
+        return false;
     for (auto& [n, v] : it->second) {
         if (n == member) {
             out = v;
@@ -85,7 +93,8 @@ namespace {
 // The address one level of the type chain expects: objects are adjusted per level, records
 // are used as they are.
 void* LevelAddress(void* base, const TypeInfo& level, bool isObject) {
-    if (!isObject) return base;
+    if (!isObject)
+        return base;
     return level.fromObject ? level.fromObject(static_cast<Object*>(base)) : base;
 }
 }  // namespace
@@ -115,7 +124,8 @@ void ReadFields(const Json& fields, void* base, const TypeInfo& info, LoadContex
             continue;
         }
         void* at = LevelAddress(base, *level, isObject);
-        if (at) found->codec->Read(it.value(), found->address(at), ctx);
+        if (at)
+            found->codec->Read(it.value(), found->address(at), ctx);
     }
     ctx.field = savedField;
 }
@@ -125,7 +135,8 @@ void CopyFields(void* dst, const void* src, const TypeInfo& info, const CopyCont
     for (const TypeInfo* t = &info; t; t = t->base) {
         void* d = LevelAddress(dst, *t, isObject);
         void* s = LevelAddress(const_cast<void*>(src), *t, isObject);
-        if (!d || !s) continue;
+        if (!d || !s)
+            continue;
         for (const FieldInfo& f : t->fields) f.codec->Copy(f.address(d), f.address(s), ctx);
     }
 }
@@ -159,7 +170,8 @@ bool ReadVec(const Json& j, float* out, int n, LoadContext& ctx) {
 bool ReadQuat(const Json& j, Quat& out, LoadContext& ctx) {
     if (j.is_array() && j.size() == 3) {
         Vec3 e;
-        if (!ReadVec(j, &e.x, 3, ctx)) return false;
+        if (!ReadVec(j, &e.x, 3, ctx))
+            return false;
         out = math::Euler(e);
         return true;
     }
@@ -183,8 +195,10 @@ bool ReadColor(const Json& j, Vec4& out, LoadContext& ctx) {
         std::string s = j.get<std::string>();
         unsigned r = 0, g = 0, b = 0, a = 255;
         bool ok = false;
-        if (s.size() == 7 && s[0] == '#') ok = std::sscanf(s.c_str() + 1, "%02x%02x%02x", &r, &g, &b) == 3;
-        if (s.size() == 9 && s[0] == '#') ok = std::sscanf(s.c_str() + 1, "%02x%02x%02x%02x", &r, &g, &b, &a) == 4;
+        if (s.size() == 7 && s[0] == '#')
+            ok = std::sscanf(s.c_str() + 1, "%02x%02x%02x", &r, &g, &b) == 3;
+        if (s.size() == 9 && s[0] == '#')
+            ok = std::sscanf(s.c_str() + 1, "%02x%02x%02x%02x", &r, &g, &b, &a) == 4;
         if (!ok) {
             ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
             return false;
@@ -194,7 +208,8 @@ bool ReadColor(const Json& j, Vec4& out, LoadContext& ctx) {
     }
     if (j.is_array() && j.size() == 3) {
         Vec3 c;
-        if (!ReadVec(j, &c.x, 3, ctx)) return false;
+        if (!ReadVec(j, &c.x, 3, ctx))
+            return false;
         out = Vec4(c, 1.0f);
         return true;
     }
@@ -207,31 +222,41 @@ Object* ReadRef(const Json& j, LoadContext& ctx) {
         return nullptr;
     }
     Object* o = ctx.resolve ? ctx.resolve(j["ref"]) : nullptr;
-    if (!o) ctx.Error("reference to a missing id " + j["ref"].dump());
+    if (!o)
+        ctx.Error("reference to a missing id " + j["ref"].dump());
     return o;
 }
 
 GameObject* GameObjectOf(Object* o) {
-    if (auto* go = dynamic_cast<GameObject*>(o)) return go;
-    if (auto* c = dynamic_cast<Component*>(o)) return c->gameObject();
+    if (auto* go = dynamic_cast<GameObject*>(o))
+        return go;
+    if (auto* c = dynamic_cast<Component*>(o))
+        return c->gameObject();
     return nullptr;
 }
 
 Object* Convert(Object* o, const std::function<bool(Object*)>& isWanted) {
-    if (!o) return nullptr;
-    if (isWanted(o)) return o;
+    if (!o)
+        return nullptr;
+    if (isWanted(o))
+        return o;
     GameObject* go = GameObjectOf(o);
-    if (!go) return nullptr;
-    if (isWanted(go)) return go;
+    if (!go)
+        return nullptr;
+    if (isWanted(go))
+        return go;
     for (auto& c : go->Components())
-        if (isWanted(c.get())) return c.get();
+        if (isWanted(c.get()))
+            return c.get();
     return nullptr;
 }
 
 std::shared_ptr<Object> LoadAsset(std::type_index type, std::string_view path, LoadContext& ctx) {
     std::string where = " (named in " + ctx.file;
-    if (!ctx.objectPath.empty()) where += ": object '" + ctx.objectPath + "'";
-    if (!ctx.field.empty()) where += ", field '" + ctx.field + "'";
+    if (!ctx.objectPath.empty())
+        where += ": object '" + ctx.objectPath + "'";
+    if (!ctx.field.empty())
+        where += ", field '" + ctx.field + "'";
     where += ")";
     return Assets::Load(type, path, where);
 }
@@ -243,7 +268,8 @@ bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx
     }
     bool ok = true;
     for (const Json& c : j) {
-        if (!c.is_object() || !c.contains("target") || !c.contains("method") || !c["method"].is_string()) {
+        if (!c.is_object() || !c.contains("target") || !c.contains("method") ||
+            !c["method"].is_string()) {
             ctx.Error("a call needs \"target\" and \"method\"");
             ok = false;
             continue;
@@ -257,7 +283,8 @@ bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx
         // The method may live on the referenced object or on any component of its game object.
         const MethodInfo* m = nullptr;
         Object* on = target;
-        if (const TypeInfo* t = target->GetTypeInfo()) m = t->FindMethod(method);
+        if (const TypeInfo* t = target->GetTypeInfo())
+            m = t->FindMethod(method);
         if (!m) {
             if (GameObject* go = GameObjectOf(target)) {
                 for (auto& comp : go->Components()) {
@@ -270,7 +297,8 @@ bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx
                 }
                 if (!m)
                     if (const TypeInfo* t = go->GetTypeInfo())
-                        if ((m = t->FindMethod(method))) on = go;
+                        if ((m = t->FindMethod(method)))
+                            on = go;
             }
         }
         if (!m) {
@@ -281,10 +309,14 @@ bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx
         BoundArg arg;
         if (c.contains("arg")) {
             const Json& a = c["arg"];
-            if (a.is_boolean()) arg = a.get<bool>();
-            else if (a.is_number_integer()) arg = a.get<int>();
-            else if (a.is_number()) arg = a.get<float>();
-            else if (a.is_string()) arg = a.get<std::string>();
+            if (a.is_boolean())
+                arg = a.get<bool>();
+            else if (a.is_number_integer())
+                arg = a.get<int>();
+            else if (a.is_number())
+                arg = a.get<float>();
+            else if (a.is_string())
+                arg = a.get<std::string>();
         }
         auto call = m->call;
         out.push_back({Ref<Object>(on), [call, arg](Object& o) { call(o, arg); }});

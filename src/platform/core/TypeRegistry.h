@@ -52,7 +52,8 @@ struct CopyContext {
     const std::unordered_map<const Object*, Object*>* remap = nullptr;
     /// The copy of `o` when it is inside the copied hierarchy, otherwise `o` itself.
     Object* Map(Object* o) const {
-        if (!o || !remap) return o;
+        if (!o || !remap)
+            return o;
         auto it = remap->find(o);
         return it == remap->end() ? o : it->second;
     }
@@ -170,7 +171,8 @@ struct CodecOps {
         if constexpr (std::is_enum_v<M>) {
             if (j.is_string()) {
                 int value = 0;
-                if (!TypeRegistry::Get().EnumValue(std::type_index(typeid(M)), j.get<std::string>(), value)) {
+                if (!TypeRegistry::Get().EnumValue(std::type_index(typeid(M)), j.get<std::string>(),
+                                                   value)) {
                     ctx.Error("unknown member '" + j.get<std::string>() + "'");
                     return false;
                 }
@@ -178,7 +180,8 @@ struct CodecOps {
                 return true;
             }
             double d = 0;
-            if (!codec::ReadNumber(j, d, ctx)) return false;
+            if (!codec::ReadNumber(j, d, ctx))
+                return false;
             v = static_cast<M>(static_cast<int>(d));
             return true;
         } else if constexpr (std::is_class_v<M>) {
@@ -204,7 +207,8 @@ struct CodecOps {
                 return;
             }
         }
-        if constexpr (std::is_copy_assignable_v<M>) d = s;
+        if constexpr (std::is_copy_assignable_v<M>)
+            d = s;
     }
 };
 
@@ -212,7 +216,8 @@ template <typename M>
 struct CodecOps<M, std::enable_if_t<std::is_arithmetic_v<M> && !std::is_same_v<M, bool>>> {
     static bool Read(const Json& j, M& v, LoadContext& ctx) {
         double d = 0;
-        if (!codec::ReadNumber(j, d, ctx)) return false;
+        if (!codec::ReadNumber(j, d, ctx))
+            return false;
         v = static_cast<M>(d);
         return true;
     }
@@ -251,24 +256,32 @@ struct CodecOps<std::string> {
 
 template <>
 struct CodecOps<Vec2> {
-    static bool Read(const Json& j, Vec2& v, LoadContext& ctx) { return codec::ReadVec(j, &v.x, 2, ctx); }
+    static bool Read(const Json& j, Vec2& v, LoadContext& ctx) {
+        return codec::ReadVec(j, &v.x, 2, ctx);
+    }
     static void Copy(Vec2& d, const Vec2& s, const CopyContext&) { d = s; }
 };
 template <>
 struct CodecOps<Vec3> {
-    static bool Read(const Json& j, Vec3& v, LoadContext& ctx) { return codec::ReadVec(j, &v.x, 3, ctx); }
+    static bool Read(const Json& j, Vec3& v, LoadContext& ctx) {
+        return codec::ReadVec(j, &v.x, 3, ctx);
+    }
     static void Copy(Vec3& d, const Vec3& s, const CopyContext&) { d = s; }
 };
 /// Vec4 fields are colours or plain 4-vectors: [r, g, b, a], [r, g, b] or "#RRGGBB(AA)".
 template <>
 struct CodecOps<Vec4> {
-    static bool Read(const Json& j, Vec4& v, LoadContext& ctx) { return codec::ReadColor(j, v, ctx); }
+    static bool Read(const Json& j, Vec4& v, LoadContext& ctx) {
+        return codec::ReadColor(j, v, ctx);
+    }
     static void Copy(Vec4& d, const Vec4& s, const CopyContext&) { d = s; }
 };
 /// Rotations: Euler degrees [x, y, z] or a quaternion {"x":..,"y":..,"z":..,"w":..}.
 template <>
 struct CodecOps<Quat> {
-    static bool Read(const Json& j, Quat& v, LoadContext& ctx) { return codec::ReadQuat(j, v, ctx); }
+    static bool Read(const Json& j, Quat& v, LoadContext& ctx) {
+        return codec::ReadQuat(j, v, ctx);
+    }
     static void Copy(Quat& d, const Quat& s, const CopyContext&) { d = s; }
 };
 
@@ -280,7 +293,8 @@ struct CodecOps<Ref<T>> {
             return true;
         }
         Object* o = codec::ReadRef(j, ctx);
-        if (!o) return false;
+        if (!o)
+            return false;
         Object* c = codec::Convert(o, [](Object* x) { return dynamic_cast<T*>(x) != nullptr; });
         if (!c) {
             ctx.Error("the referenced object has no component of the field's type");
@@ -316,10 +330,13 @@ struct CodecOps<std::shared_ptr<T>> {
         // A path that cannot be loaded is logged once by the asset layer, with this place.
         auto o = codec::LoadAsset(std::type_index(typeid(T)), j.get<std::string>(), ctx);
         v = std::dynamic_pointer_cast<T>(o);
-        if (o && !v) ctx.Error("the asset '" + j.get<std::string>() + "' has another type");
+        if (o && !v)
+            ctx.Error("the asset '" + j.get<std::string>() + "' has another type");
         return v != nullptr;
     }
-    static void Copy(std::shared_ptr<T>& d, const std::shared_ptr<T>& s, const CopyContext&) { d = s; }
+    static void Copy(std::shared_ptr<T>& d, const std::shared_ptr<T>& s, const CopyContext&) {
+        d = s;
+    }
 };
 
 template <typename M>
@@ -382,16 +399,23 @@ template <typename Arg>
 bool ArgFrom(const BoundArg& a, Arg& out) {
     using D = std::decay_t<Arg>;
     if constexpr (std::is_same_v<D, bool>) {
-        if (auto* b = std::get_if<bool>(&a)) return out = *b, true;
-        if (auto* i = std::get_if<int>(&a)) return out = *i != 0, true;
+        if (auto* b = std::get_if<bool>(&a))
+            return out = *b, true;
+        if (auto* i = std::get_if<int>(&a))
+            return out = *i != 0, true;
     } else if constexpr (std::is_enum_v<D> || std::is_integral_v<D>) {
-        if (auto* i = std::get_if<int>(&a)) return out = static_cast<D>(*i), true;
-        if (auto* f = std::get_if<float>(&a)) return out = static_cast<D>(static_cast<int>(*f)), true;
+        if (auto* i = std::get_if<int>(&a))
+            return out = static_cast<D>(*i), true;
+        if (auto* f = std::get_if<float>(&a))
+            return out = static_cast<D>(static_cast<int>(*f)), true;
     } else if constexpr (std::is_floating_point_v<D>) {
-        if (auto* f = std::get_if<float>(&a)) return out = static_cast<D>(*f), true;
-        if (auto* i = std::get_if<int>(&a)) return out = static_cast<D>(*i), true;
+        if (auto* f = std::get_if<float>(&a))
+            return out = static_cast<D>(*f), true;
+        if (auto* i = std::get_if<int>(&a))
+            return out = static_cast<D>(*i), true;
     } else if constexpr (std::is_same_v<D, std::string>) {
-        if (auto* s = std::get_if<std::string>(&a)) return out = *s, true;
+        if (auto* s = std::get_if<std::string>(&a))
+            return out = *s, true;
     }
     return false;
 }
@@ -415,7 +439,8 @@ public:
     /// A method without arguments that data-bound event calls may name.
     TypeBuilder& Method(std::string name, void (T::*method)()) {
         info_.methods.push_back({std::move(name), [method](Object& o, const BoundArg&) {
-                                     if (T* t = dynamic_cast<T*>(&o)) (t->*method)();
+                                     if (T* t = dynamic_cast<T*>(&o))
+                                         (t->*method)();
                                  }});
         return *this;
     }
@@ -428,7 +453,8 @@ public:
                                          // A bound call whose argument does not fit skips the call.
                                          return;
                                      }
-                                     if (T* t = dynamic_cast<T*>(&o)) (t->*method)(value);
+                                     if (T* t = dynamic_cast<T*>(&o))
+                                         (t->*method)(value);
                                  }});
         return *this;
     }

@@ -43,7 +43,8 @@ std::int64_t NowNs() {
 // Routine plumbing
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
-    if (auto cont = h.promise().continuation) return cont;
+    if (auto cont = h.promise().continuation)
+        return cont;
     return std::noop_coroutine();
 }
 
@@ -65,7 +66,9 @@ static void Prepare(RoutineEntry* e, std::coroutine_handle<> leaf, RoutineEntry:
     e->frame = Time::frameCount;
     e->step = Time::fixedStepCount;
 }
-void WaitFrame(RoutineEntry* e, std::coroutine_handle<> leaf) { Prepare(e, leaf, RoutineEntry::Wait::Frame); }
+void WaitFrame(RoutineEntry* e, std::coroutine_handle<> leaf) {
+    Prepare(e, leaf, RoutineEntry::Wait::Frame);
+}
 void WaitPhysicsStep(RoutineEntry* e, std::coroutine_handle<> leaf) {
     Prepare(e, leaf, RoutineEntry::Wait::Step);
 }
@@ -100,16 +103,20 @@ World::World(WorldSettings settings) : settings_(settings) {
 World::~World() {
     scenes_->UnloadAll();
     for (auto& e : routines_)
-        if (!e->dead && e->top) e->top.destroy();
+        if (!e->dead && e->top)
+            e->top.destroy();
     routines_.clear();
     scenes_.reset();
     gWorld = nullptr;
 }
 
-World* World::Current() { return gWorld; }
+World* World::Current() {
+    return gWorld;
+}
 
 void World::AddSystem(WorldSystem* system) {
-    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end())
+        systems_.push_back(system);
 }
 
 void World::RemoveSystem(WorldSystem* system) {
@@ -186,9 +193,11 @@ void World::RunStarts() {
     // Components enabled by a Start also start in this frame, before any Update.
     for (std::size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = startQueue_[i].Get();
-        if (!c) continue;
+        if (!c)
+            continue;
         c->startQueued_ = false;
-        if (!c->on_ || c->started_) continue;
+        if (!c->on_ || c->started_)
+            continue;
         c->started_ = true;
         c->Start();
     }
@@ -199,7 +208,8 @@ void World::RunFixedUpdate() {
     std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
-        if (c && c->started_) c->FixedUpdate();
+        if (c && c->started_)
+            c->FixedUpdate();
     }
 }
 
@@ -207,7 +217,8 @@ void World::RunUpdate() {
     std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
-        if (c && c->started_) c->Update();
+        if (c && c->started_)
+            c->Update();
     }
 }
 
@@ -215,7 +226,8 @@ void World::RunLateUpdate() {
     std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
-        if (c && c->started_) c->LateUpdate();
+        if (c && c->started_)
+            c->LateUpdate();
     }
     if (updateListHoles_) {
         // Close the holes left by disabled components, keeping the order of the rest.
@@ -235,7 +247,8 @@ void World::RunLateUpdate() {
 // Activation
 
 void World::Enable(Component* c) {
-    if (c->on_) return;
+    if (c->on_)
+        return;
     c->on_ = true;
     if (c != c->gameObject_->transform()) {
         c->updateSlot_ = static_cast<std::int32_t>(updateList_.size());
@@ -249,7 +262,8 @@ void World::Enable(Component* c) {
 }
 
 void World::Disable(Component* c) {
-    if (!c->on_) return;
+    if (!c->on_)
+        return;
     c->on_ = false;
     if (c->updateSlot_ >= 0) {
         updateList_[static_cast<std::size_t>(c->updateSlot_)] = nullptr;
@@ -260,35 +274,43 @@ void World::Disable(Component* c) {
 }
 
 void World::ActivateTree(GameObject* go) {
-    if (!go->activeSelf_ || go->activeInHierarchy_ || !go->scene_) return;
+    if (!go->activeSelf_ || go->activeInHierarchy_ || !go->scene_)
+        return;
     go->activeInHierarchy_ = true;
     // Per component in order: Awake, then OnEnable. A component added during this loop has
     // already been handled by AddComponent; the flags keep it from running twice.
     for (std::size_t i = 0; i < go->components_.size(); ++i) {
-        if (!go->activeInHierarchy_) return;  // an Awake deactivated the object
+        if (!go->activeInHierarchy_)
+            return;  // an Awake deactivated the object
         Component* c = go->components_[i].get();
-        if (c->destroyed_) continue;
+        if (c->destroyed_)
+            continue;
         if (!c->awoken_) {
             c->awoken_ = true;
             c->Awake();
-            if (!go->activeInHierarchy_) return;
+            if (!go->activeInHierarchy_)
+                return;
         }
-        if (c->IsEnabledSelf() && !c->on_) Enable(c);
+        if (c->IsEnabledSelf() && !c->on_)
+            Enable(c);
     }
     auto& children = go->transform_->children_;
     for (std::size_t i = 0; i < children.size(); ++i) {
-        if (!go->activeInHierarchy_) return;
+        if (!go->activeInHierarchy_)
+            return;
         ActivateTree(children[i].get());
     }
 }
 
 void World::DeactivateTree(GameObject* go) {
-    if (!go->activeInHierarchy_) return;
+    if (!go->activeInHierarchy_)
+        return;
     go->activeInHierarchy_ = false;
     for (std::size_t i = 0; i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();
         StopAllRoutines(c);
-        if (c->on_) Disable(c);
+        if (c->on_)
+            Disable(c);
     }
     auto& children = go->transform_->children_;
     for (std::size_t i = 0; i < children.size(); ++i) DeactivateTree(children[i].get());
@@ -296,17 +318,20 @@ void World::DeactivateTree(GameObject* go) {
 
 void World::ComponentAdded(Component* c) {
     GameObject* go = c->gameObject_;
-    if (!go->activeInHierarchy_) return;
+    if (!go->activeInHierarchy_)
+        return;
     if (!c->awoken_) {
         c->awoken_ = true;
         c->Awake();
     }
-    if (go->activeInHierarchy_ && c->IsEnabledSelf() && !c->on_ && !c->destroyed_) Enable(c);
+    if (go->activeInHierarchy_ && c->IsEnabledSelf() && !c->on_ && !c->destroyed_)
+        Enable(c);
 }
 
 void World::ComponentEnabledChanged(Component* c) {
     GameObject* go = c->gameObject_;
-    if (!go || !go->activeInHierarchy_ || c->destroyed_) return;
+    if (!go || !go->activeInHierarchy_ || c->destroyed_)
+        return;
     if (c->IsEnabledSelf() && !c->on_) {
         if (!c->awoken_) {
             c->awoken_ = true;
@@ -322,22 +347,26 @@ void World::ComponentEnabledChanged(Component* c) {
 // Destruction
 
 void World::RequestDestroy(Object* object, float delaySeconds) {
-    if (!object) return;
+    if (!object)
+        return;
     if (delaySeconds <= 0.0f) {
-        if (object->destroyRequested_) return;
+        if (object->destroyRequested_)
+            return;
         object->destroyRequested_ = true;
     }
     destroyQueue_.push_back({object->Handle(), Time::time + std::max(0.0f, delaySeconds)});
 }
 
 void World::RunDestruction() {
-    if (destroyQueue_.empty()) return;
+    if (destroyQueue_.empty())
+        return;
     // OnDestroy may ask for more destruction; that joins the queue and runs in this pass.
     std::size_t i = 0;
     std::vector<PendingDestroy> later;
     while (i < destroyQueue_.size()) {
         PendingDestroy p = destroyQueue_[i++];
-        if (!p.handle->object) continue;
+        if (!p.handle->object)
+            continue;
         if (p.atTime > Time::time + 1e-6) {
             later.push_back(p);
             continue;
@@ -368,7 +397,8 @@ void CallOnDestroy(World& w, GameObject* go, std::vector<Component*>& toStop) {
 }  // namespace
 
 void World::DestroyObjectNow(GameObject* go) {
-    if (go->activeInHierarchy_) DeactivateTree(go);
+    if (go->activeInHierarchy_)
+        DeactivateTree(go);
     std::vector<Component*> comps;
     CallOnDestroy(*this, go, comps);
     for (Component* c : comps) {
@@ -408,11 +438,13 @@ void World::DestroyObjectNow(GameObject* go) {
 void World::DestroyComponentNow(Component* c) {
     GameObject* go = c->gameObject_;
     if (c == go->transform_) {
-        log::Error("Destroy: the Transform of '{}' cannot be destroyed; destroy the object", go->Path());
+        log::Error("Destroy: the Transform of '{}' cannot be destroyed; destroy the object",
+                   go->Path());
         return;
     }
     StopAllRoutines(c);
-    if (c->on_) Disable(c);
+    if (c->on_)
+        Disable(c);
     if (c->awoken_ && !c->destroyed_) {
         c->destroyed_ = true;
         c->OnDestroy();
@@ -420,14 +452,16 @@ void World::DestroyComponentNow(Component* c) {
     c->destroyed_ = true;
     auto& list = go->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-    if (it != list.end()) list.erase(it);
+    if (it != list.end())
+        list.erase(it);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Routines
 
 RoutineHandle World::StartRoutine(Component* owner, Routine routine) {
-    if (!routine.Valid()) return {};
+    if (!routine.Valid())
+        return {};
     auto entry = std::make_unique<RoutineEntry>();
     RoutineEntry* e = entry.get();
     e->id = ++nextRoutineId_;
@@ -440,7 +474,8 @@ RoutineHandle World::StartRoutine(Component* owner, Routine routine) {
     ++routineLoopDepth_;
     ResumeEntry(e);
     --routineLoopDepth_;
-    if (routineLoopDepth_ == 0) CompactRoutines();
+    if (routineLoopDepth_ == 0)
+        CompactRoutines();
     return handle;
 }
 
@@ -450,22 +485,27 @@ void World::ResumeEntry(RoutineEntry* e) {
     e->predicate = nullptr;
     e->leaf.resume();
     e->running = false;
-    if (e->top.done() || e->stopRequested) FreeEntry(e);
+    if (e->top.done() || e->stopRequested)
+        FreeEntry(e);
 }
 
 void World::FreeEntry(RoutineEntry* e) {
-    if (e->dead) return;
+    if (e->dead)
+        return;
     e->dead = true;
-    if (e->top) e->top.destroy();
+    if (e->top)
+        e->top.destroy();
     e->top = {};
     e->leaf = {};
     e->predicate = nullptr;
 }
 
 void World::StopRoutine(Component* owner, RoutineHandle handle) {
-    if (!handle) return;
+    if (!handle)
+        return;
     for (auto& e : routines_) {
-        if (e->id != handle.id || e->owner != owner || e->dead) continue;
+        if (e->id != handle.id || e->owner != owner || e->dead)
+            continue;
         if (e->running) {
             e->stopRequested = true;
         } else {
@@ -477,7 +517,8 @@ void World::StopRoutine(Component* owner, RoutineHandle handle) {
 
 void World::StopAllRoutines(Component* owner) {
     for (auto& e : routines_) {
-        if (e->owner != owner || e->dead) continue;
+        if (e->owner != owner || e->dead)
+            continue;
         if (e->running) {
             e->stopRequested = true;
         } else {
@@ -489,7 +530,8 @@ void World::StopAllRoutines(Component* owner) {
 int World::RoutineCount() const {
     int n = 0;
     for (auto& e : routines_)
-        if (!e->dead) ++n;
+        if (!e->dead)
+            ++n;
     return n;
 }
 
@@ -498,28 +540,41 @@ void World::ResumeRoutines(bool physicsStep) {
     ++routineLoopDepth_;
     for (std::size_t i = 0; i < routines_.size(); ++i) {
         RoutineEntry* e = routines_[i].get();
-        if (e->dead || e->running) continue;
+        if (e->dead || e->running)
+            continue;
         bool due = false;
         if (physicsStep) {
             due = e->wait == W::Step && Time::fixedStepCount > e->step;
         } else if (Time::frameCount > e->frame) {
             switch (e->wait) {
-                case W::Frame: due = true; break;
-                case W::GameTime: due = Time::time + 1e-6 >= e->time; break;
-                case W::RealTime: due = Time::realtimeSinceStartup + 1e-6 >= e->time; break;
-                case W::Until: due = !e->predicate || e->predicate(); break;
-                default: break;
+                case W::Frame:
+                    due = true;
+                    break;
+                case W::GameTime:
+                    due = Time::time + 1e-6 >= e->time;
+                    break;
+                case W::RealTime:
+                    due = Time::realtimeSinceStartup + 1e-6 >= e->time;
+                    break;
+                case W::Until:
+                    due = !e->predicate || e->predicate();
+                    break;
+                default:
+                    break;
             }
         }
-        if (due) ResumeEntry(e);
+        if (due)
+            ResumeEntry(e);
     }
     --routineLoopDepth_;
-    if (routineLoopDepth_ == 0) CompactRoutines();
+    if (routineLoopDepth_ == 0)
+        CompactRoutines();
 }
 
 void World::CompactRoutines() {
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& e) { return e->dead; }),
-                    routines_.end());
+    routines_.erase(
+        std::remove_if(routines_.begin(), routines_.end(), [](auto& e) { return e->dead; }),
+        routines_.end());
 }
 
 }  // namespace sd

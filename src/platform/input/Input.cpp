@@ -47,11 +47,14 @@ State& S() {
 
 TouchTrack* FindTrack(int id) {
     for (auto& t : S().tracks)
-        if (t.touch.fingerId == id) return &t;
+        if (t.touch.fingerId == id)
+            return &t;
     return nullptr;
 }
 
-bool Ended(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }
+bool Ended(const Touch& t) {
+    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+}
 
 // Applies one touch event; false when it must wait for the next frame, so that every phase a
 // finger goes through is seen for at least one frame (a tap inside one frame still begins,
@@ -62,24 +65,30 @@ bool ApplyTouch(const TouchEvent& e) {
     switch (e.kind) {
         case TouchEvent::Down:
             if (t) {
-                if (Ended(t->touch)) return false;
+                if (Ended(t->touch))
+                    return false;
                 return true;  // already down: a repeated down changes nothing
             }
-            s.tracks.push_back({.touch = {.fingerId = e.id, .position = e.position, .phase = TouchPhase::Began},
-                                .startOfFrame = e.position,
-                                .beganThisFrame = true});
+            s.tracks.push_back(
+                {.touch = {.fingerId = e.id, .position = e.position, .phase = TouchPhase::Began},
+                 .startOfFrame = e.position,
+                 .beganThisFrame = true});
             return true;
         case TouchEvent::Move:
-            if (!t) return true;
-            if (t->beganThisFrame || Ended(t->touch)) return false;
+            if (!t)
+                return true;
+            if (t->beganThisFrame || Ended(t->touch))
+                return false;
             t->touch.position = e.position;
             t->touch.deltaPosition = e.position - t->startOfFrame;
             t->touch.phase = TouchPhase::Moved;
             return true;
         case TouchEvent::Up:
         case TouchEvent::Cancel:
-            if (!t) return true;
-            if (t->beganThisFrame || Ended(t->touch)) return false;
+            if (!t)
+                return true;
+            if (t->beganThisFrame || Ended(t->touch))
+                return false;
             t->touch.position = e.position;
             t->touch.deltaPosition = e.position - t->startOfFrame;
             t->touch.phase = e.kind == TouchEvent::Up ? TouchPhase::Ended : TouchPhase::Canceled;
@@ -88,18 +97,24 @@ bool ApplyTouch(const TouchEvent& e) {
     return true;
 }
 
-bool ValidKey(KeyCode k) { return k > KeyCode::None && k < KeyCode::Count; }
+bool ValidKey(KeyCode k) {
+    return k > KeyCode::None && k < KeyCode::Count;
+}
 
 KeyCode KeyByName(std::string_view name) {
-    if (auto k = ParseKeyCode(name)) return *k;
+    if (auto k = ParseKeyCode(name))
+        return *k;
     State& s = S();
-    if (s.loggedNames.insert(std::string(name)).second) log::Error("Input: unknown key name '{}'", name);
+    if (s.loggedNames.insert(std::string(name)).second)
+        log::Error("Input: unknown key name '{}'", name);
     return KeyCode::None;
 }
 
 }  // namespace
 
-void Input::Inject(const InputEvent& event) { S().queue.push_back(event); }
+void Input::Inject(const InputEvent& event) {
+    S().queue.push_back(event);
+}
 
 void Input::BeginFrame() {
     State& s = S();
@@ -132,35 +147,47 @@ void Input::BeginFrame() {
         if (auto* e = std::get_if<TouchEvent>(&ev)) {
             touch(*e);
         } else if (auto* k = std::get_if<KeyEvent>(&ev)) {
-            if (!ValidKey(k->key)) continue;
+            if (!ValidKey(k->key))
+                continue;
             auto i = static_cast<std::size_t>(k->key);
-            if (k->down && !s.key[i]) s.keyDown[i] = true;
-            if (!k->down && s.key[i]) s.keyUp[i] = true;
+            if (k->down && !s.key[i])
+                s.keyDown[i] = true;
+            if (!k->down && s.key[i])
+                s.keyUp[i] = true;
             s.key[i] = k->down;
         } else if (auto* b = std::get_if<MouseButtonEvent>(&ev)) {
-            if (b->button < 0 || b->button >= kMouseButtons) continue;
+            if (b->button < 0 || b->button >= kMouseButtons)
+                continue;
             auto i = static_cast<std::size_t>(b->button);
-            if (b->down && !s.mouse[i]) s.mouseDown[i] = true;
-            if (!b->down && s.mouse[i]) s.mouseUp[i] = true;
+            if (b->down && !s.mouse[i])
+                s.mouseDown[i] = true;
+            if (!b->down && s.mouse[i])
+                s.mouseUp[i] = true;
             s.mouse[i] = b->down;
             s.mouseDelta += b->position - s.mousePos;
             s.mousePos = b->position;
             if (b->button == 0 && s.mouseAsTouch && b->down != s.mouseTouchHeld) {
                 s.mouseTouchHeld = b->down;
-                touch({.id = 0, .position = b->position, .kind = b->down ? TouchEvent::Down : TouchEvent::Up});
+                touch({.id = 0,
+                       .position = b->position,
+                       .kind = b->down ? TouchEvent::Down : TouchEvent::Up});
             }
         } else if (auto* m = std::get_if<MouseMoveEvent>(&ev)) {
             s.mouseDelta += m->position - s.mousePos;
             s.mousePos = m->position;
-            if (s.mouseAsTouch && s.mouseTouchHeld) touch({.id = 0, .position = m->position, .kind = TouchEvent::Move});
+            if (s.mouseAsTouch && s.mouseTouchHeld)
+                touch({.id = 0, .position = m->position, .kind = TouchEvent::Move});
         } else if (auto* w = std::get_if<MouseWheelEvent>(&ev)) {
             s.wheel += w->notches;
         } else if (auto* a = std::get_if<GamepadAxisEvent>(&ev)) {
-            if (a->axis >= 0 && a->axis < kPadAxes) s.padAxis[static_cast<std::size_t>(a->axis)] = a->value;
+            if (a->axis >= 0 && a->axis < kPadAxes)
+                s.padAxis[static_cast<std::size_t>(a->axis)] = a->value;
         } else if (auto* g = std::get_if<GamepadButtonEvent>(&ev)) {
-            if (g->button < 0 || g->button >= kPadButtons) continue;
+            if (g->button < 0 || g->button >= kPadButtons)
+                continue;
             auto i = static_cast<std::size_t>(g->button);
-            if (g->down && !s.pad[i]) s.padDown[i] = true;
+            if (g->down && !s.pad[i])
+                s.padDown[i] = true;
             s.pad[i] = g->down;
         } else if (std::holds_alternative<QuitEvent>(ev)) {
             s.quit = true;
@@ -180,12 +207,17 @@ void Input::Reset() {
     S().mouseAsTouch = mouseAsTouch;
 }
 
-int Input::touchCount() { return static_cast<int>(S().touches.size()); }
+int Input::touchCount() {
+    return static_cast<int>(S().touches.size());
+}
 Touch Input::GetTouch(int index) {
     const auto& t = S().touches;
-    return index >= 0 && index < static_cast<int>(t.size()) ? t[static_cast<std::size_t>(index)] : Touch{};
+    return index >= 0 && index < static_cast<int>(t.size()) ? t[static_cast<std::size_t>(index)]
+                                                            : Touch{};
 }
-const std::vector<Touch>& Input::touches() { return S().touches; }
+const std::vector<Touch>& Input::touches() {
+    return S().touches;
+}
 
 void Input::SetMouseAsTouch(bool on) {
     State& s = S();
@@ -196,53 +228,86 @@ void Input::SetMouseAsTouch(bool on) {
     }
     s.mouseAsTouch = on;
 }
-bool Input::mouseAsTouch() { return S().mouseAsTouch; }
+bool Input::mouseAsTouch() {
+    return S().mouseAsTouch;
+}
 
-bool Input::GetKey(KeyCode key) { return ValidKey(key) && S().key[static_cast<std::size_t>(key)]; }
-bool Input::GetKeyDown(KeyCode key) { return ValidKey(key) && S().keyDown[static_cast<std::size_t>(key)]; }
-bool Input::GetKeyUp(KeyCode key) { return ValidKey(key) && S().keyUp[static_cast<std::size_t>(key)]; }
-bool Input::GetKey(std::string_view name) { return GetKey(KeyByName(name)); }
-bool Input::GetKeyDown(std::string_view name) { return GetKeyDown(KeyByName(name)); }
-bool Input::GetKeyUp(std::string_view name) { return GetKeyUp(KeyByName(name)); }
+bool Input::GetKey(KeyCode key) {
+    return ValidKey(key) && S().key[static_cast<std::size_t>(key)];
+}
+bool Input::GetKeyDown(KeyCode key) {
+    return ValidKey(key) && S().keyDown[static_cast<std::size_t>(key)];
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return ValidKey(key) && S().keyUp[static_cast<std::size_t>(key)];
+}
+bool Input::GetKey(std::string_view name) {
+    return GetKey(KeyByName(name));
+}
+bool Input::GetKeyDown(std::string_view name) {
+    return GetKeyDown(KeyByName(name));
+}
+bool Input::GetKeyUp(std::string_view name) {
+    return GetKeyUp(KeyByName(name));
+}
 bool Input::anyKey() {
     const State& s = S();
     return std::find(s.key.begin(), s.key.end(), true) != s.key.end() ||
            std::find(s.mouse.begin(), s.mouse.end(), true) != s.mouse.end();
 }
 
-bool Input::GetMouseButton(int b) { return b >= 0 && b < kMouseButtons && S().mouse[static_cast<std::size_t>(b)]; }
+bool Input::GetMouseButton(int b) {
+    return b >= 0 && b < kMouseButtons && S().mouse[static_cast<std::size_t>(b)];
+}
 bool Input::GetMouseButtonDown(int b) {
     return b >= 0 && b < kMouseButtons && S().mouseDown[static_cast<std::size_t>(b)];
 }
-bool Input::GetMouseButtonUp(int b) { return b >= 0 && b < kMouseButtons && S().mouseUp[static_cast<std::size_t>(b)]; }
-Vec2 Input::mousePosition() { return S().mousePos; }
+bool Input::GetMouseButtonUp(int b) {
+    return b >= 0 && b < kMouseButtons && S().mouseUp[static_cast<std::size_t>(b)];
+}
+Vec2 Input::mousePosition() {
+    return S().mousePos;
+}
 
 float Input::GetAxis(std::string_view name) {
     State& s = S();
     auto keys = [&](KeyCode neg1, KeyCode neg2, KeyCode pos1, KeyCode pos2, float stick) {
         float v = 0.0f;
-        if (GetKey(neg1) || GetKey(neg2)) v -= 1.0f;
-        if (GetKey(pos1) || GetKey(pos2)) v += 1.0f;
-        if (v == 0.0f) v = stick;
+        if (GetKey(neg1) || GetKey(neg2))
+            v -= 1.0f;
+        if (GetKey(pos1) || GetKey(pos2))
+            v += 1.0f;
+        if (v == 0.0f)
+            v = stick;
         return std::clamp(v, -1.0f, 1.0f);
     };
-    if (name == "Mouse X") return s.mouseDelta.x * kMouseSensitivity;
-    if (name == "Mouse Y") return s.mouseDelta.y * kMouseSensitivity;
-    if (name == "Mouse ScrollWheel") return s.wheel * 0.1f;
-    if (name == "Horizontal") return keys(KeyCode::LeftArrow, KeyCode::A, KeyCode::RightArrow, KeyCode::D, s.padAxis[0]);
-    if (name == "Vertical") return keys(KeyCode::DownArrow, KeyCode::S, KeyCode::UpArrow, KeyCode::W, s.padAxis[1]);
-    if (s.loggedNames.insert("axis:" + std::string(name)).second) log::Error("Input: unknown axis '{}'", name);
+    if (name == "Mouse X")
+        return s.mouseDelta.x * kMouseSensitivity;
+    if (name == "Mouse Y")
+        return s.mouseDelta.y * kMouseSensitivity;
+    if (name == "Mouse ScrollWheel")
+        return s.wheel * 0.1f;
+    if (name == "Horizontal")
+        return keys(KeyCode::LeftArrow, KeyCode::A, KeyCode::RightArrow, KeyCode::D, s.padAxis[0]);
+    if (name == "Vertical")
+        return keys(KeyCode::DownArrow, KeyCode::S, KeyCode::UpArrow, KeyCode::W, s.padAxis[1]);
+    if (s.loggedNames.insert("axis:" + std::string(name)).second)
+        log::Error("Input: unknown axis '{}'", name);
     return 0.0f;
 }
 
 float Input::GetGamepadAxis(int axis) {
     return axis >= 0 && axis < kPadAxes ? S().padAxis[static_cast<std::size_t>(axis)] : 0.0f;
 }
-bool Input::GetGamepadButton(int b) { return b >= 0 && b < kPadButtons && S().pad[static_cast<std::size_t>(b)]; }
+bool Input::GetGamepadButton(int b) {
+    return b >= 0 && b < kPadButtons && S().pad[static_cast<std::size_t>(b)];
+}
 bool Input::GetGamepadButtonDown(int b) {
     return b >= 0 && b < kPadButtons && S().padDown[static_cast<std::size_t>(b)];
 }
 
-bool Input::quitRequested() { return S().quit; }
+bool Input::quitRequested() {
+    return S().quit;
+}
 
 }  // namespace sd

@@ -72,8 +72,8 @@ struct GamepadButtonEvent {
 /// The player asked to close the game (the window's close button).
 struct QuitEvent {};
 
-using InputEvent = std::variant<TouchEvent, KeyEvent, MouseButtonEvent, MouseMoveEvent, MouseWheelEvent,
-                                GamepadAxisEvent, GamepadButtonEvent, QuitEvent>;
+using InputEvent = std::variant<TouchEvent, KeyEvent, MouseButtonEvent, MouseMoveEvent,
+                                MouseWheelEvent, GamepadAxisEvent, GamepadButtonEvent, QuitEvent>;
 
 class Input {
 public:

@@ -17,34 +17,59 @@ public:
 };
 
 KeyCode FromSdl(const SDL_Keysym& k) {
-    if (k.sym >= SDLK_a && k.sym <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k.sym - SDLK_a));
+    if (k.sym >= SDLK_a && k.sym <= SDLK_z)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k.sym - SDLK_a));
     if (k.sym >= SDLK_0 && k.sym <= SDLK_9)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k.sym - SDLK_0));
     if (k.scancode >= SDL_SCANCODE_F1 && k.scancode <= SDL_SCANCODE_F12)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k.scancode - SDL_SCANCODE_F1));
     switch (k.scancode) {
-        case SDL_SCANCODE_SPACE: return KeyCode::Space;
-        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return KeyCode::Return;
-        case SDL_SCANCODE_ESCAPE: case SDL_SCANCODE_AC_BACK: return KeyCode::Escape;
-        case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
-        case SDL_SCANCODE_TAB: return KeyCode::Tab;
-        case SDL_SCANCODE_DELETE: return KeyCode::Delete;
-        case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
-        case SDL_SCANCODE_RSHIFT: return KeyCode::RightShift;
-        case SDL_SCANCODE_LCTRL: return KeyCode::LeftControl;
-        case SDL_SCANCODE_RCTRL: return KeyCode::RightControl;
-        case SDL_SCANCODE_LALT: return KeyCode::LeftAlt;
-        case SDL_SCANCODE_RALT: return KeyCode::RightAlt;
-        case SDL_SCANCODE_UP: return KeyCode::UpArrow;
-        case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
-        case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
-        case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
-        case SDL_SCANCODE_MINUS: return KeyCode::Minus;
-        case SDL_SCANCODE_EQUALS: return KeyCode::Equals;
-        case SDL_SCANCODE_COMMA: return KeyCode::Comma;
-        case SDL_SCANCODE_PERIOD: return KeyCode::Period;
-        case SDL_SCANCODE_SLASH: return KeyCode::Slash;
-        default: return KeyCode::None;
+        case SDL_SCANCODE_SPACE:
+            return KeyCode::Space;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return KeyCode::Return;
+        case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_AC_BACK:
+            return KeyCode::Escape;
+        case SDL_SCANCODE_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDL_SCANCODE_TAB:
+            return KeyCode::Tab;
+        case SDL_SCANCODE_DELETE:
+            return KeyCode::Delete;
+        case SDL_SCANCODE_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return KeyCode::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return KeyCode::LeftControl;
+        case SDL_SCANCODE_RCTRL:
+            return KeyCode::RightControl;
+        case SDL_SCANCODE_LALT:
+            return KeyCode::LeftAlt;
+        case SDL_SCANCODE_RALT:
+            return KeyCode::RightAlt;
+        case SDL_SCANCODE_UP:
+            return KeyCode::UpArrow;
+        case SDL_SCANCODE_DOWN:
+            return KeyCode::DownArrow;
+        case SDL_SCANCODE_LEFT:
+            return KeyCode::LeftArrow;
+        case SDL_SCANCODE_RIGHT:
+            return KeyCode::RightArrow;
+        case SDL_SCANCODE_MINUS:
+            return KeyCode::Minus;
+        case SDL_SCANCODE_EQUALS:
+            return KeyCode::Equals;
+        case SDL_SCANCODE_COMMA:
+            return KeyCode::Comma;
+        case SDL_SCANCODE_PERIOD:
+            return KeyCode::Period;
+        case SDL_SCANCODE_SLASH:
+            return KeyCode::Slash;
+        default:
+            return KeyCode::None;
     }
 }
 
@@ -71,26 +96,32 @@ private:
     // Window points to drawable pixels with the origin at the bottom-left.
     Vec2 ToPixels(Uint32 windowId, float x, float y, bool normalised) {
         SDL_Window* w = windowId ? SDL_GetWindowFromID(windowId) : SDL_GL_GetCurrentWindow();
-        if (!w) w = SDL_GL_GetCurrentWindow();
+        if (!w)
+            w = SDL_GL_GetCurrentWindow();
         int ww = 1, wh = 1, dw = 1, dh = 1;
         if (w) {
             SDL_GetWindowSize(w, &ww, &wh);
             SDL_GL_GetDrawableSize(w, &dw, &dh);
         }
-        if (normalised) return {x * static_cast<float>(dw), static_cast<float>(dh) - y * static_cast<float>(dh)};
+        if (normalised)
+            return {x * static_cast<float>(dw),
+                    static_cast<float>(dh) - y * static_cast<float>(dh)};
         float sx = static_cast<float>(dw) / static_cast<float>(std::max(ww, 1));
         float sy = static_cast<float>(dh) / static_cast<float>(std::max(wh, 1));
         return {x * sx, static_cast<float>(dh) - y * sy};
     }
 
     int FingerSlot(SDL_FingerID f, bool create) {
-        if (auto it = fingers_.find(f); it != fingers_.end()) return it->second;
-        if (!create) return -1;
+        if (auto it = fingers_.find(f); it != fingers_.end())
+            return it->second;
+        if (!create)
+            return -1;
         int slot = 0;
         for (bool taken = true; taken; ++slot) {
             taken = false;
             for (auto& [k, v] : fingers_) taken = taken || v == slot;
-            if (!taken) break;
+            if (!taken)
+                break;
         }
         fingers_[f] = slot;
         return slot;
@@ -98,29 +129,39 @@ private:
 
     void Translate(const SDL_Event& e) {
         switch (e.type) {
-            case SDL_QUIT: Input::Inject(QuitEvent{}); break;
+            case SDL_QUIT:
+                Input::Inject(QuitEvent{});
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (e.key.repeat) break;
+                if (e.key.repeat)
+                    break;
                 if (KeyCode k = FromSdl(e.key.keysym); k != KeyCode::None)
                     Input::Inject(KeyEvent{.key = k, .down = e.type == SDL_KEYDOWN});
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                        : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
-                if (b < 0) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID)
+                    break;
+                int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                        : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                        : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                               : -1;
+                if (b < 0)
+                    break;
                 Input::Inject(MouseButtonEvent{
                     .button = b,
                     .down = e.type == SDL_MOUSEBUTTONDOWN,
-                    .position = ToPixels(e.button.windowID, static_cast<float>(e.button.x), static_cast<float>(e.button.y), false)});
+                    .position = ToPixels(e.button.windowID, static_cast<float>(e.button.x),
+                                         static_cast<float>(e.button.y), false)});
                 break;
             }
             case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                if (e.motion.which == SDL_TOUCH_MOUSEID)
+                    break;
                 Input::Inject(MouseMoveEvent{
-                    .position = ToPixels(e.motion.windowID, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), false)});
+                    .position = ToPixels(e.motion.windowID, static_cast<float>(e.motion.x),
+                                         static_cast<float>(e.motion.y), false)});
                 break;
             case SDL_MOUSEWHEEL:
                 Input::Inject(MouseWheelEvent{.notches = e.wheel.preciseY});
@@ -129,11 +170,17 @@ private:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 int slot = FingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-                if (slot < 0) break;
-                auto kind = e.type == SDL_FINGERDOWN ? TouchEvent::Down : e.type == SDL_FINGERUP ? TouchEvent::Up
-                                                                                                 : TouchEvent::Move;
-                Input::Inject(TouchEvent{.id = slot, .position = ToPixels(e.tfinger.windowID, e.tfinger.x, e.tfinger.y, true), .kind = kind});
-                if (e.type == SDL_FINGERUP) fingers_.erase(e.tfinger.fingerId);
+                if (slot < 0)
+                    break;
+                auto kind = e.type == SDL_FINGERDOWN ? TouchEvent::Down
+                            : e.type == SDL_FINGERUP ? TouchEvent::Up
+                                                     : TouchEvent::Move;
+                Input::Inject(TouchEvent{
+                    .id = slot,
+                    .position = ToPixels(e.tfinger.windowID, e.tfinger.x, e.tfinger.y, true),
+                    .kind = kind});
+                if (e.type == SDL_FINGERUP)
+                    fingers_.erase(e.tfinger.fingerId);
                 break;
             }
             case SDL_CONTROLLERDEVICEADDED:
@@ -150,15 +197,18 @@ private:
                 float v = static_cast<float>(e.caxis.value) / 32767.0f;
                 int axis = e.caxis.axis;
                 // Sticks read Y up, as every other axis of the game does.
-                if (axis == SDL_CONTROLLER_AXIS_LEFTY || axis == SDL_CONTROLLER_AXIS_RIGHTY) v = -v;
+                if (axis == SDL_CONTROLLER_AXIS_LEFTY || axis == SDL_CONTROLLER_AXIS_RIGHTY)
+                    v = -v;
                 Input::Inject(GamepadAxisEvent{.axis = axis, .value = std::clamp(v, -1.0f, 1.0f)});
                 break;
             }
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP:
-                Input::Inject(GamepadButtonEvent{.button = e.cbutton.button, .down = e.type == SDL_CONTROLLERBUTTONDOWN});
+                Input::Inject(GamepadButtonEvent{.button = e.cbutton.button,
+                                                 .down = e.type == SDL_CONTROLLERBUTTONDOWN});
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -173,8 +223,10 @@ InputSystem::~InputSystem() = default;
 
 std::unique_ptr<InputSystem> InputSystem::Create(bool sdl) {
     std::unique_ptr<Backend> b;
-    if (sdl) b = std::make_unique<SdlBackend>();
-    else b = std::make_unique<NullBackend>();
+    if (sdl)
+        b = std::make_unique<SdlBackend>();
+    else
+        b = std::make_unique<NullBackend>();
     return std::unique_ptr<InputSystem>(new InputSystem(std::move(b)));
 }
 

@@ -19,10 +19,13 @@ void Random::Seed(std::uint64_t seed) {
     Gen().engine.seed(seed);
 }
 
-std::uint64_t Random::CurrentSeed() { return Gen().seed; }
+std::uint64_t Random::CurrentSeed() {
+    return Gen().seed;
+}
 
 int Random::Range(int min, int max) {
-    if (max <= min) return min;
+    if (max <= min)
+        return min;
     // Drawn by hand rather than with std::uniform_int_distribution so a seed repeats the same
     // fight on every standard library.
     std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
@@ -40,12 +43,15 @@ float Random::Value() {
     return static_cast<float>(static_cast<double>(r) / 16777215.0);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 Vec3 Random::InsideUnitSphere() {
     for (;;) {
         Vec3 p(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
-        if (glm::dot(p, p) <= 1.0f) return p;
+        if (glm::dot(p, p) <= 1.0f)
+            return p;
     }
 }
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <map>
 
-#include "platform/model/detail/TinyGltf.h"
 #include "platform/model/detail/FileExtension.h"
+#include "platform/model/detail/TinyGltf.h"
 
 namespace sd::model {
 

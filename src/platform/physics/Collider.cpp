@@ -13,12 +13,15 @@ namespace sd {
 namespace {
 void Unregister(Collider& c, bool sendExits) {
     auto& s = c.State();
-    if (!s.registered) return;
+    if (!s.registered)
+        return;
     PhysicsWorld* pw = PhysicsWorld::Current();
     s.registered = false;
-    if (!pw) return;
+    if (!pw)
+        return;
     auto& w = pw->State();
-    if (sendExits) w.EndContactsOf(c);
+    if (sendExits)
+        w.EndContactsOf(c);
     w.RemoveCollider(c);
     w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), &c), w.colliders.end());
     s.shape.reset();
@@ -33,24 +36,32 @@ bool Bounds::Contains(const Vec3& p) const {
 
 Collider::Collider() : state_(std::make_unique<detail::ColliderState>()) {}
 
-Collider::~Collider() { Unregister(*this, false); }
+Collider::~Collider() {
+    Unregister(*this, false);
+}
 
 void Collider::Awake() {}
 
 void Collider::OnEnable() {
     PhysicsWorld* pw = PhysicsWorld::Current();
-    if (!pw || state_->registered) return;
+    if (!pw || state_->registered)
+        return;
     state_->registered = true;
     ++state_->generation;
     pw->State().colliders.push_back(this);
 }
 
-void Collider::OnDisable() { Unregister(*this, true); }
+void Collider::OnDisable() {
+    Unregister(*this, true);
+}
 
-void Collider::OnDestroy() { Unregister(*this, true); }
+void Collider::OnDestroy() {
+    Unregister(*this, true);
+}
 
 Rigidbody* Collider::attachedRigidbody() const {
-    if (state_->registered) return state_->body;
+    if (state_->registered)
+        return state_->body;
     return gameObject() ? gameObject()->GetComponentInParent<Rigidbody>() : nullptr;
 }
 
@@ -60,16 +71,19 @@ const PhysicsMaterial& Collider::material() const {
 }
 
 bool Collider::HasShape() const {
-    if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && state_->registered) pw->Sync();
+    if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && state_->registered)
+        pw->Sync();
     return state_->shape != nullptr;
 }
 
 Bounds Collider::bounds() const {
-    if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && state_->registered) pw->Sync();
+    if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && state_->registered)
+        pw->Sync();
     btTransform pose = detail::ColliderWorldPose(*this);
     Bounds b;
     b.center = detail::FromBt(pose.getOrigin());
-    if (!state_->shape) return b;
+    if (!state_->shape)
+        return b;
     btVector3 lo, hi;
     state_->shape->getAabb(pose, lo, hi);
     b.center = detail::FromBt((lo + hi) * 0.5f);
@@ -77,7 +91,9 @@ Bounds Collider::bounds() const {
     return b;
 }
 
-Vec3 Collider::ClosestPoint(const Vec3& point) const { return Physics::ClosestPoint(point, *this); }
+Vec3 Collider::ClosestPoint(const Vec3& point) const {
+    return Physics::ClosestPoint(point, *this);
+}
 
 ShapeDesc BoxCollider::Describe() const {
     ShapeDesc d;

@@ -11,26 +11,32 @@ ConvexHull BuildConvexHull(const std::vector<Vec3>& points) {
     // Distinct points first: a cut piece often repeats its cap's rim vertices.
     std::vector<Vec3> unique;
     for (const Vec3& p : points) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            continue;
         bool seen = false;
         for (const Vec3& q : unique)
             if (glm::dot(p - q, p - q) < 1e-12f) {
                 seen = true;
                 break;
             }
-        if (!seen) unique.push_back(p);
-        if (unique.size() >= 4 && unique.size() > 64) break;  // enough to know it is not degenerate
+        if (!seen)
+            unique.push_back(p);
+        if (unique.size() >= 4 && unique.size() > 64)
+            break;  // enough to know it is not degenerate
     }
     if (unique.size() < 4) {
-        hull.error = "a convex hull needs at least four distinct points, it got " + std::to_string(unique.size());
+        hull.error = "a convex hull needs at least four distinct points, it got " +
+                     std::to_string(unique.size());
         return hull;
     }
     std::vector<float> coords;
     coords.reserve(points.size() * 3);
     for (const Vec3& p : points)
-        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) coords.insert(coords.end(), {p.x, p.y, p.z});
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+            coords.insert(coords.end(), {p.x, p.y, p.z});
     btConvexHullComputer computer;
-    computer.compute(coords.data(), 3 * static_cast<int>(sizeof(float)), static_cast<int>(coords.size() / 3), 0.0f, 0.0f);
+    computer.compute(coords.data(), 3 * static_cast<int>(sizeof(float)),
+                     static_cast<int>(coords.size() / 3), 0.0f, 0.0f);
     if (computer.vertices.size() < 4 || computer.faces.size() < 4) {
         hull.error = "the points lie in one plane or on one line";
         return hull;
@@ -54,9 +60,11 @@ ConvexHull BuildConvexHull(const std::vector<Vec3>& points) {
         btVector3 normal(0, 0, 0);
         for (std::size_t i = 1; i + 1 < corners.size(); ++i)
             normal += (corners[i] - corners[0]).cross(corners[i + 1] - corners[0]);
-        if (normal.length2() < 1e-20f) continue;
+        if (normal.length2() < 1e-20f)
+            continue;
         normal.normalize();
-        if (normal.dot(centroid - corners[0]) > 0) normal = -normal;  // always pointing out
+        if (normal.dot(centroid - corners[0]) > 0)
+            normal = -normal;  // always pointing out
         hull.planes.emplace_back(normal.x(), normal.y(), normal.z(), -normal.dot(corners[0]));
     }
     if (hull.planes.size() < 4) {

@@ -10,10 +10,12 @@ namespace sd {
 namespace {
 void Unregister(Joint& j) {
     auto& s = j.State();
-    if (!s.registered) return;
+    if (!s.registered)
+        return;
     s.registered = false;
     PhysicsWorld* pw = PhysicsWorld::Current();
-    if (!pw) return;
+    if (!pw)
+        return;
     auto& w = pw->State();
     w.RemoveJoint(j);
     w.joints.erase(std::remove(w.joints.begin(), w.joints.end(), &j), w.joints.end());
@@ -22,29 +24,42 @@ void Unregister(Joint& j) {
 
 Joint::Joint() : state_(std::make_unique<detail::JointState>()) {}
 
-Joint::~Joint() { Unregister(*this); }
+Joint::~Joint() {
+    Unregister(*this);
+}
 
 void Joint::OnEnable() {
     PhysicsWorld* pw = PhysicsWorld::Current();
-    if (!pw || state_->registered || state_->broken) return;
+    if (!pw || state_->registered || state_->broken)
+        return;
     state_->registered = true;
     state_->dirty = true;
     pw->State().joints.push_back(this);
 }
 
-void Joint::OnDisable() { Unregister(*this); }
+void Joint::OnDisable() {
+    Unregister(*this);
+}
 
-void Joint::OnDestroy() { Unregister(*this); }
+void Joint::OnDestroy() {
+    Unregister(*this);
+}
 
 void Joint::SetConnectedBody(Rigidbody* body) {
     connectedBody = Ref<Rigidbody>(body);
     state_->dirty = true;
 }
 
-Vec3 Joint::currentForce() const { return state_->force; }
+Vec3 Joint::currentForce() const {
+    return state_->force;
+}
 
-Vec3 Joint::currentTorque() const { return state_->torque; }
+Vec3 Joint::currentTorque() const {
+    return state_->torque;
+}
 
-bool Joint::IsBroken() const { return state_->broken; }
+bool Joint::IsBroken() const {
+    return state_->broken;
+}
 
 }  // namespace sd

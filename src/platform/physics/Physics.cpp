@@ -38,7 +38,8 @@ Settings BuiltInSettings() {
     // A fighter's body capsule overlaps its own bone colliders all the time.
     s.collides[8] &= ~(1u << 9);
     s.collides[9] &= ~(1u << 8);
-    s.tags = {"Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player", "GameController", "Leg"};
+    s.tags = {"Untagged",   "Respawn", "Finish",         "EditorOnly",
+              "MainCamera", "Player",  "GameController", "Leg"};
     return s;
 }
 }  // namespace
@@ -56,24 +57,28 @@ Settings& PhysicsSettings() {
 int LayerMask::NameToLayer(std::string_view name) {
     const auto& names = detail::PhysicsSettings().layerNames;
     for (int i = 0; i < 32; ++i)
-        if (!name.empty() && names[static_cast<std::size_t>(i)] == name) return i;
+        if (!name.empty() && names[static_cast<std::size_t>(i)] == name)
+            return i;
     return -1;
 }
 
 std::string LayerMask::LayerToName(int layer) {
-    if (layer < 0 || layer > 31) return {};
+    if (layer < 0 || layer > 31)
+        return {};
     return detail::PhysicsSettings().layerNames[static_cast<std::size_t>(layer)];
 }
 
 int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
     unsigned mask = 0;
     for (auto n : names)
-        if (int l = NameToLayer(n); l >= 0) mask |= 1u << l;
+        if (int l = NameToLayer(n); l >= 0)
+            mask |= 1u << l;
     return static_cast<int>(mask);
 }
 
 bool Physics::GetIgnoreLayerCollision(int a, int b) {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    if (a < 0 || a > 31 || b < 0 || b > 31)
+        return false;
     return !((detail::PhysicsSettings().collides[static_cast<std::size_t>(a)] >> b) & 1u);
 }
 
@@ -84,8 +89,10 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
     }
     auto& c = detail::PhysicsSettings().collides;
     auto set = [&](int x, int y) {
-        if (ignore) c[static_cast<std::size_t>(x)] &= ~(1u << y);
-        else c[static_cast<std::size_t>(x)] |= 1u << y;
+        if (ignore)
+            c[static_cast<std::size_t>(x)] &= ~(1u << y);
+        else
+            c[static_cast<std::size_t>(x)] |= 1u << y;
     };
     set(a, b);
     set(b, a);
@@ -100,7 +107,8 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
 }
 
 void Physics::SetLayerName(int layer, std::string name) {
-    if (layer < 0 || layer > 31) return;
+    if (layer < 0 || layer > 31)
+        return;
     detail::PhysicsSettings().layerNames[static_cast<std::size_t>(layer)] = std::move(name);
 }
 
@@ -109,7 +117,9 @@ bool Physics::IsTagDefined(std::string_view tag) {
     return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
-const std::vector<std::string>& Physics::Tags() { return detail::PhysicsSettings().tags; }
+const std::vector<std::string>& Physics::Tags() {
+    return detail::PhysicsSettings().tags;
+}
 
 void Physics::ResetSettings() {
     detail::PhysicsSettings() = detail::BuiltInSettings();
@@ -121,11 +131,13 @@ bool Physics::LoadSettings(const Json& doc, std::string_view file) {
         log::Error("{}: {}", file, what);
         return false;
     };
-    if (!doc.is_object()) return fail("expected an object");
+    if (!doc.is_object())
+        return fail("expected an object");
     detail::Settings s;
     s.collides.fill(~0u);
     if (auto it = doc.find("layers"); it != doc.end()) {
-        if (!it->is_object()) return fail("\"layers\" must map layer numbers to names");
+        if (!it->is_object())
+            return fail("\"layers\" must map layer numbers to names");
         for (auto& [key, value] : it->items()) {
             int index = -1;
             try {
@@ -140,44 +152,55 @@ bool Physics::LoadSettings(const Json& doc, std::string_view file) {
         s.layerNames = detail::PhysicsSettings().layerNames;
     }
     auto layerOf = [&](const Json& j) -> int {
-        if (j.is_number_integer()) return j.get<int>();
-        if (!j.is_string()) return -1;
+        if (j.is_number_integer())
+            return j.get<int>();
+        if (!j.is_string())
+            return -1;
         for (int i = 0; i < 32; ++i)
-            if (s.layerNames[static_cast<std::size_t>(i)] == j.get<std::string>()) return i;
+            if (s.layerNames[static_cast<std::size_t>(i)] == j.get<std::string>())
+                return i;
         return -1;
     };
     if (auto it = doc.find("ignoreCollisions"); it != doc.end()) {
-        if (!it->is_array()) return fail("\"ignoreCollisions\" must be a list of layer pairs");
+        if (!it->is_array())
+            return fail("\"ignoreCollisions\" must be a list of layer pairs");
         for (const Json& pair : *it) {
-            if (!pair.is_array() || pair.size() != 2) return fail("each ignored pair must list two layers");
+            if (!pair.is_array() || pair.size() != 2)
+                return fail("each ignored pair must list two layers");
             int a = layerOf(pair[0]), b = layerOf(pair[1]);
-            if (a < 0 || a > 31 || b < 0 || b > 31) return fail("ignored pair " + pair.dump() + " names an unknown layer");
+            if (a < 0 || a > 31 || b < 0 || b > 31)
+                return fail("ignored pair " + pair.dump() + " names an unknown layer");
             s.collides[static_cast<std::size_t>(a)] &= ~(1u << b);
             s.collides[static_cast<std::size_t>(b)] &= ~(1u << a);
         }
     }
     if (auto it = doc.find("tags"); it != doc.end()) {
-        if (!it->is_array()) return fail("\"tags\" must be a list of names");
+        if (!it->is_array())
+            return fail("\"tags\" must be a list of names");
         for (const Json& t : *it) {
-            if (!t.is_string()) return fail("each tag must be a text");
+            if (!t.is_string())
+                return fail("each tag must be a text");
             s.tags.push_back(t.get<std::string>());
         }
     } else {
         s.tags = detail::PhysicsSettings().tags;
     }
     if (auto it = doc.find("gravity"); it != doc.end()) {
-        if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() || !(*it)[2].is_number())
+        if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() ||
+            !(*it)[2].is_number())
             return fail("\"gravity\" must be [x, y, z] in m/s^2");
         s.gravity = Vec3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
     }
     bool hitTriggers = queriesHitTriggers;
     if (auto it = doc.find("queriesHitTriggers"); it != doc.end()) {
-        if (!it->is_boolean()) return fail("\"queriesHitTriggers\" must be true or false");
+        if (!it->is_boolean())
+            return fail("\"queriesHitTriggers\" must be true or false");
         hitTriggers = it->get<bool>();
     }
     detail::PhysicsSettings() = s;
     queriesHitTriggers = hitTriggers;
-    if (PhysicsWorld* pw = PhysicsWorld::Current()) pw->SetGravity(s.gravity);
+    if (PhysicsWorld* pw = PhysicsWorld::Current())
+        pw->SetGravity(s.gravity);
     return true;
 }
 
@@ -198,21 +221,25 @@ bool Physics::LoadSettingsFile(const std::string& path) {
 }
 
 Vec3 Physics::gravity() {
-    if (PhysicsWorld* pw = PhysicsWorld::Current()) return pw->gravity();
+    if (PhysicsWorld* pw = PhysicsWorld::Current())
+        return pw->gravity();
     return detail::PhysicsSettings().gravity;
 }
 
 void Physics::SetGravity(const Vec3& g) {
     detail::PhysicsSettings().gravity = g;
-    if (PhysicsWorld* pw = PhysicsWorld::Current()) pw->SetGravity(g);
+    if (PhysicsWorld* pw = PhysicsWorld::Current())
+        pw->SetGravity(g);
 }
 
 void Physics::Simulate(float dt) {
-    if (PhysicsWorld* pw = PhysicsWorld::Current()) pw->Step(dt);
+    if (PhysicsWorld* pw = PhysicsWorld::Current())
+        pw->Step(dt);
 }
 
 void Physics::SyncTransforms() {
-    if (PhysicsWorld* pw = PhysicsWorld::Current()) pw->Sync();
+    if (PhysicsWorld* pw = PhysicsWorld::Current())
+        pw->Sync();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -227,8 +254,10 @@ struct Filter {
     int mask = LayerMask::AllLayers;
     bool triggers = true;
     bool Accepts(const Collider* c) const {
-        if (!c || !c->gameObject()) return false;
-        if (c->isTrigger && !triggers) return false;
+        if (!c || !c->gameObject())
+            return false;
+        if (c->isTrigger && !triggers)
+            return false;
         return (static_cast<unsigned>(mask) >> c->gameObject()->layer) & 1u;
     }
 };
@@ -241,7 +270,8 @@ Filter MakeFilter(int mask, QueryTriggerInteraction q) {
 
 detail::WorldState* ReadyWorld() {
     PhysicsWorld* pw = PhysicsWorld::Current();
-    if (!pw) return nullptr;
+    if (!pw)
+        return nullptr;
     pw->Sync();
     return &pw->State();
 }
@@ -261,7 +291,8 @@ RaycastHit MakeHit(Collider* c, const Vec3& point, const Vec3& normal, float dis
 void AddHit(std::vector<RaycastHit>& hits, const RaycastHit& h) {
     for (auto& e : hits)
         if (e.collider == h.collider) {
-            if (h.distance < e.distance) e = h;
+            if (h.distance < e.distance)
+                e = h;
             return;
         }
     hits.push_back(h);
@@ -285,15 +316,18 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     std::vector<RaycastHit> hits;
 
     bool needsCollision(btBroadphaseProxy*) const override { return true; }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
         btVector3 n;
         Collider* c = ResolveHit(world, r.m_collisionObject, r.m_localShapeInfo, r.m_hitNormalLocal,
                                  normalInWorldSpace, n);
-        if (!filter.Accepts(c)) return m_closestHitFraction;
+        if (!filter.Accepts(c))
+            return m_closestHitFraction;
         btVector3 p = from.lerp(to, r.m_hitFraction);
         AddHit(hits, MakeHit(c, detail::FromBt(p), detail::FromBt(n), r.m_hitFraction * length));
         m_collisionObject = r.m_collisionObject;
-        if (!all) m_closestHitFraction = r.m_hitFraction;
+        if (!all)
+            m_closestHitFraction = r.m_hitFraction;
         return m_closestHitFraction;
     }
 };
@@ -306,26 +340,33 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
     std::vector<RaycastHit> hits;
 
     bool needsCollision(btBroadphaseProxy*) const override { return true; }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                             bool normalInWorldSpace) override {
         btVector3 n;
-        Collider* c = ResolveHit(world, r.m_hitCollisionObject, r.m_localShapeInfo, r.m_hitNormalLocal,
-                                 normalInWorldSpace, n);
-        if (!filter.Accepts(c)) return m_closestHitFraction;
-        AddHit(hits, MakeHit(c, detail::FromBt(r.m_hitPointLocal), detail::FromBt(n), r.m_hitFraction * length));
-        if (!all) m_closestHitFraction = r.m_hitFraction;
+        Collider* c = ResolveHit(world, r.m_hitCollisionObject, r.m_localShapeInfo,
+                                 r.m_hitNormalLocal, normalInWorldSpace, n);
+        if (!filter.Accepts(c))
+            return m_closestHitFraction;
+        AddHit(hits, MakeHit(c, detail::FromBt(r.m_hitPointLocal), detail::FromBt(n),
+                             r.m_hitFraction * length));
+        if (!all)
+            m_closestHitFraction = r.m_hitFraction;
         return m_closestHitFraction;
     }
 };
 
 void SortByDistance(std::vector<RaycastHit>& hits) {
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        return a.distance < b.distance;
+    });
 }
 
 std::vector<RaycastHit> Ray(const Vec3& origin, const Vec3& direction, float maxDistance, int mask,
                             QueryTriggerInteraction q, bool all) {
     detail::WorldState* w = ReadyWorld();
     Vec3 dir = math::Normalize(direction);
-    if (!w || !(maxDistance > 0.0f) || glm::length(dir) == 0.0f) return {};
+    if (!w || !(maxDistance > 0.0f) || glm::length(dir) == 0.0f)
+        return {};
     float length = std::min(maxDistance, kFar);
     RayCollector cb;
     cb.world = w;
@@ -339,12 +380,14 @@ std::vector<RaycastHit> Ray(const Vec3& origin, const Vec3& direction, float max
     return cb.hits;
 }
 
-std::vector<RaycastHit> Sweep(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, int mask,
-                              QueryTriggerInteraction q, bool all) {
+std::vector<RaycastHit> Sweep(const Vec3& origin, float radius, const Vec3& direction,
+                              float maxDistance, int mask, QueryTriggerInteraction q, bool all) {
     detail::WorldState* w = ReadyWorld();
     Vec3 dir = math::Normalize(direction);
-    if (!w || !(maxDistance > 0.0f) || glm::length(dir) == 0.0f) return {};
-    if (!(radius > 0.0f)) return Ray(origin, direction, maxDistance, mask, q, all);
+    if (!w || !(maxDistance > 0.0f) || glm::length(dir) == 0.0f)
+        return {};
+    if (!(radius > 0.0f))
+        return Ray(origin, direction, maxDistance, mask, q, all);
     float length = std::min(maxDistance, kFar);
     btSphereShape sphere(radius);
     SweepCollector cb;
@@ -361,28 +404,32 @@ std::vector<RaycastHit> Sweep(const Vec3& origin, float radius, const Vec3& dire
 
 }  // namespace
 
-bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, int layerMask,
-                      QueryTriggerInteraction triggers) {
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggerInteraction triggers) {
     auto hits = Ray(origin, direction, maxDistance, layerMask, triggers, false);
-    if (hits.empty()) return false;
+    if (hits.empty())
+        return false;
     hit = hits.front();
     return true;
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, int layerMask,
+std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction,
+                                            float maxDistance, int layerMask,
                                             QueryTriggerInteraction triggers) {
     return Ray(origin, direction, maxDistance, layerMask, triggers, true);
 }
 
-bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit, float maxDistance,
-                         int layerMask, QueryTriggerInteraction triggers) {
+bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
+                         float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
     auto hits = Sweep(origin, radius, direction, maxDistance, layerMask, triggers, false);
-    if (hits.empty()) return false;
+    if (hits.empty())
+        return false;
     hit = hits.front();
     return true;
 }
 
-std::vector<RaycastHit> Physics::SphereCastAll(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+std::vector<RaycastHit> Physics::SphereCastAll(const Vec3& origin, float radius,
+                                               const Vec3& direction, float maxDistance,
                                                int layerMask, QueryTriggerInteraction triggers) {
     return Sweep(origin, radius, direction, maxDistance, layerMask, triggers, true);
 }
@@ -390,7 +437,8 @@ std::vector<RaycastHit> Physics::SphereCastAll(const Vec3& origin, float radius,
 std::vector<Collider*> Physics::OverlapSphere(const Vec3& centre, float radius, int layerMask,
                                               QueryTriggerInteraction triggers) {
     detail::WorldState* w = ReadyWorld();
-    if (!w || !(radius > 0.0f)) return {};
+    if (!w || !(radius > 0.0f))
+        return {};
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
@@ -401,13 +449,16 @@ std::vector<Collider*> Physics::OverlapSphere(const Vec3& centre, float radius, 
         Filter filter;
         std::vector<Collider*> found;
         bool needsCollision(btBroadphaseProxy*) const override { return true; }
-        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                                 const btCollisionObjectWrapper* w1, int, int i1) override {
-            if (cp.getDistance() > 1e-4f) return 0;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                                 int i0, const btCollisionObjectWrapper* w1, int, int i1) override {
+            if (cp.getDistance() > 1e-4f)
+                return 0;
             bool probeFirst = w0->getCollisionObject() == probe;
-            Collider* c = world->Resolve(probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
-                                         probeFirst ? i1 : i0);
-            if (filter.Accepts(c) && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+            Collider* c =
+                world->Resolve(probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
+                               probeFirst ? i1 : i0);
+            if (filter.Accepts(c) && std::find(found.begin(), found.end(), c) == found.end())
+                found.push_back(c);
             return 0;
         }
     } cb;
@@ -419,9 +470,11 @@ std::vector<Collider*> Physics::OverlapSphere(const Vec3& centre, float radius, 
 }
 
 Vec3 Physics::ClosestPoint(const Vec3& point, const Collider& collider) {
-    if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && collider.State().registered) pw->Sync();
+    if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && collider.State().registered)
+        pw->Sync();
     const auto& s = collider.State();
-    if (!s.shape) return point;
+    if (!s.shape)
+        return point;
     btTransform pose = detail::ColliderWorldPose(collider);
     btVector3 local = pose.invXform(detail::ToBt(point));
     btVector3 result = local;
@@ -429,13 +482,15 @@ Vec3 Physics::ClosestPoint(const Vec3& point, const Collider& collider) {
         case BOX_SHAPE_PROXYTYPE: {
             auto* box = static_cast<btBoxShape*>(s.shape.get());
             btVector3 h = box->getHalfExtentsWithMargin();
-            result.setValue(std::clamp(local.x(), -h.x(), h.x()), std::clamp(local.y(), -h.y(), h.y()),
+            result.setValue(std::clamp(local.x(), -h.x(), h.x()),
+                            std::clamp(local.y(), -h.y(), h.y()),
                             std::clamp(local.z(), -h.z(), h.z()));
             break;
         }
         case SPHERE_SHAPE_PROXYTYPE: {
             float r = static_cast<btSphereShape*>(s.shape.get())->getRadius();
-            if (local.length() > r) result = local.normalized() * r;
+            if (local.length() > r)
+                result = local.normalized() * r;
             break;
         }
         case CAPSULE_SHAPE_PROXYTYPE: {
@@ -445,7 +500,8 @@ Vec3 Physics::ClosestPoint(const Vec3& point, const Collider& collider) {
             btVector3 onAxis(0, 0, 0);
             onAxis[up] = std::clamp(local[up], -half, half);
             btVector3 d = local - onAxis;
-            if (d.length() > r) result = onAxis + d.normalized() * r;
+            if (d.length() > r)
+                result = onAxis + d.normalized() * r;
             break;
         }
         case CONVEX_HULL_SHAPE_PROXYTYPE: {
@@ -458,14 +514,16 @@ Vec3 Physics::ClosestPoint(const Vec3& point, const Collider& collider) {
             in.m_transformB = pose;
             btPointCollector out;
             gjk.getClosestPoints(in, out, nullptr);
-            if (out.m_hasResult && out.m_distance > 0.0f) return detail::FromBt(out.m_pointInWorld);
+            if (out.m_hasResult && out.m_distance > 0.0f)
+                return detail::FromBt(out.m_pointInWorld);
             return point;
         }
         default: {
             // Triangle meshes: the nearest point of their box is the best cheap answer.
             btVector3 lo, hi;
             s.shape->getAabb(btTransform::getIdentity(), lo, hi);
-            result.setValue(std::clamp(local.x(), lo.x(), hi.x()), std::clamp(local.y(), lo.y(), hi.y()),
+            result.setValue(std::clamp(local.x(), lo.x(), hi.x()),
+                            std::clamp(local.y(), lo.y(), hi.y()),
                             std::clamp(local.z(), lo.z(), hi.z()));
             break;
         }

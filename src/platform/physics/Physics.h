@@ -101,24 +101,26 @@ public:
                         int layerMask = LayerMask::AllLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// Every hit along a ray (one per collider), nearest first.
-    static std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction,
-                                              float maxDistance = std::numeric_limits<float>::infinity(),
-                                              int layerMask = LayerMask::AllLayers,
-                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<RaycastHit> RaycastAll(
+        const Vec3& origin, const Vec3& direction,
+        float maxDistance = std::numeric_limits<float>::infinity(),
+        int layerMask = LayerMask::AllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// The nearest hit of a sphere of `radius` swept along `direction`.
     static bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
                            float maxDistance = std::numeric_limits<float>::infinity(),
                            int layerMask = LayerMask::AllLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// Every hit of a swept sphere (one per collider), nearest first.
-    static std::vector<RaycastHit> SphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
-                                                 float maxDistance = std::numeric_limits<float>::infinity(),
-                                                 int layerMask = LayerMask::AllLayers,
-                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<RaycastHit> SphereCastAll(
+        const Vec3& origin, float radius, const Vec3& direction,
+        float maxDistance = std::numeric_limits<float>::infinity(),
+        int layerMask = LayerMask::AllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// Every collider that overlaps a sphere (borrowed; valid until the end of the frame).
-    static std::vector<Collider*> OverlapSphere(const Vec3& centre, float radius,
-                                                int layerMask = LayerMask::AllLayers,
-                                                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<Collider*> OverlapSphere(
+        const Vec3& centre, float radius, int layerMask = LayerMask::AllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// The point of `collider` nearest to `point`; `point` itself when inside.
     static Vec3 ClosestPoint(const Vec3& point, const Collider& collider);
 };

@@ -13,16 +13,24 @@ namespace sd {
 
 void RegisterPhysicsTypes() {
     static bool done = false;
-    if (done) return;
+    if (done)
+        return;
     done = true;
     TypeRegistry& r = TypeRegistry::Get();
-    r.AddEnum<RigidbodyConstraints>("RigidbodyConstraints",
-                                    {{"None", 0}, {"FreezePositionX", 2}, {"FreezePositionY", 4}, {"FreezePositionZ", 8},
-                                     {"FreezeRotationX", 16}, {"FreezeRotationY", 32}, {"FreezeRotationZ", 64},
-                                     {"FreezePosition", 14}, {"FreezeRotation", 112}, {"FreezeAll", 126}});
-    r.AddEnum<CollisionDetectionMode>("CollisionDetectionMode",
-                                      {{"Discrete", 0}, {"Continuous", 1}, {"ContinuousDynamic", 2}});
-    r.AddEnum<QueryTriggerInteraction>("QueryTriggerInteraction", {{"UseGlobal", 0}, {"Ignore", 1}, {"Collide", 2}});
+    r.AddEnum<RigidbodyConstraints>("RigidbodyConstraints", {{"None", 0},
+                                                             {"FreezePositionX", 2},
+                                                             {"FreezePositionY", 4},
+                                                             {"FreezePositionZ", 8},
+                                                             {"FreezeRotationX", 16},
+                                                             {"FreezeRotationY", 32},
+                                                             {"FreezeRotationZ", 64},
+                                                             {"FreezePosition", 14},
+                                                             {"FreezeRotation", 112},
+                                                             {"FreezeAll", 126}});
+    r.AddEnum<CollisionDetectionMode>(
+        "CollisionDetectionMode", {{"Discrete", 0}, {"Continuous", 1}, {"ContinuousDynamic", 2}});
+    r.AddEnum<QueryTriggerInteraction>("QueryTriggerInteraction",
+                                       {{"UseGlobal", 0}, {"Ignore", 1}, {"Collide", 2}});
 
     r.Add<PhysicsMaterial>("PhysicsMaterial")
         .Field<std::string>("name", &PhysicsMaterial::name)
@@ -75,7 +83,8 @@ void RegisterPhysicsTypes() {
         .Field("minLimit", &HingeJoint::minLimit)
         .Field("maxLimit", &HingeJoint::maxLimit);
 
-    ContentLoader::SetLayerResolver([](const std::string& name) { return LayerMask::NameToLayer(name); });
+    ContentLoader::SetLayerResolver(
+        [](const std::string& name) { return LayerMask::NameToLayer(name); });
 }
 
 }  // namespace sd

@@ -12,11 +12,14 @@ namespace sd {
 Camera* Camera::main() {
     const auto& cams = detail::RenderLists::Get().cameras;
     for (Camera* c : cams)
-        if (c->gameObject()->CompareTag("MainCamera")) return c;
+        if (c->gameObject()->CompareTag("MainCamera"))
+            return c;
     return cams.empty() ? nullptr : cams.front();
 }
 
-float Camera::aspect() const { return static_cast<float>(Screen::width) / static_cast<float>(std::max(Screen::height, 1)); }
+float Camera::aspect() const {
+    return static_cast<float>(Screen::width) / static_cast<float>(std::max(Screen::height, 1));
+}
 
 Mat4 Camera::worldToCameraMatrix() const {
     // The game's axes put X right with Z forward; GL's view looks down -Z with X right, so
@@ -43,13 +46,18 @@ Ray Camera::ScreenPointToRay(const Vec2& screen) const {
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
     Vec4 v = worldToCameraMatrix() * Vec4(world, 1.0f);
     Vec4 c = projectionMatrix() * v;
-    if (c.w == 0.0f) return Vec3(0.0f);
+    if (c.w == 0.0f)
+        return Vec3(0.0f);
     Vec3 ndc = Vec3(c) / c.w;
-    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(Screen::width), (ndc.y * 0.5f + 0.5f) * static_cast<float>(Screen::height),
-            -v.z};
+    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(Screen::width),
+            (ndc.y * 0.5f + 0.5f) * static_cast<float>(Screen::height), -v.z};
 }
 
-void Camera::OnEnable() { detail::RenderLists::Add(detail::RenderLists::Get().cameras, this); }
-void Camera::OnDisable() { detail::RenderLists::Remove(detail::RenderLists::Get().cameras, this); }
+void Camera::OnEnable() {
+    detail::RenderLists::Add(detail::RenderLists::Get().cameras, this);
+}
+void Camera::OnDisable() {
+    detail::RenderLists::Remove(detail::RenderLists::Get().cameras, this);
+}
 
 }  // namespace sd

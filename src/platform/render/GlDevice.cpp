@@ -34,7 +34,8 @@ GLuint Compile(GLenum stage, const char* body, std::string* error) {
     if (!ok) {
         char buf[2048];
         glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        if (error) *error = std::string("shader did not compile: ") + buf;
+        if (error)
+            *error = std::string("shader did not compile: ") + buf;
         glDeleteShader(s);
         return 0;
     }
@@ -44,11 +45,13 @@ GLuint Compile(GLenum stage, const char* body, std::string* error) {
 GLuint Link(const char* vs, const char* fs, std::string* error, const char* feedback = nullptr) {
     GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
     GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
-    if (!v || !f) return 0;
+    if (!v || !f)
+        return 0;
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
-    if (feedback) glTransformFeedbackVaryings(p, 1, &feedback, GL_INTERLEAVED_ATTRIBS);
+    if (feedback)
+        glTransformFeedbackVaryings(p, 1, &feedback, GL_INTERLEAVED_ATTRIBS);
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
@@ -57,7 +60,8 @@ GLuint Link(const char* vs, const char* fs, std::string* error, const char* feed
     if (!ok) {
         char buf[2048];
         glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
-        if (error) *error = std::string("shader did not link: ") + buf;
+        if (error)
+            *error = std::string("shader did not link: ") + buf;
         glDeleteProgram(p);
         return 0;
     }
@@ -69,7 +73,8 @@ struct Program {
     std::unordered_map<std::string, GLint> loc;
     GLint U(const char* name) {
         auto it = loc.find(name);
-        if (it != loc.end()) return it->second;
+        if (it != loc.end())
+            return it->second;
         GLint l = glGetUniformLocation(id, name);
         loc.emplace(name, l);
         return l;
@@ -99,13 +104,15 @@ struct Target {
 };
 
 template <typename T>
-void Upload(GLuint buffer, GLuint location, int components, const std::vector<T>& data, int vertexCount) {
+void Upload(GLuint buffer, GLuint location, int components, const std::vector<T>& data,
+            int vertexCount) {
     if (data.empty() || static_cast<int>(data.size()) != vertexCount) {
         glDisableVertexAttribArray(location);
         return;
     }
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data(), GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data(),
+                 GL_DYNAMIC_DRAW);
     glEnableVertexAttribArray(location);
     glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
 }
@@ -115,35 +122,48 @@ public:
     ~GlDevice() override {
         for (auto& [k, m] : meshes_) Free(m);
         for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
+        if (context_)
+            SDL_GL_DeleteContext(context_);
+        if (window_)
+            SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     bool Open(const RenderSettings& s, std::string* error) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error, std::string("no video device (") + SDL_GetError() + ")");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return Fail(error, std::string("no video device (") + SDL_GetError() + ")");
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window_) return Fail(error, std::string("the window could not be made (") + SDL_GetError() + ")");
+        window_ = SDL_CreateWindow(
+            s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height,
+            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_)
+            return Fail(error,
+                        std::string("the window could not be made (") + SDL_GetError() + ")");
         context_ = SDL_GL_CreateContext(window_);
-        if (!context_) return Fail(error, std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");
-        if (epoxy_gl_version() < 33) return Fail(error, "the driver offers OpenGL below 3.3");
+        if (!context_)
+            return Fail(error, std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");
+        if (epoxy_gl_version() < 33)
+            return Fail(error, "the driver offers OpenGL below 3.3");
         SDL_GL_SetSwapInterval(1);
 
         std::string why;
         scene_.id = Link(shaders::kSceneVertex, shaders::kSceneFragment, &why);
         depth_.id = scene_.id ? Link(shaders::kSceneVertex, shaders::kDepthFragment, &why) : 0;
-        skinCheck_.id = depth_.id ? Link(shaders::kSceneVertex, shaders::kDepthFragment, &why, "vWorld") : 0;
-        bright_.id = skinCheck_.id ? Link(shaders::kFullscreenVertex, shaders::kBrightFragment, &why) : 0;
+        skinCheck_.id =
+            depth_.id ? Link(shaders::kSceneVertex, shaders::kDepthFragment, &why, "vWorld") : 0;
+        bright_.id =
+            skinCheck_.id ? Link(shaders::kFullscreenVertex, shaders::kBrightFragment, &why) : 0;
         blur_.id = bright_.id ? Link(shaders::kFullscreenVertex, shaders::kBlurFragment, &why) : 0;
-        composite_.id = blur_.id ? Link(shaders::kFullscreenVertex, shaders::kCompositeFragment, &why) : 0;
-        overlay_.id = composite_.id ? Link(shaders::kOverlayVertex, shaders::kOverlayFragment, &why) : 0;
-        if (!overlay_.id) return Fail(error, why);
+        composite_.id =
+            blur_.id ? Link(shaders::kFullscreenVertex, shaders::kCompositeFragment, &why) : 0;
+        overlay_.id =
+            composite_.id ? Link(shaders::kOverlayVertex, shaders::kOverlayFragment, &why) : 0;
+        if (!overlay_.id)
+            return Fail(error, why);
 
         glGenVertexArrays(1, &emptyVao_);
         glGenVertexArrays(1, &overlayVao_);
@@ -152,11 +172,14 @@ public:
         glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
         auto stride = static_cast<GLsizei>(sizeof(OverlayVertex));
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(OverlayVertex, position)));
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(OverlayVertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(OverlayVertex, uv)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(OverlayVertex, uv)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(OverlayVertex, color)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(OverlayVertex, color)));
         glBindVertexArray(0);
 
         glGenTextures(1, &boneTex_);
@@ -166,8 +189,8 @@ public:
 
         glGenTextures(1, &shadowTex_);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -207,9 +230,11 @@ public:
             glPolygonOffset(1.5f, 2.0f);
             glUseProgram(depth_.id);
             BindBones(depth_);
-            glUniformMatrix4fv(depth_.U("uViewProj"), 1, GL_FALSE, &frame.lightViewProjection[0][0]);
+            glUniformMatrix4fv(depth_.U("uViewProj"), 1, GL_FALSE,
+                               &frame.lightViewProjection[0][0]);
             for (const DrawItem& it : frame.items)
-                if (it.castShadows && it.material->mode != MaterialMode::AdditiveGlow) DrawMesh(depth_, it, stats, false);
+                if (it.castShadows && it.material->mode != MaterialMode::AdditiveGlow)
+                    DrawMesh(depth_, it, stats, false);
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
 
@@ -228,7 +253,8 @@ public:
         glUniform3fv(scene_.U("uLightColor"), 1, &col.x);
         glUniform3fv(scene_.U("uAmbient"), 1, &amb.x);
         glUniform1f(scene_.U("uShadowStrength"), frame.shadowStrength);
-        glUniformMatrix4fv(scene_.U("uLightViewProj"), 1, GL_FALSE, &frame.lightViewProjection[0][0]);
+        glUniformMatrix4fv(scene_.U("uLightViewProj"), 1, GL_FALSE,
+                           &frame.lightViewProjection[0][0]);
         if (frame.cameras.empty()) {
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -253,7 +279,8 @@ public:
                 for (const DrawItem& it : frame.items) {
                     const Material& m = *it.material;
                     int p = m.mode == MaterialMode::AdditiveGlow ? 2 : (m.color.w < 0.999f ? 1 : 0);
-                    if (p != pass) continue;
+                    if (p != pass)
+                        continue;
                     if (pass == 0) {
                         glDisable(GL_BLEND);
                         glDepthMask(GL_TRUE);
@@ -314,14 +341,17 @@ public:
         glActiveTexture(GL_TEXTURE0);
 
         // 4. The UI overlay, in submission order.
-        if (frame.overlay && !frame.overlay->empty()) DrawOverlay(*frame.overlay, w, h, stats);
+        if (frame.overlay && !frame.overlay->empty())
+            DrawOverlay(*frame.overlay, w, h, stats);
         glBindVertexArray(0);
     }
 
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) override {
         DrawableSize(w, h);
-        if (w <= 0 || h <= 0) return false;
-        std::vector<std::uint8_t> raw(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        if (w <= 0 || h <= 0)
+            return false;
+        std::vector<std::uint8_t> raw(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
+                                      4);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -330,7 +360,8 @@ public:
         rgba.resize(raw.size());
         std::size_t row = static_cast<std::size_t>(w) * 4;
         for (int y = 0; y < h; ++y)
-            std::memcpy(&rgba[static_cast<std::size_t>(y) * row], &raw[static_cast<std::size_t>(h - 1 - y) * row], row);
+            std::memcpy(&rgba[static_cast<std::size_t>(y) * row],
+                        &raw[static_cast<std::size_t>(h - 1 - y) * row], row);
         for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
         return glGetError() == GL_NO_ERROR;
     }
@@ -376,7 +407,8 @@ public:
 
 private:
     static bool Fail(std::string* error, std::string why) {
-        if (error) *error = std::move(why);
+        if (error)
+            *error = std::move(why);
         return false;
     }
 
@@ -410,7 +442,8 @@ private:
     // in the very frame it was rebuilt.
     GpuMesh& Prepare(const Mesh& mesh) {
         GpuMesh& g = meshes_[&mesh];
-        if (g.vao && g.version == mesh.version()) return g;
+        if (g.vao && g.version == mesh.version())
+            return g;
         if (!g.vao) {
             glGenVertexArrays(1, &g.vao);
             glGenBuffers(7, g.buffers);
@@ -438,7 +471,8 @@ private:
         Upload(g.buffers[5], 7, 4, wts, g.vertexCount);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         const auto& ind = mesh.indices();
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ind.size() * sizeof(std::uint32_t)), ind.data(),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(ind.size() * sizeof(std::uint32_t)), ind.data(),
                      GL_DYNAMIC_DRAW);
         glBindVertexArray(0);
         return g;
@@ -447,16 +481,20 @@ private:
     GLuint TextureId(const std::shared_ptr<Texture>& tex) {
         const std::shared_ptr<Texture>& t = tex ? tex : Texture::White();
         GpuTexture& g = textures_[t.get()];
-        if (g.id && g.version == t->version() && !g.owner.expired()) return g.id;
-        if (!g.id) glGenTextures(1, &g.id);
+        if (g.id && g.version == t->version() && !g.owner.expired())
+            return g.id;
+        if (!g.id)
+            glGenTextures(1, &g.id);
         g.owner = t;
         g.version = t->version();
         glBindTexture(GL_TEXTURE_2D, g.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, t->pixels().data());
         glGenerateMipmap(GL_TEXTURE_2D);
         bool nearest = t->filter == TextureFilter::Nearest;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        nearest ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
         GLint wrap = t->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -468,9 +506,11 @@ private:
         int texels = std::max(static_cast<int>(skin.size()) * 4, 4);
         int rows = (texels + kBoneTexWidth - 1) / kBoneTexWidth;
         std::vector<float> data(static_cast<std::size_t>(rows) * kBoneTexWidth * 4, 0.0f);
-        if (!skin.empty()) std::memcpy(data.data(), &skin[0][0][0], skin.size() * sizeof(Mat4));
+        if (!skin.empty())
+            std::memcpy(data.data(), &skin[0][0][0], skin.size() * sizeof(Mat4));
         glBindTexture(GL_TEXTURE_2D, boneTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBoneTexWidth, rows, 0, GL_RGBA, GL_FLOAT, data.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBoneTexWidth, rows, 0, GL_RGBA, GL_FLOAT,
+                     data.data());
     }
 
     void BindBones(Program& p) {
@@ -484,7 +524,8 @@ private:
         const Mesh& mesh = *it.mesh;
         GpuMesh& g = meshes_[&mesh];
         const SubMesh& s = mesh.submeshes()[static_cast<std::size_t>(it.submesh)];
-        if (s.indexCount == 0 || !g.vao) return;
+        if (s.indexCount == 0 || !g.vao)
+            return;
         glUniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, &it.model[0][0]);
         glUniform1i(p.U("uSkinned"), it.skinOffset >= 0 ? 1 : 0);
         glUniform1i(p.U("uSkinOffset"), std::max(it.skinOffset, 0));
@@ -507,12 +548,15 @@ private:
             }
         }
         glBindVertexArray(g.vao);
-        if (mesh.colors().size() != mesh.positions().size()) glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
+        if (mesh.colors().size() != mesh.positions().size())
+            glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(s.indexStart) * sizeof(std::uint32_t)));
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(s.indexStart) *
+                                               sizeof(std::uint32_t)));
         ++stats.drawCalls;
         stats.triangles += static_cast<int>(s.indexCount / 3);
-        if (it.skinOffset >= 0 && shade) ++stats.skinnedRenderers;
+        if (it.skinOffset >= 0 && shade)
+            ++stats.skinnedRenderers;
     }
 
     void DrawOverlay(const std::vector<OverlayBatch>& batches, int w, int h, RenderStats& stats) {
@@ -525,15 +569,18 @@ private:
         glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
         glActiveTexture(GL_TEXTURE0);
         for (const OverlayBatch& b : batches) {
-            if (b.vertices.empty()) continue;
+            if (b.vertices.empty())
+                continue;
             if (b.scissor) {
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(b.scissor->x, b.scissor->y, std::max(b.scissor->width, 0), std::max(b.scissor->height, 0));
+                glScissor(b.scissor->x, b.scissor->y, std::max(b.scissor->width, 0),
+                          std::max(b.scissor->height, 0));
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
             glBindTexture(GL_TEXTURE_2D, TextureId(b.texture));
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(OverlayVertex)),
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(b.vertices.size() * sizeof(OverlayVertex)),
                          b.vertices.data(), GL_STREAM_DRAW);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.vertices.size()));
             ++stats.drawCalls;
@@ -546,7 +593,8 @@ private:
         if (t.fbo) {
             glDeleteFramebuffers(1, &t.fbo);
             glDeleteTextures(1, &t.color);
-            if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+            if (t.depth)
+                glDeleteRenderbuffers(1, &t.depth);
         }
         t = {};
         t.w = w;
@@ -565,7 +613,8 @@ private:
             glGenRenderbuffers(1, &t.depth);
             glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                      t.depth);
         }
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             log::Error("Render: an off-screen target of {}x{} is incomplete", w, h);
@@ -573,7 +622,8 @@ private:
     }
 
     void EnsureTargets(int w, int h) {
-        if (scene_t_.w == w && scene_t_.h == h) return;
+        if (scene_t_.w == w && scene_t_.h == h)
+            return;
         MakeTarget(scene_t_, w, h, true);
         MakeTarget(bloomA_, std::max(w / 4, 1), std::max(h / 4, 1), false);
         MakeTarget(bloomB_, std::max(w / 4, 1), std::max(h / 4, 1), false);
@@ -593,7 +643,8 @@ private:
 
 std::unique_ptr<RenderDevice> CreateGlDevice(const RenderSettings& settings, std::string* error) {
     auto d = std::make_unique<GlDevice>();
-    if (!d->Open(settings, error)) return nullptr;
+    if (!d->Open(settings, error))
+        return nullptr;
     return d;
 }
 

@@ -9,7 +9,11 @@ Light* Light::main() {
     return l.empty() ? nullptr : l.front();
 }
 
-void Light::OnEnable() { detail::RenderLists::Add(detail::RenderLists::Get().lights, this); }
-void Light::OnDisable() { detail::RenderLists::Remove(detail::RenderLists::Get().lights, this); }
+void Light::OnEnable() {
+    detail::RenderLists::Add(detail::RenderLists::Get().lights, this);
+}
+void Light::OnDisable() {
+    detail::RenderLists::Remove(detail::RenderLists::Get().lights, this);
+}
 
 }  // namespace sd

@@ -5,18 +5,22 @@
 namespace sd {
 
 void LineRenderer::SetPosition(int index, const Vec3& p) {
-    if (index < 0) return;
-    if (index >= positionCount()) positions.resize(static_cast<std::size_t>(index) + 1, p);
+    if (index < 0)
+        return;
+    if (index >= positionCount())
+        positions.resize(static_cast<std::size_t>(index) + 1, p);
     positions[static_cast<std::size_t>(index)] = p;
 }
 
 const std::shared_ptr<Mesh>& LineRenderer::BuildMesh(const Vec3& cameraPosition) {
-    if (!mesh_) mesh_ = std::make_shared<Mesh>();
+    if (!mesh_)
+        mesh_ = std::make_shared<Mesh>();
     MeshArrays a;
     std::size_t n = positions.size();
     if (n >= 2) {
         std::vector<Vec3> world(n);
-        for (std::size_t i = 0; i < n; ++i) world[i] = useWorldSpace ? positions[i] : transform()->TransformPoint(positions[i]);
+        for (std::size_t i = 0; i < n; ++i)
+            world[i] = useWorldSpace ? positions[i] : transform()->TransformPoint(positions[i]);
         for (std::size_t i = 0; i < n; ++i) {
             float t = static_cast<float>(i) / static_cast<float>(n - 1);
             Vec3 along = world[std::min(i + 1, n - 1)] - world[i > 0 ? i - 1 : 0];

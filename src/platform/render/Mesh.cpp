@@ -51,25 +51,50 @@ void Mesh::SetArrays(MeshArrays&& a) {
     RecalculateBounds();
 }
 
-void Mesh::Clear() { SetArrays(MeshArrays{}, Bounds{}); }
+void Mesh::Clear() {
+    SetArrays(MeshArrays{}, Bounds{});
+}
 
-void Mesh::SetPositions(std::vector<Vec3> v) { positions_ = Share(std::move(v)); Changed(); }
-void Mesh::SetNormals(std::vector<Vec3> v) { normals_ = Share(std::move(v)); Changed(); }
-void Mesh::SetTangents(std::vector<Vec4> v) { tangents_ = Share(std::move(v)); Changed(); }
-void Mesh::SetColors(std::vector<Vec4> v) { colors_ = Share(std::move(v)); Changed(); }
-void Mesh::SetUv(int set, std::vector<Vec2> v) { uvs_[static_cast<std::size_t>(set & 3)] = Share(std::move(v)); Changed(); }
-void Mesh::SetBoneWeights(std::vector<BoneWeight> v) { boneWeights_ = Share(std::move(v)); Changed(); }
-void Mesh::SetBindposes(std::vector<Mat4> v) { bindposes_ = Share(std::move(v)); Changed(); }
+void Mesh::SetPositions(std::vector<Vec3> v) {
+    positions_ = Share(std::move(v));
+    Changed();
+}
+void Mesh::SetNormals(std::vector<Vec3> v) {
+    normals_ = Share(std::move(v));
+    Changed();
+}
+void Mesh::SetTangents(std::vector<Vec4> v) {
+    tangents_ = Share(std::move(v));
+    Changed();
+}
+void Mesh::SetColors(std::vector<Vec4> v) {
+    colors_ = Share(std::move(v));
+    Changed();
+}
+void Mesh::SetUv(int set, std::vector<Vec2> v) {
+    uvs_[static_cast<std::size_t>(set & 3)] = Share(std::move(v));
+    Changed();
+}
+void Mesh::SetBoneWeights(std::vector<BoneWeight> v) {
+    boneWeights_ = Share(std::move(v));
+    Changed();
+}
+void Mesh::SetBindposes(std::vector<Mat4> v) {
+    bindposes_ = Share(std::move(v));
+    Changed();
+}
 
 void Mesh::SetIndices(std::vector<std::uint32_t> indices, std::vector<SubMesh> submeshes) {
     indices_ = Share(std::move(indices));
     submeshes_ = std::move(submeshes);
-    if (submeshes_.empty() && !indices_->empty()) submeshes_.push_back({0, static_cast<std::uint32_t>(indices_->size())});
+    if (submeshes_.empty() && !indices_->empty())
+        submeshes_.push_back({0, static_cast<std::uint32_t>(indices_->size())});
     Changed();
 }
 
 std::vector<std::uint32_t> Mesh::GetTriangles(int submesh) const {
-    if (submesh < 0 || submesh >= subMeshCount()) return {};
+    if (submesh < 0 || submesh >= subMeshCount())
+        return {};
     const SubMesh& s = submeshes_[static_cast<std::size_t>(submesh)];
     auto begin = indices_->begin() + s.indexStart;
     return {begin, begin + s.indexCount};
@@ -94,7 +119,8 @@ void Mesh::RecalculateNormals() {
     const auto& idx = *indices_;
     for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
         std::uint32_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
-        if (a >= p.size() || b >= p.size() || c >= p.size()) continue;
+        if (a >= p.size() || b >= p.size() || c >= p.size())
+            continue;
         Vec3 f = glm::cross(p[b] - p[a], p[c] - p[a]);  // length is twice the area: the weight
         n[a] += f;
         n[b] += f;
@@ -107,7 +133,8 @@ void Mesh::RecalculateNormals() {
 Bounds TransformBounds(const Bounds& b, const Mat4& m) {
     Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (int i = 0; i < 8; ++i) {
-        Vec3 c((i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y, (i & 4) ? b.max.z : b.min.z);
+        Vec3 c((i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
+               (i & 4) ? b.max.z : b.min.z);
         Vec3 w = Vec3(m * Vec4(c, 1.0f));
         lo = glm::min(lo, w);
         hi = glm::max(hi, w);

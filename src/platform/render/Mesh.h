@@ -43,14 +43,14 @@ struct Bounds {
 /// Every array of a mesh, for building one in a single move.
 struct MeshArrays {
     std::vector<Vec3> positions;
-    std::vector<Vec3> normals;                ///< empty or one per position
-    std::vector<Vec4> tangents;               ///< xyz direction, w handedness
-    std::vector<Vec4> colors;                 ///< RGBA 0..1
-    std::array<std::vector<Vec2>, 4> uvs;     ///< four UV sets
-    std::vector<BoneWeight> boneWeights;      ///< empty or one per position
-    std::vector<Mat4> bindposes;              ///< one per bone: mesh space to bone space
-    std::vector<std::uint32_t> indices;       ///< three per triangle
-    std::vector<SubMesh> submeshes;           ///< empty: one submesh over all indices
+    std::vector<Vec3> normals;             ///< empty or one per position
+    std::vector<Vec4> tangents;            ///< xyz direction, w handedness
+    std::vector<Vec4> colors;              ///< RGBA 0..1
+    std::array<std::vector<Vec2>, 4> uvs;  ///< four UV sets
+    std::vector<BoneWeight> boneWeights;   ///< empty or one per position
+    std::vector<Mat4> bindposes;           ///< one per bone: mesh space to bone space
+    std::vector<std::uint32_t> indices;    ///< three per triangle
+    std::vector<SubMesh> submeshes;        ///< empty: one submesh over all indices
 };
 
 template <typename T>
@@ -71,7 +71,9 @@ public:
     const std::vector<Vec4>& tangents() const { return *tangents_; }
     const std::vector<Vec4>& colors() const { return *colors_; }
     /// UV set 0..3.
-    const std::vector<Vec2>& uv(int set = 0) const { return *uvs_[static_cast<std::size_t>(set & 3)]; }
+    const std::vector<Vec2>& uv(int set = 0) const {
+        return *uvs_[static_cast<std::size_t>(set & 3)];
+    }
     const std::vector<BoneWeight>& boneWeights() const { return *boneWeights_; }
     const std::vector<Mat4>& bindposes() const { return *bindposes_; }
     const std::vector<std::uint32_t>& indices() const { return *indices_; }
@@ -84,7 +86,9 @@ public:
     SharedArray<Vec3> SharedNormals() const { return normals_; }
     SharedArray<Vec4> SharedTangents() const { return tangents_; }
     SharedArray<Vec4> SharedColors() const { return colors_; }
-    SharedArray<Vec2> SharedUv(int set = 0) const { return uvs_[static_cast<std::size_t>(set & 3)]; }
+    SharedArray<Vec2> SharedUv(int set = 0) const {
+        return uvs_[static_cast<std::size_t>(set & 3)];
+    }
     SharedArray<BoneWeight> SharedBoneWeights() const { return boneWeights_; }
     SharedArray<Mat4> SharedBindposes() const { return bindposes_; }
     SharedArray<std::uint32_t> SharedIndices() const { return indices_; }

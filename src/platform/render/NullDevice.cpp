@@ -23,15 +23,19 @@ public:
             const SubMesh& s = it.mesh->submeshes()[static_cast<std::size_t>(it.submesh)];
             stats.drawCalls += static_cast<int>(frame.cameras.size());
             stats.triangles += static_cast<int>(s.indexCount / 3 * frame.cameras.size());
-            if (it.skinOffset >= 0) ++stats.skinnedRenderers;
+            if (it.skinOffset >= 0)
+                ++stats.skinnedRenderers;
         }
-        if (frame.overlay) stats.drawCalls += static_cast<int>(frame.overlay->size());
+        if (frame.overlay)
+            stats.drawCalls += static_cast<int>(frame.overlay->size());
     }
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) override {
         w = width_;
         h = height_;
         rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-        auto c = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        auto c = [](float v) {
+            return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+        };
         for (std::size_t i = 0; i < rgba.size(); i += 4) {
             rgba[i] = c(clear_.x);
             rgba[i + 1] = c(clear_.y);

@@ -8,17 +8,24 @@ std::vector<OverlayBatch>& Batches() {
 }
 }  // namespace
 
-void Overlay::Submit(const std::shared_ptr<Texture>& texture, std::span<const OverlayVertex> triangles,
+void Overlay::Submit(const std::shared_ptr<Texture>& texture,
+                     std::span<const OverlayVertex> triangles,
                      std::optional<OverlayScissor> scissor) {
     std::size_t n = triangles.size() / 3 * 3;
-    if (n == 0) return;
+    if (n == 0)
+        return;
     auto& b = sd::Batches();
     if (b.empty() || b.back().texture != texture || b.back().scissor != scissor)
         b.push_back({.texture = texture, .scissor = scissor, .vertices = {}});
-    b.back().vertices.insert(b.back().vertices.end(), triangles.begin(), triangles.begin() + static_cast<std::ptrdiff_t>(n));
+    b.back().vertices.insert(b.back().vertices.end(), triangles.begin(),
+                             triangles.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-const std::vector<OverlayBatch>& Overlay::Batches() { return sd::Batches(); }
-void Overlay::Clear() { sd::Batches().clear(); }
+const std::vector<OverlayBatch>& Overlay::Batches() {
+    return sd::Batches();
+}
+void Overlay::Clear() {
+    sd::Batches().clear();
+}
 
 }  // namespace sd

@@ -30,9 +30,9 @@ namespace sd {
 
 /// One corner of an overlay triangle.
 struct OverlayVertex {
-    Vec2 position{0.0f};    ///< pixels, origin bottom-left
-    Vec2 uv{0.0f};          ///< 0..1 across the texture, (0, 0) its top-left texel
-    Vec4 color{1.0f};       ///< RGBA 0..1, multiplied with the texel (straight alpha)
+    Vec2 position{0.0f};  ///< pixels, origin bottom-left
+    Vec2 uv{0.0f};        ///< 0..1 across the texture, (0, 0) its top-left texel
+    Vec4 color{1.0f};     ///< RGBA 0..1, multiplied with the texel (straight alpha)
 };
 
 /// A clip rectangle in pixels, origin bottom-left; nothing outside it is drawn.
@@ -46,9 +46,9 @@ struct OverlayScissor {
 
 /// Triangles sharing one texture and one scissor, kept in submission order.
 struct OverlayBatch {
-    std::shared_ptr<Texture> texture;          ///< null draws with plain white
-    std::optional<OverlayScissor> scissor;     ///< none: the whole screen
-    std::vector<OverlayVertex> vertices;       ///< three per triangle
+    std::shared_ptr<Texture> texture;       ///< null draws with plain white
+    std::optional<OverlayScissor> scissor;  ///< none: the whole screen
+    std::vector<OverlayVertex> vertices;    ///< three per triangle
 };
 
 class Overlay {
@@ -56,7 +56,8 @@ public:
     /// Adds triangles (three vertices each; a trailing partial triangle is dropped) drawn
     /// with `texture` inside `scissor`. Consecutive submissions with the same texture and
     /// scissor join one batch. Main thread only.
-    static void Submit(const std::shared_ptr<Texture>& texture, std::span<const OverlayVertex> triangles,
+    static void Submit(const std::shared_ptr<Texture>& texture,
+                       std::span<const OverlayVertex> triangles,
                        std::optional<OverlayScissor> scissor = std::nullopt);
     /// The batches of this frame so far, in submission order.
     static const std::vector<OverlayBatch>& Batches();

@@ -13,11 +13,16 @@ void ParticleSystem::Play() {
     played_ = true;
     playTime_ = 0.0f;
     emitDebt_ = 0.0f;
-    if (burstCount > 0) Emit(burstCount);
+    if (burstCount > 0)
+        Emit(burstCount);
 }
 
-void ParticleSystem::Stop() { playing_ = false; }
-void ParticleSystem::Clear() { particles_.clear(); }
+void ParticleSystem::Stop() {
+    playing_ = false;
+}
+void ParticleSystem::Clear() {
+    particles_.clear();
+}
 
 void ParticleSystem::Emit(int count) {
     const Transform* t = transform();
@@ -40,16 +45,19 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::Simulate(float dt) {
-    if (dt < 0.0f) return;
+    if (dt < 0.0f)
+        return;
     Vec3 gravity(0.0f, -9.81f * gravityModifier, 0.0f);
-    if (simulationSpace == SimulationSpace::Local) gravity = transform()->InverseTransformDirection(gravity);
+    if (simulationSpace == SimulationSpace::Local)
+        gravity = transform()->InverseTransformDirection(gravity);
     for (auto& p : particles_) {
         p.age += dt;
         p.velocity += gravity * dt;
         p.position += p.velocity * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
-    if (!playing_) return;
+    if (!playing_)
+        return;
     playTime_ += dt;
     emitDebt_ += rateOverTime * dt;
     int n = static_cast<int>(emitDebt_);
@@ -58,7 +66,8 @@ void ParticleSystem::Simulate(float dt) {
     if (playTime_ >= duration) {
         if (loop) {
             playTime_ -= duration;
-            if (burstCount > 0) Emit(burstCount);
+            if (burstCount > 0)
+                Emit(burstCount);
         } else {
             playing_ = false;
         }
@@ -66,7 +75,8 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 const std::shared_ptr<Mesh>& ParticleSystem::BuildMesh(const Vec3& right, const Vec3& up) {
-    if (!mesh_) mesh_ = std::make_shared<Mesh>();
+    if (!mesh_)
+        mesh_ = std::make_shared<Mesh>();
     MeshArrays a;
     a.positions.reserve(particles_.size() * 4);
     a.colors.reserve(particles_.size() * 4);
@@ -74,12 +84,13 @@ const std::shared_ptr<Mesh>& ParticleSystem::BuildMesh(const Vec3& right, const 
     a.indices.reserve(particles_.size() * 6);
     const Mat4& toWorld = transform()->localToWorldMatrix();
     for (const Particle& p : particles_) {
-        Vec3 c = simulationSpace == SimulationSpace::World ? p.position : Vec3(toWorld * Vec4(p.position, 1.0f));
+        Vec3 c = simulationSpace == SimulationSpace::World ? p.position
+                                                           : Vec3(toWorld * Vec4(p.position, 1.0f));
         float h = p.size * 0.5f;
         Vec4 col = glm::mix(startColor, endColor, std::clamp(p.age / p.lifetime, 0.0f, 1.0f));
         auto b = static_cast<std::uint32_t>(a.positions.size());
-        a.positions.insert(a.positions.end(), {c - right * h - up * h, c + right * h - up * h, c + right * h + up * h,
-                                               c - right * h + up * h});
+        a.positions.insert(a.positions.end(), {c - right * h - up * h, c + right * h - up * h,
+                                               c + right * h + up * h, c - right * h + up * h});
         a.uvs[0].insert(a.uvs[0].end(), {{0, 1}, {1, 1}, {1, 0}, {0, 0}});
         a.colors.insert(a.colors.end(), {col, col, col, col});
         a.indices.insert(a.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
@@ -90,9 +101,12 @@ const std::shared_ptr<Mesh>& ParticleSystem::BuildMesh(const Vec3& right, const 
 
 void ParticleSystem::OnEnable() {
     detail::RenderLists::Add(detail::RenderLists::Get().particles, this);
-    if (playOnAwake && !played_) Play();
+    if (playOnAwake && !played_)
+        Play();
 }
 
-void ParticleSystem::OnDisable() { detail::RenderLists::Remove(detail::RenderLists::Get().particles, this); }
+void ParticleSystem::OnDisable() {
+    detail::RenderLists::Remove(detail::RenderLists::Get().particles, this);
+}
 
 }  // namespace sd

@@ -31,7 +31,8 @@ void AddBox(MeshArrays& a, const Vec3& size, int rows, bool skinned) {
                 Vec3 p = n * h + u * h * s + v * h * t;
                 a.positions.push_back(p);
                 a.normals.push_back(n);
-                a.uvs[0].push_back({static_cast<float>(j), static_cast<float>(i) / static_cast<float>(r)});
+                a.uvs[0].push_back(
+                    {static_cast<float>(j), static_cast<float>(i) / static_cast<float>(r)});
             }
         for (int i = 0; i < r; ++i) {
             auto q = base + static_cast<std::uint32_t>(i * 2);
@@ -53,13 +54,15 @@ void AddLathe(MeshArrays& a, float radius, float cylinder, int rings, int sides)
             Vec3 n(std::sin(phi) * std::cos(th), -std::cos(phi), std::sin(phi) * std::sin(th));
             a.positions.push_back({r * std::cos(th), y, r * std::sin(th)});
             a.normals.push_back(n);
-            a.uvs[0].push_back({static_cast<float>(j) / static_cast<float>(sides), static_cast<float>(i) / static_cast<float>(rings)});
+            a.uvs[0].push_back({static_cast<float>(j) / static_cast<float>(sides),
+                                static_cast<float>(i) / static_cast<float>(rings)});
         }
     }
     auto w = static_cast<std::uint32_t>(sides + 1);
     for (int i = 0; i < rings; ++i)
         for (int j = 0; j < sides; ++j) {
-            std::uint32_t p = base + static_cast<std::uint32_t>(i) * w + static_cast<std::uint32_t>(j);
+            std::uint32_t p =
+                base + static_cast<std::uint32_t>(i) * w + static_cast<std::uint32_t>(j);
             a.indices.insert(a.indices.end(), {p, p + w, p + 1, p + 1, p + w, p + w + 1});
         }
 }
@@ -69,7 +72,9 @@ void AddLathe(MeshArrays& a, float radius, float cylinder, int rings, int sides)
 std::shared_ptr<Mesh> ProceduralMesh::Build(ProceduralShape shape, const Vec3& size, int segments) {
     MeshArrays a;
     switch (shape) {
-        case ProceduralShape::Box: AddBox(a, size, 1, false); break;
+        case ProceduralShape::Box:
+            AddBox(a, size, 1, false);
+            break;
         case ProceduralShape::Plane: {
             Vec3 h(size.x * 0.5f, 0.0f, size.z * 0.5f);
             a.positions = {{-h.x, 0, -h.z}, {h.x, 0, -h.z}, {h.x, 0, h.z}, {-h.x, 0, h.z}};
@@ -78,7 +83,9 @@ std::shared_ptr<Mesh> ProceduralMesh::Build(ProceduralShape shape, const Vec3& s
             a.indices = {0, 2, 1, 0, 3, 2};
             break;
         }
-        case ProceduralShape::Sphere: AddLathe(a, size.x, 0.0f, 12, 24); break;
+        case ProceduralShape::Sphere:
+            AddLathe(a, size.x, 0.0f, 12, 24);
+            break;
         case ProceduralShape::Capsule:
             AddLathe(a, size.x, std::max(0.0f, size.y - 2.0f * size.x), 13, 24);
             break;
@@ -90,7 +97,8 @@ std::shared_ptr<Mesh> ProceduralMesh::Build(ProceduralShape shape, const Vec3& s
             float len = size.y / static_cast<float>(bones);
             for (auto& p : a.positions) p.y += size.y * 0.5f;
             for (int b = 0; b < bones; ++b)
-                a.bindposes.push_back(glm::translate(Mat4(1.0f), Vec3(0.0f, -len * static_cast<float>(b), 0.0f)));
+                a.bindposes.push_back(
+                    glm::translate(Mat4(1.0f), Vec3(0.0f, -len * static_cast<float>(b), 0.0f)));
             for (const auto& p : a.positions) {
                 float f = std::clamp(p.y / len, 0.0f, static_cast<float>(bones) - 1e-4f);
                 auto b0 = static_cast<std::uint32_t>(f);
@@ -118,9 +126,12 @@ std::shared_ptr<Mesh> ProceduralMesh::Build(ProceduralShape shape, const Vec3& s
 void ProceduralMesh::Awake() {
     auto mesh = Build(shape, size, segments);
     mesh->name = gameObject()->name;
-    if (auto* s = GetComponent<SkinnedMeshRenderer>()) s->sharedMesh = mesh;
-    else if (auto* f = GetComponent<MeshFilter>()) f->sharedMesh = mesh;
-    else gameObject()->AddComponent<MeshFilter>()->sharedMesh = mesh;
+    if (auto* s = GetComponent<SkinnedMeshRenderer>())
+        s->sharedMesh = mesh;
+    else if (auto* f = GetComponent<MeshFilter>())
+        f->sharedMesh = mesh;
+    else
+        gameObject()->AddComponent<MeshFilter>()->sharedMesh = mesh;
 }
 
 }  // namespace sd

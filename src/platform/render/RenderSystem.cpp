@@ -4,8 +4,8 @@
 #include <chrono>
 #include <limits>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <stb/stb_image_write.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Assets.h"
 #include "platform/core/GameObject.h"
@@ -54,18 +54,23 @@ const std::shared_ptr<Material>& LineMaterial() {
     return m;
 }
 
-const Material* MaterialFor(const Renderer& r, int submesh, const Mesh& mesh, const std::shared_ptr<Material>& dflt) {
-    if (mesh.isFallback) return Material::Fallback().get();
-    if (r.sharedMaterials.empty()) return dflt.get();
+const Material* MaterialFor(const Renderer& r, int submesh, const Mesh& mesh,
+                            const std::shared_ptr<Material>& dflt) {
+    if (mesh.isFallback)
+        return Material::Fallback().get();
+    if (r.sharedMaterials.empty())
+        return dflt.get();
     std::size_t i = std::min(static_cast<std::size_t>(submesh), r.sharedMaterials.size() - 1);
     const auto& m = r.sharedMaterials[i];
     return m ? m.get() : Material::Fallback().get();
 }
 
-void AddItems(detail::FrameData& frame, const std::shared_ptr<Mesh>& mesh, const Renderer& r, const Mat4& model,
-              int skinOffset, int skinCount, const std::shared_ptr<Material>& dflt) {
+void AddItems(detail::FrameData& frame, const std::shared_ptr<Mesh>& mesh, const Renderer& r,
+              const Mat4& model, int skinOffset, int skinCount,
+              const std::shared_ptr<Material>& dflt) {
     for (int s = 0; s < mesh->subMeshCount(); ++s) {
-        if (mesh->submeshes()[static_cast<std::size_t>(s)].indexCount == 0) continue;  // empty pieces draw nothing
+        if (mesh->submeshes()[static_cast<std::size_t>(s)].indexCount == 0)
+            continue;  // empty pieces draw nothing
         frame.items.push_back({.mesh = mesh,
                                .submesh = s,
                                .material = MaterialFor(r, s, *mesh, dflt),
@@ -85,23 +90,30 @@ RenderSystem::RenderSystem(std::unique_ptr<detail::RenderDevice> device)
 }
 
 RenderSystem::~RenderSystem() {
-    if (gCurrent == this) gCurrent = nullptr;
+    if (gCurrent == this)
+        gCurrent = nullptr;
 }
 
-RenderSystem* RenderSystem::Current() { return gCurrent; }
+RenderSystem* RenderSystem::Current() {
+    return gCurrent;
+}
 
-std::unique_ptr<RenderSystem> RenderSystem::Create(const RenderSettings& settings, std::string* error) {
+std::unique_ptr<RenderSystem> RenderSystem::Create(const RenderSettings& settings,
+                                                   std::string* error) {
     std::unique_ptr<detail::RenderDevice> device;
     if (settings.headless) {
         device = detail::CreateNullDevice(settings.width, settings.height);
     } else {
         device = detail::CreateGlDevice(settings, error);
-        if (!device) return nullptr;
+        if (!device)
+            return nullptr;
     }
     return std::unique_ptr<RenderSystem>(new RenderSystem(std::move(device)));
 }
 
-bool RenderSystem::isHeadless() const { return device_->isNull(); }
+bool RenderSystem::isHeadless() const {
+    return device_->isNull();
+}
 
 void RenderSystem::OnRender() {
     // Copy first: a particle system may not outlive its own Simulate, but the list may change.
@@ -114,8 +126,11 @@ void RenderSystem::OnEndFrame() {
     if (screenshotFrame_ >= 0 && !screenshotDone_ && Time::frameCount >= screenshotFrame_) {
         std::vector<std::uint8_t> px;
         int w = 0, h = 0;
-        if (!ReadPixels(px, w, h)) log::Error("Screenshot '{}' failed: the frame could not be read", screenshotFile_.string());
-        else if (WritePng(screenshotFile_, w, h, px)) log::Info("Screenshot written: {} ({}x{})", screenshotFile_.string(), w, h);
+        if (!ReadPixels(px, w, h))
+            log::Error("Screenshot '{}' failed: the frame could not be read",
+                       screenshotFile_.string());
+        else if (WritePng(screenshotFile_, w, h, px))
+            log::Info("Screenshot written: {} ({}x{})", screenshotFile_.string(), w, h);
         screenshotDone_ = true;
     }
     device_->Present();
@@ -129,7 +144,8 @@ void RenderSystem::Gather(detail::FrameData& frame) {
     auto& lists = detail::RenderLists::Get();
 
     std::vector<Camera*> cams = lists.cameras;
-    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(cams.begin(), cams.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
     for (Camera* c : cams)
         frame.cameras.push_back({.view = c->worldToCameraMatrix(),
                                  .projection = c->projectionMatrix(),
@@ -148,13 +164,14 @@ void RenderSystem::Gather(detail::FrameData& frame) {
     std::vector<Mat4> skin;
     for (Renderer* r : lists.renderers) {
         if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(r)) {
-            if (!s->sharedMesh || s->sharedMesh->vertexCount() == 0) continue;
+            if (!s->sharedMesh || s->sharedMesh->vertexCount() == 0)
+                continue;
             s->ComputeSkinMatrices(skin);
             int offset = static_cast<int>(frame.skin.size());
             frame.skin.insert(frame.skin.end(), skin.begin(), skin.end());
             Transform* root = s->rootBone ? s->rootBone.Get() : s->transform();
-            AddItems(frame, s->sharedMesh, *s, s->transform()->localToWorldMatrix(), offset, static_cast<int>(skin.size()),
-                     Material::Default());
+            AddItems(frame, s->sharedMesh, *s, s->transform()->localToWorldMatrix(), offset,
+                     static_cast<int>(skin.size()), Material::Default());
             if (s->castShadows) {
                 // Bones bend the mesh away from its bind pose: pad the shadow volume.
                 Bounds b = TransformBounds(s->sharedMesh->bounds(), root->localToWorldMatrix());
@@ -167,16 +184,22 @@ void RenderSystem::Gather(detail::FrameData& frame) {
         } else if (auto* f = r->GetComponent<MeshFilter>(); f && f->sharedMesh) {
             const Mat4& m = r->transform()->localToWorldMatrix();
             AddItems(frame, f->sharedMesh, *r, m, -1, 0, Material::Default());
-            if (r->castShadows && f->sharedMesh->vertexCount() > 0) grow(TransformBounds(f->sharedMesh->bounds(), m));
+            if (r->castShadows && f->sharedMesh->vertexCount() > 0)
+                grow(TransformBounds(f->sharedMesh->bounds(), m));
         }
     }
     stats_.particles = 0;
     for (ParticleSystem* p : lists.particles) {
-        if (p->particleCount() == 0) continue;
+        if (p->particleCount() == 0)
+            continue;
         stats_.particles += p->particleCount();
         const auto& mesh = p->BuildMesh(camRight, camUp);
         const Material* mat = p->material ? p->material.get() : SparkMaterial().get();
-        frame.items.push_back({.mesh = mesh, .submesh = 0, .material = mat, .castShadows = false, .receiveShadows = false});
+        frame.items.push_back({.mesh = mesh,
+                               .submesh = 0,
+                               .material = mat,
+                               .castShadows = false,
+                               .receiveShadows = false});
     }
 
     if (Light* light = Light::main()) {
@@ -207,7 +230,8 @@ void RenderSystem::DrawFrame() {
     s.particles = stats_.particles;
     device_->Draw(*frame_, s);
     Overlay::Clear();
-    s.cpuMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    s.cpuMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     stats_ = s;
 }
 
@@ -221,13 +245,16 @@ bool RenderSystem::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& 
     return device_->ReadPixels(rgba, width, height);
 }
 
-bool RenderSystem::WritePng(const std::filesystem::path& file, int width, int height, const std::vector<std::uint8_t>& rgba) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+bool RenderSystem::WritePng(const std::filesystem::path& file, int width, int height,
+                            const std::vector<std::uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
         log::Error("Screenshot '{}' not written: no pixels", file.string());
         return false;
     }
     std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), ec);
     if (!stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4)) {
         log::Error("Screenshot '{}' could not be written", file.string());
         return false;
@@ -235,8 +262,8 @@ bool RenderSystem::WritePng(const std::filesystem::path& file, int width, int he
     return true;
 }
 
-bool RenderSystem::SkinOnDevice(const Mesh& mesh, std::span<const Mat4> skin, const Mat4& unweighted,
-                                std::vector<Vec3>& out) {
+bool RenderSystem::SkinOnDevice(const Mesh& mesh, std::span<const Mat4> skin,
+                                const Mat4& unweighted, std::vector<Vec3>& out) {
     return device_->SkinOnDevice(mesh, skin, unweighted, out);
 }
 
@@ -245,8 +272,9 @@ void RegisterRenderTypes() {
     reg.AddEnum<MaterialMode>("MaterialMode", {{"Lit", 0}, {"Unlit", 1}, {"AdditiveGlow", 2}});
     reg.AddEnum<CullMode>("CullMode", {{"Back", 0}, {"Front", 1}, {"Off", 2}});
     reg.AddEnum<SimulationSpace>("SimulationSpace", {{"Local", 0}, {"World", 1}});
-    reg.AddEnum<ProceduralShape>("ProceduralShape",
-                                 {{"Box", 0}, {"Plane", 1}, {"Sphere", 2}, {"Capsule", 3}, {"BentBar", 4}});
+    reg.AddEnum<ProceduralShape>(
+        "ProceduralShape",
+        {{"Box", 0}, {"Plane", 1}, {"Sphere", 2}, {"Capsule", 3}, {"BentBar", 4}});
     reg.AddEnum<TextureFilter>("TextureFilter", {{"Linear", 0}, {"Nearest", 1}});
     reg.AddEnum<TextureWrap>("TextureWrap", {{"Repeat", 0}, {"Clamp", 1}});
 
@@ -322,12 +350,14 @@ void RegisterRenderTypes() {
 
     // A texture that cannot be loaded draws magenta, so a broken path is seen.
     Assets::RegisterStandIn<Texture>([] { return Texture::Fallback(); });
-    Assets::RegisterLoader<Texture>([](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
-        std::string why;
-        auto t = Texture::LoadFile(file, &why);
-        if (!t) log::Error("Texture '{}' could not be read: {}", path, why);
-        return t;
-    });
+    Assets::RegisterLoader<Texture>(
+        [](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
+            std::string why;
+            auto t = Texture::LoadFile(file, &why);
+            if (!t)
+                log::Error("Texture '{}' could not be read: {}", path, why);
+            return t;
+        });
     RegisterModelLoaders();
 }
 

@@ -52,7 +52,8 @@ class RenderSystem final : public WorldSystem {
 public:
     /// The device the settings ask for; null with the reason in `error` when a window or GL
     /// context cannot be made.
-    [[nodiscard]] static std::unique_ptr<RenderSystem> Create(const RenderSettings& settings, std::string* error);
+    [[nodiscard]] static std::unique_ptr<RenderSystem> Create(const RenderSettings& settings,
+                                                              std::string* error);
     ~RenderSystem() override;
 
     /// The live render system, or null.
@@ -77,8 +78,8 @@ public:
 
     /// Skins positions with the device's own skinning path (the GPU on the GL device, the
     /// reference skinning on the null device), for checking one against the other.
-    [[nodiscard]] bool SkinOnDevice(const Mesh& mesh, std::span<const Mat4> skin, const Mat4& unweighted,
-                                    std::vector<Vec3>& out);
+    [[nodiscard]] bool SkinOnDevice(const Mesh& mesh, std::span<const Mat4> skin,
+                                    const Mat4& unweighted, std::vector<Vec3>& out);
 
     bool isHeadless() const;
     const RenderStats& stats() const { return stats_; }

@@ -6,7 +6,8 @@ namespace sd {
 
 void SkinnedMeshRenderer::ComputeSkinMatrices(std::vector<Mat4>& out) const {
     out.clear();
-    if (!sharedMesh) return;
+    if (!sharedMesh)
+        return;
     const auto& bind = sharedMesh->bindposes();
     const Mat4& own = transform()->localToWorldMatrix();
     out.resize(bind.size());

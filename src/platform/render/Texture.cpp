@@ -14,12 +14,13 @@
 
 namespace sd {
 
-std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<std::uint8_t> rgba, std::string name) {
+std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<std::uint8_t> rgba,
+                                             std::string name) {
     auto t = std::make_shared<Texture>();
     t->name = std::move(name);
     if (!t->SetPixels(width, height, std::move(rgba))) {
-        log::Error("Texture '{}': {}x{} pixels need {} bytes; drawn magenta", t->name, width, height,
-                   static_cast<long long>(width) * height * 4);
+        log::Error("Texture '{}': {}x{} pixels need {} bytes; drawn magenta", t->name, width,
+                   height, static_cast<long long>(width) * height * 4);
         (void)t->SetPixels(Fallback()->width(), Fallback()->height(), Fallback()->pixels());
         t->fallback_ = true;
     }
@@ -30,10 +31,12 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file, st
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &n, 4);
     if (!data) {
-        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "unreadable image";
+        if (error)
+            *error = stbi_failure_reason() ? stbi_failure_reason() : "unreadable image";
         return nullptr;
     }
-    std::vector<std::uint8_t> px(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    std::vector<std::uint8_t> px(
+        data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     stbi_image_free(data);
     return FromPixels(w, h, std::move(px), file.stem().string());
 }
@@ -80,10 +83,14 @@ bool Texture::SetPixels(int width, int height, std::vector<std::uint8_t> rgba) {
 void Texture::UpdateRegion(int x, int y, int w, int h, const std::uint8_t* rgba) {
     int x0 = std::max(x, 0), y0 = std::max(y, 0);
     int x1 = std::min(x + w, width_), y1 = std::min(y + h, height_);
-    if (!rgba || x0 >= x1 || y0 >= y1) return;
+    if (!rgba || x0 >= x1 || y0 >= y1)
+        return;
     for (int row = y0; row < y1; ++row) {
-        const std::uint8_t* src = rgba + (static_cast<std::size_t>(row - y) * static_cast<std::size_t>(w) + (x0 - x)) * 4;
-        std::uint8_t* dst = pixels_.data() + (static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + x0) * 4;
+        const std::uint8_t* src =
+            rgba + (static_cast<std::size_t>(row - y) * static_cast<std::size_t>(w) + (x0 - x)) * 4;
+        std::uint8_t* dst =
+            pixels_.data() +
+            (static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + x0) * 4;
         std::memcpy(dst, src, static_cast<std::size_t>(x1 - x0) * 4);
     }
     ++version_;

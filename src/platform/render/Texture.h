@@ -30,10 +30,12 @@ public:
 
     /// A texture of `width` x `height` RGBA8 pixels, rows from the top (PNG order).
     /// `rgba` must hold width * height * 4 bytes; a wrong size gives the magenta fallback.
-    static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<std::uint8_t> rgba,
+    static std::shared_ptr<Texture> FromPixels(int width, int height,
+                                               std::vector<std::uint8_t> rgba,
                                                std::string name = {});
     /// Reads a PNG (or any image stb_image reads); null with the reason in `error`.
-    static std::shared_ptr<Texture> LoadFile(const std::filesystem::path& file, std::string* error = nullptr);
+    static std::shared_ptr<Texture> LoadFile(const std::filesystem::path& file,
+                                             std::string* error = nullptr);
     /// One shared opaque white texel (what an untextured material samples).
     static const std::shared_ptr<Texture>& White();
     /// One shared magenta texture: what a missing texture draws with, so it shows.

@@ -5,24 +5,28 @@
 namespace sd {
 
 Graphic* Button::Target() const {
-    if (Graphic* g = targetGraphic.Get()) return g;
+    if (Graphic* g = targetGraphic.Get())
+        return g;
     return GetComponent<Graphic>();
 }
 
 void Button::RefreshTint() {
     Graphic* g = Target();
-    if (!g) return;
+    if (!g)
+        return;
     g->tint = !IsInteractable() ? disabledColor : pressed_ ? pressedColor : normalColor;
 }
 
 void Button::SetInteractable(bool on) {
     interactable = on;
-    if (!on) pressed_ = false;
+    if (!on)
+        pressed_ = false;
     RefreshTint();
 }
 
 void Button::Press() {
-    if (IsInteractable()) onClick.Invoke();
+    if (IsInteractable())
+        onClick.Invoke();
 }
 
 void Button::OnPointerDown(PointerEventData&) {
@@ -35,9 +39,13 @@ void Button::OnPointerUp(PointerEventData&) {
     RefreshTint();
 }
 
-void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::OnPointerClick(PointerEventData&) {
+    Press();
+}
 
-void Button::OnEnable() { RefreshTint(); }
+void Button::OnEnable() {
+    RefreshTint();
+}
 
 void Button::OnDisable() {
     pressed_ = false;
@@ -45,6 +53,8 @@ void Button::OnDisable() {
 }
 
 // Game code often flips `interactable` directly; the tint follows within the frame.
-void Button::LateUpdate() { RefreshTint(); }
+void Button::LateUpdate() {
+    RefreshTint();
+}
 
 }  // namespace sd

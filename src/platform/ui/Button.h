@@ -10,7 +10,10 @@
 
 namespace sd {
 
-class Button : public Behaviour, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
+class Button : public Behaviour,
+               public IPointerDownHandler,
+               public IPointerUpHandler,
+               public IPointerClickHandler {
 public:
     /// Whether taps count; a button that is not interactable shows `disabledColor`.
     bool interactable = true;

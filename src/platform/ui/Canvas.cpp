@@ -21,15 +21,20 @@ std::vector<Ref<Canvas>>& Enabled() {
 std::uint64_t nextSerial = 0;
 
 void LayoutTree(GameObject* go) {
-    if (!go->activeSelf()) return;
-    if (auto* rt = go->GetComponent<RectTransform>()) rt->Apply();
+    if (!go->activeSelf())
+        return;
+    if (auto* rt = go->GetComponent<RectTransform>())
+        rt->Apply();
     // The grid places its children before they lay themselves out.
-    if (auto* grid = go->GetComponent<GridLayoutGroup>(); grid && grid->isActiveAndEnabled()) grid->Arrange();
+    if (auto* grid = go->GetComponent<GridLayoutGroup>(); grid && grid->isActiveAndEnabled())
+        grid->Arrange();
     for (const auto& child : go->transform()->ChildObjects()) LayoutTree(child.get());
 }
 
-void CollectTree(GameObject* go, const Canvas* canvas, std::optional<UiRect> clip, std::vector<CanvasItem>& out) {
-    if (!go->activeInHierarchy()) return;
+void CollectTree(GameObject* go, const Canvas* canvas, std::optional<UiRect> clip,
+                 std::vector<CanvasItem>& out) {
+    if (!go->activeInHierarchy())
+        return;
     for (const auto& c : go->Components()) {
         if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled())
             out.push_back({g, canvas, clip});
@@ -41,12 +46,14 @@ void CollectTree(GameObject* go, const Canvas* canvas, std::optional<UiRect> cli
             clip = clip ? UiRect::Intersect(*clip, r) : r;
         }
     }
-    for (const auto& child : go->transform()->ChildObjects()) CollectTree(child.get(), canvas, clip, out);
+    for (const auto& child : go->transform()->ChildObjects())
+        CollectTree(child.get(), canvas, clip, out);
 }
 }  // namespace
 
 float Canvas::ScaleFor(Vec2 screen, Vec2 reference, float match) {
-    if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+    if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0)
+        return 1.0f;
     // Blending in log space: a screen twice as wide and half as tall, matched halfway, keeps 1.
     float lw = std::log2(screen.x / reference.x), lh = std::log2(screen.y / reference.y);
     float m = std::clamp(match, 0.0f, 1.0f);
@@ -54,7 +61,8 @@ float Canvas::ScaleFor(Vec2 screen, Vec2 reference, float match) {
 }
 
 float Canvas::scaleFactor() const {
-    if (scaleMode == CanvasScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
+    if (scaleMode == CanvasScaleMode::ConstantPixelSize)
+        return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
     return ScaleFor(renderingDisplaySize(), referenceResolution, matchWidthOrHeight);
 }
 
@@ -69,7 +77,8 @@ UiRect Canvas::rect() const {
 
 bool Canvas::isRootCanvas() const {
     for (Transform* t = transform()->parent(); t; t = t->parent())
-        if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return false;
+        if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled())
+            return false;
     return true;
 }
 
@@ -89,7 +98,8 @@ void Canvas::OnDisable() {
 }
 
 void Canvas::ApplyTransform() {
-    if (!isRootCanvas()) return;
+    if (!isRootCanvas())
+        return;
     float s = scaleFactor();
     Vec2 screen = renderingDisplaySize();
     transform()->SetPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
@@ -100,9 +110,11 @@ void Canvas::ApplyTransform() {
 std::vector<Canvas*> Canvas::RootCanvases() {
     std::vector<Canvas*> out;
     for (const auto& ref : Enabled())
-        if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+        if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && c->isRootCanvas())
+            out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->enableSerial_ < b->enableSerial_;
+        return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder
+                                            : a->enableSerial_ < b->enableSerial_;
     });
     return out;
 }

@@ -29,13 +29,13 @@ enum class CanvasRenderMode {
 
 /// How the scale factor is chosen.
 enum class CanvasScaleMode {
-    ConstantPixelSize = 0,  ///< `scaleFactor` as set
+    ConstantPixelSize = 0,    ///< `scaleFactor` as set
     ScaleWithScreenSize = 1,  ///< from the reference resolution and the match
 };
 
 /// One graphic in draw order, with the clip rectangle of its masks (pixels).
 struct CanvasItem {
-    Graphic* graphic = nullptr;     ///< borrowed for the frame
+    Graphic* graphic = nullptr;  ///< borrowed for the frame
     const class Canvas* canvas = nullptr;
     std::optional<UiRect> clip;
 };

@@ -7,7 +7,8 @@
 namespace sd {
 
 void Draggable::OnPointerDown(PointerEventData& data) {
-    if (auto* g = GetComponent<Graphic>()) g->raycastTarget = false;
+    if (auto* g = GetComponent<Graphic>())
+        g->raycastTarget = false;
     // Drawn over its siblings while carried.
     transform()->SetAsLastSibling();
     OnDrag(data);
@@ -20,9 +21,11 @@ void Draggable::OnDrag(PointerEventData& data) {
 
 void Draggable::OnPointerUp(PointerEventData& data) {
     dropTarget = data.objectUnderPointer;
-    if (auto* g = GetComponent<Graphic>()) g->raycastTarget = true;
+    if (auto* g = GetComponent<Graphic>())
+        g->raycastTarget = true;
     GameObject* target = dropTarget.Get();
-    log::Debug("{} dropped on {}", gameObject()->name, target ? target->Path() : std::string("nothing"));
+    log::Debug("{} dropped on {}", gameObject()->name,
+               target ? target->Path() : std::string("nothing"));
     onDrop.Invoke();
 }
 

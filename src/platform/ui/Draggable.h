@@ -9,7 +9,10 @@
 
 namespace sd {
 
-class Draggable : public Behaviour, public IPointerDownHandler, public IDragHandler, public IPointerUpHandler {
+class Draggable : public Behaviour,
+                  public IPointerDownHandler,
+                  public IDragHandler,
+                  public IPointerUpHandler {
 public:
     /// The object under the finger at the last drop (null: dropped on nothing).
     Ref<GameObject> dropTarget;

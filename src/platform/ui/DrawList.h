@@ -26,7 +26,9 @@ struct UiRect {
     Vec2 size() const { return {width, height}; }
     Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
     /// Edges count as inside.
-    bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+    bool Contains(Vec2 p) const {
+        return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height;
+    }
     /// The overlap of two rectangles (zero size when they do not meet).
     static UiRect Intersect(const UiRect& a, const UiRect& b);
     friend bool operator==(const UiRect&, const UiRect&) = default;
@@ -65,9 +67,11 @@ struct GraphicMesh {
     std::vector<Part> parts;
     /// Adds one quad (two triangles) from lower-left p0 to upper-right p1 with UVs uv0 (at p0)
     /// and uv1 (at p1).
-    void AddQuad(const std::shared_ptr<const Bitmap>& bitmap, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Vec4 color);
+    void AddQuad(const std::shared_ptr<const Bitmap>& bitmap, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1,
+                 Vec4 color);
     /// Adds triangles (three vertices each).
-    void AddTriangles(const std::shared_ptr<const Bitmap>& bitmap, std::span<const UiVertex> vertices);
+    void AddTriangles(const std::shared_ptr<const Bitmap>& bitmap,
+                      std::span<const UiVertex> vertices);
     bool empty() const { return parts.empty(); }
 
 private:

@@ -13,16 +13,22 @@ EventSystem* gCurrent = nullptr;
 template <typename I, typename F>
 GameObject* Send(GameObject* target, F&& call) {
     GameObject* owner = nullptr;
-    if (I* h = FindHandler<I>(target, &owner)) call(*h);
+    if (I* h = FindHandler<I>(target, &owner))
+        call(*h);
     return owner;
 }
 }  // namespace
 
-EventSystem::EventSystem() { gCurrent = this; }
-EventSystem::~EventSystem() {
-    if (gCurrent == this) gCurrent = nullptr;
+EventSystem::EventSystem() {
+    gCurrent = this;
 }
-EventSystem* EventSystem::current() { return gCurrent; }
+EventSystem::~EventSystem() {
+    if (gCurrent == this)
+        gCurrent = nullptr;
+}
+EventSystem* EventSystem::current() {
+    return gCurrent;
+}
 
 std::vector<GameObject*> EventSystem::RaycastAll(Vec2 p) const {
     std::vector<CanvasItem> items = Canvas::DrawOrder();
@@ -30,10 +36,13 @@ std::vector<GameObject*> EventSystem::RaycastAll(Vec2 p) const {
     // Last drawn is on top.
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         Graphic* g = it->graphic;
-        if (!g->raycastTarget) continue;
-        if (it->clip && !it->clip->Contains(p)) continue;
+        if (!g->raycastTarget)
+            continue;
+        if (it->clip && !it->clip->Contains(p))
+            continue;
         RectTransform* rt = g->rectTransform();
-        if (!rt || !RectangleContainsScreenPoint(*rt, p, it->canvas->eventCamera())) continue;
+        if (!rt || !RectangleContainsScreenPoint(*rt, p, it->canvas->eventCamera()))
+            continue;
         hits.push_back(g->gameObject());
     }
     return hits;
@@ -70,13 +79,16 @@ void EventSystem::Process(std::span<const PointerSample> samples) {
             continue;
         }
         auto it = pointers_.find(s.id);
-        if (it == pointers_.end()) continue;
+        if (it == pointers_.end())
+            continue;
         PointerEventData& d = it->second;
         d.delta = s.position - d.position;
         d.position = s.position;
-        if (s.phase == PointerPhase::Moved && (d.delta.x != 0.0f || d.delta.y != 0.0f)) Move(d);
+        if (s.phase == PointerPhase::Moved && (d.delta.x != 0.0f || d.delta.y != 0.0f))
+            Move(d);
         if (s.phase == PointerPhase::Ended || s.phase == PointerPhase::Canceled) {
-            if (d.delta.x != 0.0f || d.delta.y != 0.0f) Move(d);
+            if (d.delta.x != 0.0f || d.delta.y != 0.0f)
+                Move(d);
             d.delta = Vec2(0.0f);
             Release(d);
             pointers_.erase(it);
@@ -91,9 +103,11 @@ void EventSystem::Press(PointerEventData& d) {
     d.pressTime = Time::realtimeSinceStartup;
     d.eligibleForClick = true;
     d.dragging = false;
-    GameObject* press = Send<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+    GameObject* press =
+        Send<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
     // Without a down handler the click handler takes the press.
-    if (!press) FindHandler<IPointerClickHandler>(hit, &press);
+    if (!press)
+        FindHandler<IPointerClickHandler>(hit, &press);
     d.pointerPress = press;
     GameObject* drag = nullptr;
     FindHandler<IDragHandler>(hit, &drag);
@@ -103,10 +117,12 @@ void EventSystem::Press(PointerEventData& d) {
 void EventSystem::Move(PointerEventData& d) {
     d.objectUnderPointer = Raycast(d.position);
     GameObject* drag = d.pointerDrag.Get();
-    if (!drag) return;
+    if (!drag)
+        return;
     if (!d.dragging) {
         Vec2 moved = d.position - d.pressPosition;
-        if (glm::dot(moved, moved) < dragThreshold * dragThreshold) return;
+        if (glm::dot(moved, moved) < dragThreshold * dragThreshold)
+            return;
         d.dragging = true;
         Send<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
         // An ancestor took the drag (a scroll view around a button): the press ends now.
@@ -128,7 +144,8 @@ void EventSystem::Release(PointerEventData& d) {
         GameObject* clickOwner = nullptr;
         FindHandler<IPointerClickHandler>(under, &clickOwner);
         if (d.eligibleForClick && clickOwner == press)
-            Send<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+            Send<IPointerClickHandler>(press,
+                                       [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
     }
     if (d.dragging)
         if (GameObject* drag = d.pointerDrag.Get())

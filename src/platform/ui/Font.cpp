@@ -26,9 +26,11 @@ constexpr int kCount = 256 - kFirst;
 
 std::shared_ptr<Font> Font::Load(const std::filesystem::path& file, float bakePixels) {
     std::ifstream in(file, std::ios::binary);
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
     stbtt_fontinfo info;
-    if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+    if (ttf.empty() ||
+        !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
         log::Error("Cannot read the font {}", file.string());
         return nullptr;
     }
@@ -57,13 +59,16 @@ std::shared_ptr<Font> Font::Load(const std::filesystem::path& file, float bakePi
     font->glyphs_.assign(256, FontGlyph{.advance = -1.0f});
     for (int i = 0; i < kCount; ++i) {
         int cp = kFirst + i;
-        if (stbtt_FindGlyphIndex(&info, cp) == 0) continue;
+        if (stbtt_FindGlyphIndex(&info, cp) == 0)
+            continue;
         stbtt_aligned_quad q;
         float x = 0, y = 0;
         stbtt_GetPackedQuad(packed.data(), kAtlasSize, kAtlasSize, i, &x, &y, &q, 0);
         // stb measures y downwards; the UI's y is up.
         font->glyphs_[static_cast<std::size_t>(cp)] =
-            FontGlyph{q.x0, -q.y1, q.x1, -q.y0, q.s0, q.t0, q.s1, q.t1, packed[static_cast<std::size_t>(i)].xadvance};
+            FontGlyph{q.x0,  -q.y1, q.x1,
+                      -q.y0, q.s0,  q.t0,
+                      q.s1,  q.t1,  packed[static_cast<std::size_t>(i)].xadvance};
     }
     auto bmp = std::make_shared<Bitmap>();
     bmp->width = bmp->height = kAtlasSize;
@@ -82,11 +87,15 @@ const std::shared_ptr<Font>& Font::Default() {
 }
 
 const FontGlyph* Font::Glyph(char32_t cp) const {
-    if (cp < glyphs_.size() && glyphs_[cp].advance >= 0) return &glyphs_[cp];
-    if (glyphs_.size() > '?' && glyphs_['?'].advance >= 0) return &glyphs_['?'];
+    if (cp < glyphs_.size() && glyphs_[cp].advance >= 0)
+        return &glyphs_[cp];
+    if (glyphs_.size() > '?' && glyphs_['?'].advance >= 0)
+        return &glyphs_['?'];
     return nullptr;
 }
 
-std::shared_ptr<Object> Font::LoadAsset(const std::filesystem::path& file, std::string_view) { return Load(file); }
+std::shared_ptr<Object> Font::LoadAsset(const std::filesystem::path& file, std::string_view) {
+    return Load(file);
+}
 
 }  // namespace sd

@@ -42,7 +42,8 @@ public:
     float lineGap() const { return lineGap_; }
 
     /// The asset loader for .ttf files (registered by RegisterUiTypes).
-    static std::shared_ptr<Object> LoadAsset(const std::filesystem::path& file, std::string_view path);
+    static std::shared_ptr<Object> LoadAsset(const std::filesystem::path& file,
+                                             std::string_view path);
 
 private:
     std::shared_ptr<const Bitmap> atlas_;

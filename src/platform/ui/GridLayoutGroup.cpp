@@ -9,7 +9,8 @@
 namespace sd {
 
 int GridLayoutGroup::Columns() const {
-    if (constraint == GridConstraint::FixedColumnCount) return std::max(1, constraintCount);
+    if (constraint == GridConstraint::FixedColumnCount)
+        return std::max(1, constraintCount);
     auto* rt = GetComponent<RectTransform>();
     float width = rt ? rt->rect().width : 0.0f;
     float room = width - padding.left - padding.right + spacing.x;
@@ -19,20 +20,26 @@ int GridLayoutGroup::Columns() const {
 
 void GridLayoutGroup::Arrange() {
     auto* self = GetComponent<RectTransform>();
-    if (!self) return;
+    if (!self)
+        return;
     std::vector<RectTransform*> cells;
     for (const auto& child : transform()->ChildObjects())
         if (child->activeSelf())
-            if (auto* rt = child->GetComponent<RectTransform>()) cells.push_back(rt);
+            if (auto* rt = child->GetComponent<RectTransform>())
+                cells.push_back(rt);
     int cols = Columns();
-    int rows = static_cast<int>((cells.size() + static_cast<std::size_t>(cols) - 1) / static_cast<std::size_t>(cols));
+    int rows = static_cast<int>((cells.size() + static_cast<std::size_t>(cols) - 1) /
+                                static_cast<std::size_t>(cols));
     if (fitContent) {
         float h = padding.top + padding.bottom + static_cast<float>(rows) * cellSize.y +
                   static_cast<float>(std::max(0, rows - 1)) * spacing.y;
-        if (self->anchorMin.y == self->anchorMax.y) self->sizeDelta.y = h;
-        if (constraint == GridConstraint::FixedColumnCount && self->anchorMin.x == self->anchorMax.x) {
+        if (self->anchorMin.y == self->anchorMax.y)
+            self->sizeDelta.y = h;
+        if (constraint == GridConstraint::FixedColumnCount &&
+            self->anchorMin.x == self->anchorMax.x) {
             int used = std::min(cols, static_cast<int>(cells.size()));
-            self->sizeDelta.x = padding.left + padding.right + static_cast<float>(used) * cellSize.x +
+            self->sizeDelta.x = padding.left + padding.right +
+                                static_cast<float>(used) * cellSize.x +
                                 static_cast<float>(std::max(0, used - 1)) * spacing.x;
         }
     }
@@ -44,7 +51,8 @@ void GridLayoutGroup::Arrange() {
         // Cells hang from the top-left corner of the grid.
         c->anchorMin = c->anchorMax = {0.0f, 1.0f};
         c->sizeDelta = cellSize;
-        c->anchoredPosition = {left + c->pivot.x * cellSize.x, -top - (1.0f - c->pivot.y) * cellSize.y};
+        c->anchoredPosition = {left + c->pivot.x * cellSize.x,
+                               -top - (1.0f - c->pivot.y) * cellSize.y};
     }
 }
 

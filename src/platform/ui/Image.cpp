@@ -13,10 +13,14 @@ constexpr float kPi = 3.14159265358979f;
 Vec2 Exit(const UiRect& r, Vec2 c, float angleDeg) {
     Vec2 d(std::cos(angleDeg * kPi / 180.0f), std::sin(angleDeg * kPi / 180.0f));
     float t = 1e30f;
-    if (d.x > 1e-6f) t = std::min(t, (r.x + r.width - c.x) / d.x);
-    if (d.x < -1e-6f) t = std::min(t, (r.x - c.x) / d.x);
-    if (d.y > 1e-6f) t = std::min(t, (r.y + r.height - c.y) / d.y);
-    if (d.y < -1e-6f) t = std::min(t, (r.y - c.y) / d.y);
+    if (d.x > 1e-6f)
+        t = std::min(t, (r.x + r.width - c.x) / d.x);
+    if (d.x < -1e-6f)
+        t = std::min(t, (r.x - c.x) / d.x);
+    if (d.y > 1e-6f)
+        t = std::min(t, (r.y + r.height - c.y) / d.y);
+    if (d.y < -1e-6f)
+        t = std::min(t, (r.y - c.y) / d.y);
     return c + d * std::max(0.0f, t);
 }
 
@@ -28,33 +32,44 @@ std::vector<Vec2> Fan(const UiRect& r, Vec2 c, float start, float sweep, float d
     Vec2 corners[4] = {r.min(), {r.x + r.width, r.y}, r.max(), {r.x, r.y + r.height}};
     for (Vec2 k : corners) {
         Vec2 d = k - c;
-        if (glm::dot(d, d) < 1e-8f) continue;
+        if (glm::dot(d, d) < 1e-8f)
+            continue;
         float a = std::atan2(d.y, d.x) * 180.0f / kPi;
         float s = std::fmod((a - start) * dir, 360.0f);
-        if (s < 0) s += 360.0f;
-        if (s > 1e-4f && s < sweep - 1e-4f) points.push_back({s, k});
+        if (s < 0)
+            s += 360.0f;
+        if (s > 1e-4f && s < sweep - 1e-4f)
+            points.push_back({s, k});
     }
     points.push_back({sweep, Exit(r, c, start + dir * sweep)});
-    std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(points.begin(), points.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Vec2> tris;
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) tris.insert(tris.end(), {c, points[i].second, points[i + 1].second});
+    for (std::size_t i = 0; i + 1 < points.size(); ++i)
+        tris.insert(tris.end(), {c, points[i].second, points[i + 1].second});
     return tris;
 }
 
 }  // namespace
 
-std::vector<Vec2> FillTriangles(const UiRect& r, FillMethod method, int origin, bool clockwise, float amount) {
+std::vector<Vec2> FillTriangles(const UiRect& r, FillMethod method, int origin, bool clockwise,
+                                float amount) {
     float f = std::clamp(amount, 0.0f, 1.0f);
-    if (f <= 0.0f || r.width <= 0.0f || r.height <= 0.0f) return {};
-    auto quad = [](Vec2 a, Vec2 b) { return std::vector<Vec2>{a, {b.x, a.y}, b, a, b, {a.x, b.y}}; };
+    if (f <= 0.0f || r.width <= 0.0f || r.height <= 0.0f)
+        return {};
+    auto quad = [](Vec2 a, Vec2 b) {
+        return std::vector<Vec2>{a, {b.x, a.y}, b, a, b, {a.x, b.y}};
+    };
     float cw = clockwise ? -1.0f : 1.0f;  // clockwise turns towards smaller angles
     Vec2 lo = r.min(), hi = r.max();
     switch (method) {
         case FillMethod::Horizontal:
-            if (origin == 1) return quad({hi.x - r.width * f, lo.y}, hi);
+            if (origin == 1)
+                return quad({hi.x - r.width * f, lo.y}, hi);
             return quad(lo, {lo.x + r.width * f, hi.y});
         case FillMethod::Vertical:
-            if (origin == 1) return quad({lo.x, hi.y - r.height * f}, hi);
+            if (origin == 1)
+                return quad({lo.x, hi.y - r.height * f}, hi);
             return quad(lo, {hi.x, lo.y + r.height * f});
         case FillMethod::Radial90: {
             // Centre in a corner; the sweep starts on one of its two edges.
@@ -80,7 +95,8 @@ std::vector<Vec2> FillTriangles(const UiRect& r, FillMethod method, int origin, 
 }
 
 void Image::Populate(GraphicMesh& mesh, const UiRect& r) {
-    if (r.width <= 0.0f || r.height <= 0.0f) return;
+    if (r.width <= 0.0f || r.height <= 0.0f)
+        return;
     Vec4 col = drawColor();
     const Sprite* s = sprite.get();
     auto bmp = s ? s->bitmap : nullptr;
@@ -89,14 +105,16 @@ void Image::Populate(GraphicMesh& mesh, const UiRect& r) {
         return s ? s->UvAt(f) : f;
     };
     if (type == ImageType::Filled) {
-        std::vector<Vec2> tris = FillTriangles(r, fillMethod, fillOrigin, fillClockwise, fillAmount);
+        std::vector<Vec2> tris =
+            FillTriangles(r, fillMethod, fillOrigin, fillClockwise, fillAmount);
         std::vector<UiVertex> v;
         v.reserve(tris.size());
         for (Vec2 p : tris) v.push_back({p, uvAt(p), col});
         mesh.AddTriangles(bmp, v);
         return;
     }
-    if (type == ImageType::Sliced && s && (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0)) {
+    if (type == ImageType::Sliced && s &&
+        (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0)) {
         // Borders keep their size in canvas units; when the rectangle is smaller than two
         // borders, both shrink in proportion so the corners still meet.
         Vec4 b = s->border;

@@ -35,6 +35,7 @@ public:
 };
 
 /// The triangles (three points each) that a fill covers within `rect`.
-std::vector<Vec2> FillTriangles(const UiRect& rect, FillMethod method, int origin, bool clockwise, float amount);
+std::vector<Vec2> FillTriangles(const UiRect& rect, FillMethod method, int origin, bool clockwise,
+                                float amount);
 
 }  // namespace sd

@@ -74,7 +74,8 @@ I* FindHandler(GameObject* object, GameObject** owner = nullptr) {
         for (const auto& c : go->Components()) {
             auto* handler = dynamic_cast<I*>(c.get());
             if (handler && c->isActiveAndEnabled()) {
-                if (owner) *owner = go;
+                if (owner)
+                    *owner = go;
                 return handler;
             }
         }

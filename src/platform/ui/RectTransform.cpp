@@ -10,7 +10,9 @@
 namespace sd {
 
 namespace {
-bool Near(Vec2 a, Vec2 b) { return std::abs(a.x - b.x) < 1e-3f && std::abs(a.y - b.y) < 1e-3f; }
+bool Near(Vec2 a, Vec2 b) {
+    return std::abs(a.x - b.x) < 1e-3f && std::abs(a.y - b.y) < 1e-3f;
+}
 
 // The root canvas of an element's own object (a canvas nested in another is a plain element).
 const Canvas* OwnRootCanvas(const Component* c) {
@@ -25,15 +27,18 @@ RectTransform* RectTransform::parentRectTransform() const {
 }
 
 UiRect RectTransform::parentRect() const {
-    if (RectTransform* p = parentRectTransform()) return p->rect();
+    if (RectTransform* p = parentRectTransform())
+        return p->rect();
     Transform* p = transform() ? transform()->parent() : nullptr;
     if (p)
-        if (auto* canvas = p->gameObject()->GetComponent<Canvas>()) return canvas->rect();
+        if (auto* canvas = p->gameObject()->GetComponent<Canvas>())
+            return canvas->rect();
     return {};
 }
 
 UiRect RectTransform::rect() const {
-    if (const Canvas* canvas = OwnRootCanvas(this)) return canvas->rect();
+    if (const Canvas* canvas = OwnRootCanvas(this))
+        return canvas->rect();
     UiRect pr = parentRect();
     Vec2 size = pr.size() * (anchorMax - anchorMin) + sizeDelta;
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
@@ -48,14 +53,16 @@ Vec2 RectTransform::PivotInParent() const {
 
 void RectTransform::Apply() {
     Transform* t = transform();
-    if (!t || OwnRootCanvas(this)) return;
+    if (!t || OwnRootCanvas(this))
+        return;
     Vec3 local = t->localPosition();
     if (applied_ && Near(anchoredPosition, writtenAnchored_) && !Near(Vec2(local), writtenLocal_)) {
         // Code moved the Transform (or reparented it keeping the world place): keep that place.
         anchoredPosition += Vec2(local) - PivotInParent();
     }
     Vec2 p = PivotInParent();
-    if (!Near(Vec2(local), p)) t->SetLocalPosition({p.x, p.y, local.z});
+    if (!Near(Vec2(local), p))
+        t->SetLocalPosition({p.x, p.y, local.z});
     writtenLocal_ = p;
     writtenAnchored_ = anchoredPosition;
     applied_ = true;
@@ -66,7 +73,8 @@ std::array<Vec3, 4> RectTransform::GetWorldCorners() {
     UiRect r = rect();
     const Mat4& m = transform()->localToWorldMatrix();
     auto at = [&](float x, float y) { return Vec3(m * Vec4(x, y, 0.0f, 1.0f)); };
-    return {at(r.x, r.y), at(r.x, r.y + r.height), at(r.x + r.width, r.y + r.height), at(r.x + r.width, r.y)};
+    return {at(r.x, r.y), at(r.x, r.y + r.height), at(r.x + r.width, r.y + r.height),
+            at(r.x + r.width, r.y)};
 }
 
 UiRect RectTransform::ScreenRect() {
@@ -79,29 +87,40 @@ UiRect RectTransform::ScreenRect() {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void RectTransform::SetAsLastSibling() { transform()->SetAsLastSibling(); }
-void RectTransform::SetAsFirstSibling() { transform()->SetAsFirstSibling(); }
-void RectTransform::SetSiblingIndex(int index) { transform()->SetSiblingIndex(index); }
+void RectTransform::SetAsLastSibling() {
+    transform()->SetAsLastSibling();
+}
+void RectTransform::SetAsFirstSibling() {
+    transform()->SetAsFirstSibling();
+}
+void RectTransform::SetSiblingIndex(int index) {
+    transform()->SetSiblingIndex(index);
+}
 
-bool ScreenPointToLocalPointInRectangle(RectTransform& rect, Vec2 screenPoint, const Component*, Vec2& localPoint) {
+bool ScreenPointToLocalPointInRectangle(RectTransform& rect, Vec2 screenPoint, const Component*,
+                                        Vec2& localPoint) {
     rect.Apply();
     // Canvas world space is screen pixels, so the screen point is a world point on z = the
     // element's plane; intersect the view ray (along z) with the element's plane.
     const Mat4& m = rect.transform()->localToWorldMatrix();
     Vec3 origin(m[3]);
     Vec3 normal = glm::normalize(Vec3(m[2]));
-    if (std::abs(normal.z) < 1e-6f) return false;
+    if (std::abs(normal.z) < 1e-6f)
+        return false;
     float t = glm::dot(origin - Vec3(screenPoint, 0.0f), normal) / normal.z;
     Vec3 world(screenPoint.x, screenPoint.y, t);
     localPoint = Vec2(rect.transform()->InverseTransformPoint(world));
     return true;
 }
 
-Vec2 WorldToScreenPoint(const Component*, const Vec3& worldPoint) { return {worldPoint.x, worldPoint.y}; }
+Vec2 WorldToScreenPoint(const Component*, const Vec3& worldPoint) {
+    return {worldPoint.x, worldPoint.y};
+}
 
 bool RectangleContainsScreenPoint(RectTransform& rect, Vec2 screenPoint, const Component* camera) {
     Vec2 local;
-    if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local)) return false;
+    if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local))
+        return false;
     UiRect r = rect.rect();
     return r.width > 0 && r.height > 0 && r.Contains(local);
 }

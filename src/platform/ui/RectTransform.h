@@ -76,11 +76,12 @@ private:
 /// `camera` is the canvas's camera or null: camera canvases fill their camera's view and are
 /// laid out in screen pixels like overlay canvases, so both give the same point. False when
 /// the element is turned edge-on (no point of its plane is under the screen point).
-[[nodiscard]] bool ScreenPointToLocalPointInRectangle(RectTransform& rect, Vec2 screenPoint, const Component* camera,
-                                                      Vec2& localPoint);
+[[nodiscard]] bool ScreenPointToLocalPointInRectangle(RectTransform& rect, Vec2 screenPoint,
+                                                      const Component* camera, Vec2& localPoint);
 /// A world point of a canvas to a screen point (pixels, origin bottom-left).
 Vec2 WorldToScreenPoint(const Component* camera, const Vec3& worldPoint);
 /// True when a screen point lies on the element's rectangle.
-bool RectangleContainsScreenPoint(RectTransform& rect, Vec2 screenPoint, const Component* camera = nullptr);
+bool RectangleContainsScreenPoint(RectTransform& rect, Vec2 screenPoint,
+                                  const Component* camera = nullptr);
 
 }  // namespace sd

@@ -16,9 +16,9 @@ namespace sd {
 
 /// A stretch of text with one colour, or one inline sprite.
 struct RichSpan {
-    std::string text;            ///< UTF-8; empty for a sprite
-    std::optional<Vec4> color;   ///< none: the label's colour
-    int sprite = -1;             ///< sprite sheet index, or -1 for text
+    std::string text;           ///< UTF-8; empty for a sprite
+    std::optional<Vec4> color;  ///< none: the label's colour
+    int sprite = -1;            ///< sprite sheet index, or -1 for text
     friend bool operator==(const RichSpan&, const RichSpan&) = default;
 };
 

@@ -8,14 +8,17 @@
 namespace sd {
 
 RectTransform* ScrollRect::View() {
-    if (RectTransform* v = viewport.Get()) return v;
+    if (RectTransform* v = viewport.Get())
+        return v;
     return GetComponent<RectTransform>();
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData& data) {
     RectTransform* view = View();
-    if (!content || !view || !isActiveAndEnabled()) return;
-    if (!ScreenPointToLocalPointInRectangle(*view, data.pressPosition, nullptr, pointerStart_)) return;
+    if (!content || !view || !isActiveAndEnabled())
+        return;
+    if (!ScreenPointToLocalPointInRectangle(*view, data.pressPosition, nullptr, pointerStart_))
+        return;
     contentStart_ = content->anchoredPosition;
     lastPosition_ = contentStart_;
     velocity = Vec2(0.0f);
@@ -24,18 +27,24 @@ void ScrollRect::OnBeginDrag(PointerEventData& data) {
 
 void ScrollRect::OnDrag(PointerEventData& data) {
     RectTransform* view = View();
-    if (!dragging_ || !content || !view || !isActiveAndEnabled()) return;
+    if (!dragging_ || !content || !view || !isActiveAndEnabled())
+        return;
     Vec2 local;
-    if (!ScreenPointToLocalPointInRectangle(*view, data.position, nullptr, local)) return;
+    if (!ScreenPointToLocalPointInRectangle(*view, data.position, nullptr, local))
+        return;
     Vec2 moved = local - pointerStart_;
     Vec2 p = contentStart_;
-    if (horizontal) p.x += moved.x;
-    if (vertical) p.y += moved.y;
+    if (horizontal)
+        p.x += moved.x;
+    if (vertical)
+        p.y += moved.y;
     content->anchoredPosition = p;
     content->anchoredPosition += ClampOffset();
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(PointerEventData&) {
+    dragging_ = false;
+}
 
 void ScrollRect::OnDisable() {
     dragging_ = false;
@@ -45,7 +54,8 @@ void ScrollRect::OnDisable() {
 Vec2 ScrollRect::ClampOffset() {
     RectTransform* view = View();
     RectTransform* c = content.Get();
-    if (!view || !c) return Vec2(0.0f);
+    if (!view || !c)
+        return Vec2(0.0f);
     UiRect vr = view->rect();
     UiRect cr = c->rect();
     Vec2 at = c->PivotInParent();
@@ -54,38 +64,48 @@ Vec2 ScrollRect::ClampOffset() {
     for (int axis = 0; axis < 2; ++axis) {
         float vlo = vr.min()[axis], vhi = vr.max()[axis];
         if (hi[axis] - lo[axis] >= vhi - vlo) {
-            if (lo[axis] > vlo) shift[axis] = vlo - lo[axis];
-            else if (hi[axis] < vhi) shift[axis] = vhi - hi[axis];
+            if (lo[axis] > vlo)
+                shift[axis] = vlo - lo[axis];
+            else if (hi[axis] < vhi)
+                shift[axis] = vhi - hi[axis];
         } else {
             // Short content sits at the top-left of the window.
             shift[axis] = axis == 0 ? vlo - lo[axis] : vhi - hi[axis];
         }
     }
-    if (!horizontal) shift.x = 0;
-    if (!vertical) shift.y = 0;
+    if (!horizontal)
+        shift.x = 0;
+    if (!vertical)
+        shift.y = 0;
     return shift;
 }
 
 void ScrollRect::Clamp() {
-    if (RectTransform* c = content.Get()) c->anchoredPosition += ClampOffset();
+    if (RectTransform* c = content.Get())
+        c->anchoredPosition += ClampOffset();
 }
 
 void ScrollRect::LateUpdate() {
     RectTransform* c = content.Get();
-    if (!c) return;
+    if (!c)
+        return;
     float dt = Time::unscaledDeltaTime;
     if (dragging_) {
-        if (dt > 0) velocity = glm::mix(velocity, (c->anchoredPosition - lastPosition_) / dt, 0.5f);
+        if (dt > 0)
+            velocity = glm::mix(velocity, (c->anchoredPosition - lastPosition_) / dt, 0.5f);
     } else if (inertia && glm::dot(velocity, velocity) > 1.0f && dt > 0) {
         Vec2 step = velocity * dt;
-        if (!horizontal) step.x = 0;
-        if (!vertical) step.y = 0;
+        if (!horizontal)
+            step.x = 0;
+        if (!vertical)
+            step.y = 0;
         c->anchoredPosition += step;
         velocity *= std::pow(decelerationRate, dt);
         Vec2 shift = ClampOffset();
         // Coasting into an edge stops on that axis.
         for (int axis = 0; axis < 2; ++axis)
-            if (shift[axis] != 0.0f) velocity[axis] = 0.0f;
+            if (shift[axis] != 0.0f)
+                velocity[axis] = 0.0f;
         c->anchoredPosition += shift;
     } else {
         velocity = Vec2(0.0f);

@@ -13,7 +13,10 @@
 
 namespace sd {
 
-class ScrollRect : public Behaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class ScrollRect : public Behaviour,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler {
 public:
     /// What scrolls.
     Ref<RectTransform> content;

@@ -23,13 +23,15 @@ namespace sd {
 std::shared_ptr<Sprite> Sprite::FromBitmap(std::shared_ptr<const Bitmap> bitmap, std::string name) {
     auto s = std::make_shared<Sprite>();
     s->name = std::move(name);
-    if (bitmap) s->rect = {0, 0, static_cast<float>(bitmap->width), static_cast<float>(bitmap->height)};
+    if (bitmap)
+        s->rect = {0, 0, static_cast<float>(bitmap->width), static_cast<float>(bitmap->height)};
     s->bitmap = std::move(bitmap);
     return s;
 }
 
 Vec2 Sprite::UvAt(Vec2 f) const {
-    if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) return f;
+    if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0)
+        return f;
     // The rectangle is measured from the image's top, local fractions from the bottom.
     float u = (rect.x + f.x * rect.width) / static_cast<float>(bitmap->width);
     float v = (rect.y + (1.0f - f.y) * rect.height) / static_cast<float>(bitmap->height);
@@ -39,7 +41,8 @@ Vec2 Sprite::UvAt(Vec2 f) const {
 std::shared_ptr<const Bitmap> Sprite::LoadBitmap(const std::filesystem::path& file) {
     // Sheets and single sprites cut from the same image share its pixels.
     static std::map<std::filesystem::path, std::weak_ptr<const Bitmap>> cache;
-    if (auto hit = cache[file].lock()) return hit;
+    if (auto hit = cache[file].lock())
+        return hit;
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(file.string().c_str(), &w, &h, &n, 4);
     if (!data) {
@@ -57,9 +60,11 @@ std::shared_ptr<const Bitmap> Sprite::LoadBitmap(const std::filesystem::path& fi
 
 namespace {
 bool ReadRect(const Json& j, UiRect& r) {
-    if (!j.is_array() || j.size() != 4) return false;
+    if (!j.is_array() || j.size() != 4)
+        return false;
     for (const auto& e : j)
-        if (!e.is_number()) return false;
+        if (!e.is_number())
+            return false;
     r = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
     return true;
 }
@@ -76,7 +81,8 @@ std::shared_ptr<Sprite> ReadSpriteEntry(const Json& j, const std::shared_ptr<con
     if (j.contains("border")) {
         UiRect b;
         if (!ReadRect(j["border"], b)) {
-            log::Error("{}: sprite '{}': \"border\" must be [left, bottom, right, top]", file, s->name);
+            log::Error("{}: sprite '{}': \"border\" must be [left, bottom, right, top]", file,
+                       s->name);
             return nullptr;
         }
         s->border = {b.x, b.y, b.width, b.height};
@@ -98,10 +104,12 @@ std::shared_ptr<const Bitmap> LoadImageOfDescription(const Json& doc, std::strin
     return Sprite::LoadBitmap(*resolved);
 }
 
-std::shared_ptr<Object> Sprite::LoadAsset(const std::filesystem::path& file, std::string_view path) {
+std::shared_ptr<Object> Sprite::LoadAsset(const std::filesystem::path& file,
+                                          std::string_view path) {
     if (file.extension() == ".png") {
         auto bmp = LoadBitmap(file);
-        if (!bmp) return nullptr;
+        if (!bmp)
+            return nullptr;
         return FromBitmap(bmp, std::string(path));
     }
     std::string text;
@@ -111,7 +119,8 @@ std::shared_ptr<Object> Sprite::LoadAsset(const std::filesystem::path& file, std
     }
     Json doc = Json::parse(text, nullptr, false);
     auto bmp = LoadImageOfDescription(doc, path);
-    if (!bmp) return nullptr;
+    if (!bmp)
+        return nullptr;
     return ReadSpriteEntry(doc, bmp, path);
 }
 

@@ -28,7 +28,8 @@ public:
     Vec4 border{0.0f};
 
     /// A sprite over a whole bitmap.
-    static std::shared_ptr<Sprite> FromBitmap(std::shared_ptr<const Bitmap> bitmap, std::string name = {});
+    static std::shared_ptr<Sprite> FromBitmap(std::shared_ptr<const Bitmap> bitmap,
+                                              std::string name = {});
     /// UV of a point given as a fraction (0..1, y up) across the sprite's rectangle.
     Vec2 UvAt(Vec2 fraction) const;
     /// Size in pixels (= canvas units).
@@ -37,7 +38,8 @@ public:
     /// Reads a PNG into a bitmap, shared per file; null with one error line on failure.
     static std::shared_ptr<const Bitmap> LoadBitmap(const std::filesystem::path& file);
     /// The asset loader (registered by RegisterUiTypes).
-    static std::shared_ptr<Object> LoadAsset(const std::filesystem::path& file, std::string_view path);
+    static std::shared_ptr<Object> LoadAsset(const std::filesystem::path& file,
+                                             std::string_view path);
 };
 
 }  // namespace sd

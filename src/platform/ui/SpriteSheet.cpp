@@ -12,11 +12,13 @@ std::shared_ptr<Sprite> ReadSpriteEntry(const Json& j, const std::shared_ptr<con
 std::shared_ptr<const Bitmap> LoadImageOfDescription(const Json& doc, std::string_view file);
 
 const Sprite* SpriteSheet::Get(int index) const {
-    if (index < 0 || index >= static_cast<int>(sprites.size())) return nullptr;
+    if (index < 0 || index >= static_cast<int>(sprites.size()))
+        return nullptr;
     return sprites[static_cast<std::size_t>(index)].get();
 }
 
-std::shared_ptr<Object> SpriteSheet::LoadAsset(const std::filesystem::path& file, std::string_view path) {
+std::shared_ptr<Object> SpriteSheet::LoadAsset(const std::filesystem::path& file,
+                                               std::string_view path) {
     std::string text;
     if (!Assets::ReadText(file, text)) {
         log::Error("Cannot read the sprite sheet {}", path);
@@ -24,7 +26,8 @@ std::shared_ptr<Object> SpriteSheet::LoadAsset(const std::filesystem::path& file
     }
     Json doc = Json::parse(text, nullptr, false);
     auto bmp = LoadImageOfDescription(doc, path);
-    if (!bmp) return nullptr;
+    if (!bmp)
+        return nullptr;
     if (!doc.contains("sprites") || !doc["sprites"].is_array()) {
         log::Error("{}: expected a \"sprites\" list", path);
         return nullptr;

@@ -22,7 +22,8 @@ public:
     /// Entry `index`, or null when out of range.
     const Sprite* Get(int index) const;
     /// The asset loader (registered by RegisterUiTypes).
-    static std::shared_ptr<Object> LoadAsset(const std::filesystem::path& file, std::string_view path);
+    static std::shared_ptr<Object> LoadAsset(const std::filesystem::path& file,
+                                             std::string_view path);
 };
 
 }  // namespace sd

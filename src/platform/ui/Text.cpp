@@ -31,7 +31,9 @@ void Decode(std::string_view s, std::vector<char32_t>& out) {
             continue;
         }
         char32_t cp = n == 1 ? b : n == 2 ? (b & 0x1f) : n == 3 ? (b & 0x0f) : (b & 0x07);
-        for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3f);
+        for (int k = 1; k < n; ++k)
+            cp =
+                (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3f);
         out.push_back(cp);
         i += static_cast<std::size_t>(n);
     }
@@ -74,7 +76,8 @@ std::vector<Line> BreakLines(const std::vector<Item>& items, bool wrap, float ma
             }
             lastBreak = -1;
         }
-        if (it.space) lastBreak = static_cast<std::ptrdiff_t>(i);
+        if (it.space)
+            lastBreak = static_cast<std::ptrdiff_t>(i);
         x += it.advance;
     }
     close(start, items.size());
@@ -84,33 +87,41 @@ std::vector<Line> BreakLines(const std::vector<Item>& items, bool wrap, float ma
 }  // namespace
 
 void Text::Populate(GraphicMesh& mesh, const UiRect& r) {
-    if (r.width <= 0.0f || r.height <= 0.0f || text.empty()) return;
+    if (r.width <= 0.0f || r.height <= 0.0f || text.empty())
+        return;
     const Font* f = font ? font.get() : Font::Default().get();
-    if (!f || fontSize <= 0.0f) return;
+    if (!f || fontSize <= 0.0f)
+        return;
     float scale = fontSize / f->bakeSize();
     float ascent = f->ascent() * scale, descent = f->descent() * scale;
     float lineHeight = (f->ascent() - f->descent() + f->lineGap()) * scale * lineSpacing;
     Vec4 base = drawColor();
 
     std::vector<RichSpan> spans =
-        richText ? ParseRichText(text) : std::vector<RichSpan>{RichSpan{.text = text, .color = std::nullopt, .sprite = -1}};
+        richText
+            ? ParseRichText(text)
+            : std::vector<RichSpan>{RichSpan{.text = text, .color = std::nullopt, .sprite = -1}};
     std::vector<Item> items;
     std::vector<char32_t> cps;
     for (const RichSpan& span : spans) {
-        Vec4 col = span.color ? Vec4(Vec3(*span.color), span.color->w * base.w) * Vec4(Vec3(tint), 1.0f) : base;
+        Vec4 col = span.color
+                       ? Vec4(Vec3(*span.color), span.color->w * base.w) * Vec4(Vec3(tint), 1.0f)
+                       : base;
         if (span.sprite >= 0) {
             const Sprite* s = spriteSheet ? spriteSheet->Get(span.sprite) : nullptr;
             if (!s || s->rect.height <= 0) {
                 if (!loggedBadSprite_) {
                     loggedBadSprite_ = true;
                     log::Warning("Text '{}': no sprite {} in its sprite sheet; drawn as nothing",
-                                 gameObject() ? gameObject()->Path() : std::string("?"), span.sprite);
+                                 gameObject() ? gameObject()->Path() : std::string("?"),
+                                 span.sprite);
                 }
                 continue;
             }
             float h = ascent - descent;
             // Inline pictures keep their colours; only the label's fading applies.
-            items.push_back({0, s, Vec4(1, 1, 1, base.w), h * s->rect.width / s->rect.height, false, false});
+            items.push_back(
+                {0, s, Vec4(1, 1, 1, base.w), h * s->rect.width / s->rect.height, false, false});
             continue;
         }
         cps.clear();
@@ -121,7 +132,8 @@ void Text::Populate(GraphicMesh& mesh, const UiRect& r) {
                 continue;
             }
             const FontGlyph* g = f->Glyph(cp);
-            if (!g) continue;
+            if (!g)
+                continue;
             items.push_back({cp, nullptr, col, g->advance * scale, cp == ' ', false});
         }
     }
@@ -129,20 +141,26 @@ void Text::Populate(GraphicMesh& mesh, const UiRect& r) {
 
     int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
     float blockHeight = static_cast<float>(lines.size() - 1) * lineHeight + (ascent - descent);
-    float top = row == 0 ? r.y + r.height : row == 1 ? r.y + (r.height + blockHeight) * 0.5f : r.y + blockHeight;
+    float top = row == 0   ? r.y + r.height
+                : row == 1 ? r.y + (r.height + blockHeight) * 0.5f
+                           : r.y + blockHeight;
     float baseline = top - ascent;
     measured_ = {0.0f, blockHeight};
     for (const Line& line : lines) measured_.x = std::max(measured_.x, line.width);
     for (const Line& line : lines) {
-        float pen = column == 0 ? r.x : column == 1 ? r.x + (r.width - line.width) * 0.5f : r.x + r.width - line.width;
+        float pen = column == 0   ? r.x
+                    : column == 1 ? r.x + (r.width - line.width) * 0.5f
+                                  : r.x + r.width - line.width;
         for (std::size_t k = line.begin; k < line.end; ++k) {
             const Item& it = items[k];
             if (it.sprite) {
                 Vec2 p0(pen, baseline + descent), p1(pen + it.advance, baseline + ascent);
-                mesh.AddQuad(it.sprite->bitmap, p0, p1, it.sprite->UvAt({0, 0}), it.sprite->UvAt({1, 1}), it.color);
+                mesh.AddQuad(it.sprite->bitmap, p0, p1, it.sprite->UvAt({0, 0}),
+                             it.sprite->UvAt({1, 1}), it.color);
             } else if (!it.space) {
                 const FontGlyph* g = f->Glyph(it.cp);
-                Vec2 p0(pen + g->x0 * scale, baseline + g->y0 * scale), p1(pen + g->x1 * scale, baseline + g->y1 * scale);
+                Vec2 p0(pen + g->x0 * scale, baseline + g->y0 * scale),
+                    p1(pen + g->x1 * scale, baseline + g->y1 * scale);
                 mesh.AddQuad(f->atlas(), p0, p1, {g->u0, g->v1}, {g->u1, g->v0}, it.color);
             }
             pen += it.advance;

@@ -20,7 +20,8 @@ UiSystem* gUi = nullptr;
 std::vector<PointerSample> TouchesFromInput() {
     std::vector<PointerSample> out;
     for (const Touch& t : Input::touches())
-        out.push_back({t.fingerId, t.position, static_cast<PointerPhase>(static_cast<int>(t.phase))});
+        out.push_back(
+            {t.fingerId, t.position, static_cast<PointerPhase>(static_cast<int>(t.phase))});
     return out;
 }
 
@@ -37,7 +38,8 @@ void SubmitToOverlay(const UiDrawList& list) {
         std::shared_ptr<Texture> tex;
         if (b.bitmap) {
             Entry& e = textures[b.bitmap.get()];
-            if (e.bitmap.lock() != b.bitmap) e = Entry{b.bitmap, nullptr, 0};
+            if (e.bitmap.lock() != b.bitmap)
+                e = Entry{b.bitmap, nullptr, 0};
             if (!e.texture) {
                 e.texture = Texture::FromPixels(b.bitmap->width, b.bitmap->height, b.bitmap->rgba);
                 e.texture->wrap = TextureWrap::Clamp;
@@ -70,14 +72,23 @@ UiSystem::UiSystem() {
 }
 
 UiSystem::~UiSystem() {
-    if (gUi == this) gUi = nullptr;
+    if (gUi == this)
+        gUi = nullptr;
 }
 
-UiSystem* UiSystem::Current() { return gUi; }
+UiSystem* UiSystem::Current() {
+    return gUi;
+}
 
-void UiSystem::Inject(const PointerSample& sample) { injected_.push_back(sample); }
-void UiSystem::SetPointerSource(std::function<std::vector<PointerSample>()> source) { source_ = std::move(source); }
-void UiSystem::SetDrawSink(std::function<void(const UiDrawList&)> sink) { sink_ = std::move(sink); }
+void UiSystem::Inject(const PointerSample& sample) {
+    injected_.push_back(sample);
+}
+void UiSystem::SetPointerSource(std::function<std::vector<PointerSample>()> source) {
+    source_ = std::move(source);
+}
+void UiSystem::SetDrawSink(std::function<void(const UiDrawList&)> sink) {
+    sink_ = std::move(sink);
+}
 
 void UiSystem::OnInput() {
     // Objects made or moved since the last frame are hit where they will be drawn.
@@ -85,10 +96,13 @@ void UiSystem::OnInput() {
     std::vector<PointerSample> samples = source_ ? source_() : std::vector<PointerSample>{};
     samples.insert(samples.end(), injected_.begin(), injected_.end());
     injected_.clear();
-    if (!samples.empty()) events_.Process(samples);
+    if (!samples.empty())
+        events_.Process(samples);
 }
 
-void UiSystem::OnAfterLateUpdate() { Canvas::ForceUpdateCanvases(); }
+void UiSystem::OnAfterLateUpdate() {
+    Canvas::ForceUpdateCanvases();
+}
 
 void UiSystem::BuildDrawList(UiDrawList& out) {
     out.Clear();
@@ -96,8 +110,10 @@ void UiSystem::BuildDrawList(UiDrawList& out) {
     std::vector<UiVertex> screen;
     for (const CanvasItem& item : Canvas::DrawOrder()) {
         RectTransform* rt = item.graphic->rectTransform();
-        if (!rt) continue;
-        if (item.clip && (item.clip->width <= 0 || item.clip->height <= 0)) continue;
+        if (!rt)
+            continue;
+        if (item.clip && (item.clip->width <= 0 || item.clip->height <= 0))
+            continue;
         mesh.parts.clear();
         item.graphic->Populate(mesh, rt->rect());
         const Mat4& m = rt->transform()->localToWorldMatrix();
@@ -114,7 +130,8 @@ void UiSystem::BuildDrawList(UiDrawList& out) {
 
 void UiSystem::OnRender() {
     BuildDrawList(drawList_);
-    if (sink_) sink_(drawList_);
+    if (sink_)
+        sink_(drawList_);
 }
 
 }  // namespace sd

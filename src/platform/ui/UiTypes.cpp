@@ -21,16 +21,26 @@ namespace sd {
 
 void RegisterUiTypes() {
     auto& r = TypeRegistry::Get();
-    if (r.Find("RectTransform")) return;  // already registered (tests register per fixture)
+    if (r.Find("RectTransform"))
+        return;  // already registered (tests register per fixture)
 
-    r.AddEnum<CanvasRenderMode>("CanvasRenderMode", {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}});
-    r.AddEnum<CanvasScaleMode>("CanvasScaleMode", {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}});
+    r.AddEnum<CanvasRenderMode>("CanvasRenderMode",
+                                {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}});
+    r.AddEnum<CanvasScaleMode>("CanvasScaleMode",
+                               {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}});
     r.AddEnum<ImageType>("ImageType", {{"Simple", 0}, {"Sliced", 1}, {"Filled", 2}});
-    r.AddEnum<FillMethod>("FillMethod", {{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3},
-                                         {"Radial360", 4}});
-    r.AddEnum<TextAnchor>("TextAnchor", {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3},
-                                         {"MiddleCenter", 4}, {"MiddleRight", 5}, {"LowerLeft", 6},
-                                         {"LowerCenter", 7}, {"LowerRight", 8}});
+    r.AddEnum<FillMethod>(
+        "FillMethod",
+        {{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}});
+    r.AddEnum<TextAnchor>("TextAnchor", {{"UpperLeft", 0},
+                                         {"UpperCenter", 1},
+                                         {"UpperRight", 2},
+                                         {"MiddleLeft", 3},
+                                         {"MiddleCenter", 4},
+                                         {"MiddleRight", 5},
+                                         {"LowerLeft", 6},
+                                         {"LowerCenter", 7},
+                                         {"LowerRight", 8}});
     r.AddEnum<GridConstraint>("GridConstraint", {{"Flexible", 0}, {"FixedColumnCount", 1}});
 
     r.Add<Sprite>("Sprite");
@@ -55,7 +65,9 @@ void RegisterUiTypes() {
         .Field("referenceResolution", &Canvas::referenceResolution)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .Field("constantScaleFactor", &Canvas::constantScaleFactor);
-    r.Add<Graphic, Behaviour>("Graphic").Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+    r.Add<Graphic, Behaviour>("Graphic")
+        .Field("color", &Graphic::color)
+        .Field("raycastTarget", &Graphic::raycastTarget);
     r.Add<Image, Graphic>("Image")
         .Field("sprite", &Image::sprite)
         .Field("type", &Image::type)

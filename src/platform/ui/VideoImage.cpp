@@ -5,10 +5,13 @@
 namespace sd {
 
 void VideoImage::Populate(GraphicMesh& mesh, const UiRect& r) {
-    if (r.width <= 0.0f || r.height <= 0.0f) return;
+    if (r.width <= 0.0f || r.height <= 0.0f)
+        return;
     const VideoPlayer* p = player.Get();
-    if (p && p->frameCount() > 0 && p->frameCount() != shownFrame_ && p->width() > 0 && p->height() > 0) {
-        if (!picture_) picture_ = std::make_shared<Bitmap>();
+    if (p && p->frameCount() > 0 && p->frameCount() != shownFrame_ && p->width() > 0 &&
+        p->height() > 0) {
+        if (!picture_)
+            picture_ = std::make_shared<Bitmap>();
         picture_->width = p->width();
         picture_->height = p->height();
         picture_->rgba = p->pixels();

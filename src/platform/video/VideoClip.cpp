@@ -8,7 +8,8 @@ extern "C" {
 
 namespace sd {
 
-std::shared_ptr<VideoClip> VideoClip::Open(const std::filesystem::path& file, std::string_view assetPath) {
+std::shared_ptr<VideoClip> VideoClip::Open(const std::filesystem::path& file,
+                                           std::string_view assetPath) {
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, file.string().c_str(), nullptr, nullptr) < 0) {
         log::Error("Video clip '{}' could not be opened", assetPath);
@@ -28,11 +29,13 @@ std::shared_ptr<VideoClip> VideoClip::Open(const std::filesystem::path& file, st
         clip->width = st->codecpar->width;
         clip->height = st->codecpar->height;
         if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-            clip->length = static_cast<float>(static_cast<double>(st->duration) * av_q2d(st->time_base));
+            clip->length =
+                static_cast<float>(static_cast<double>(st->duration) * av_q2d(st->time_base));
         else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
             clip->length = static_cast<float>(static_cast<double>(format->duration) / AV_TIME_BASE);
         // Game code waits for the clip's length; a file that does not say it would end at once.
-        if (clip->length <= 0.0f) log::Warning("Video clip '{}' does not give its length", assetPath);
+        if (clip->length <= 0.0f)
+            log::Warning("Video clip '{}' does not give its length", assetPath);
     }
     avformat_close_input(&format);
     return clip;

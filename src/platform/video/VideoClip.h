@@ -26,7 +26,8 @@ public:
     int height = 0;
 
     /// Probes a video file; null after one error line naming `assetPath`.
-    static std::shared_ptr<VideoClip> Open(const std::filesystem::path& file, std::string_view assetPath);
+    static std::shared_ptr<VideoClip> Open(const std::filesystem::path& file,
+                                           std::string_view assetPath);
 };
 
 }  // namespace sd

@@ -41,23 +41,28 @@ std::string AvError(int code) {
 
 }  // namespace
 
-VideoDecoder::VideoDecoder(std::filesystem::path file, std::string assetPath, double length, bool loop)
+VideoDecoder::VideoDecoder(std::filesystem::path file, std::string assetPath, double length,
+                           bool loop)
     : file_(std::move(file)), assetPath_(std::move(assetPath)), length_(length), loop_(loop) {
     thread_ = std::thread([this] { Run(); });
 }
 
 VideoDecoder::~VideoDecoder() {
     stop_.store(true, std::memory_order_release);
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 VideoFrame* VideoDecoder::Peek() {
     std::uint32_t r = read_.load(std::memory_order_relaxed);
-    if (r == written_.load(std::memory_order_acquire)) return nullptr;
+    if (r == written_.load(std::memory_order_acquire))
+        return nullptr;
     return &slots_[r % kSlots];
 }
 
-void VideoDecoder::Pop() { read_.store(read_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+void VideoDecoder::Pop() {
+    read_.store(read_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
 
 void VideoDecoder::Run() {
     Decode d;
@@ -67,16 +72,21 @@ void VideoDecoder::Run() {
         finished_.store(true, std::memory_order_release);
     };
     int rc = avformat_open_input(&d.format, file_.string().c_str(), nullptr, nullptr);
-    if (rc < 0) return fail("cannot open the file", rc);
-    if ((rc = avformat_find_stream_info(d.format, nullptr)) < 0) return fail("cannot read its streams", rc);
+    if (rc < 0)
+        return fail("cannot open the file", rc);
+    if ((rc = avformat_find_stream_info(d.format, nullptr)) < 0)
+        return fail("cannot read its streams", rc);
     const AVCodec* codec = nullptr;
     d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (d.stream < 0 || !codec) return fail("no video stream it can decode", d.stream);
+    if (d.stream < 0 || !codec)
+        return fail("no video stream it can decode", d.stream);
     AVStream* st = d.format->streams[d.stream];
     d.codec = avcodec_alloc_context3(codec);
-    if ((rc = avcodec_parameters_to_context(d.codec, st->codecpar)) < 0) return fail("bad codec parameters", rc);
+    if ((rc = avcodec_parameters_to_context(d.codec, st->codecpar)) < 0)
+        return fail("bad codec parameters", rc);
     d.codec->thread_count = 1;  // one decoding thread per video is the budget
-    if ((rc = avcodec_open2(d.codec, codec, nullptr)) < 0) return fail("cannot open the decoder", rc);
+    if ((rc = avcodec_open2(d.codec, codec, nullptr)) < 0)
+        return fail("cannot open the decoder", rc);
     d.timeBase = av_q2d(st->time_base);
     d.startPts = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
     d.packet = av_packet_alloc();
@@ -87,22 +97,29 @@ void VideoDecoder::Run() {
     auto deliver = [&]() -> bool {
         std::uint32_t w = written_.load(std::memory_order_relaxed);
         while (w - read_.load(std::memory_order_acquire) >= kSlots) {
-            if (stop_.load(std::memory_order_acquire)) return false;
+            if (stop_.load(std::memory_order_acquire))
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         AVFrame* f = d.frame;
-        d.scale = sws_getCachedContext(d.scale, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
-                                       f->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!d.scale) return false;
+        d.scale = sws_getCachedContext(d.scale, f->width, f->height,
+                                       static_cast<AVPixelFormat>(f->format), f->width, f->height,
+                                       AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!d.scale)
+            return false;
         VideoFrame& slot = slots_[w % kSlots];
         slot.width = f->width;
         slot.height = f->height;
-        slot.rgba.resize(static_cast<std::size_t>(f->width) * static_cast<std::size_t>(f->height) * 4);
+        slot.rgba.resize(static_cast<std::size_t>(f->width) * static_cast<std::size_t>(f->height) *
+                         4);
         std::uint8_t* dst[4] = {slot.rgba.data(), nullptr, nullptr, nullptr};
         int dstStride[4] = {f->width * 4, 0, 0, 0};
         sws_scale(d.scale, f->data, f->linesize, 0, f->height, dst, dstStride);
-        std::int64_t pts = f->best_effort_timestamp == AV_NOPTS_VALUE ? f->pts : f->best_effort_timestamp;
-        slot.time = loopOffset + (pts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(pts - d.startPts) * d.timeBase);
+        std::int64_t pts =
+            f->best_effort_timestamp == AV_NOPTS_VALUE ? f->pts : f->best_effort_timestamp;
+        slot.time =
+            loopOffset +
+            (pts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(pts - d.startPts) * d.timeBase);
         written_.store(w + 1, std::memory_order_release);
         return true;
     };
@@ -110,7 +127,8 @@ void VideoDecoder::Run() {
         while (avcodec_receive_frame(d.codec, d.frame) == 0) {
             bool ok = deliver();
             av_frame_unref(d.frame);
-            if (!ok) return false;
+            if (!ok)
+                return false;
         }
         return true;
     };
@@ -120,10 +138,13 @@ void VideoDecoder::Run() {
         if (rc < 0) {
             // The end: flush the pictures the decoder still holds.
             avcodec_send_packet(d.codec, nullptr);
-            if (!drain()) break;
-            if (!loop_ || length_ <= 0.0) break;
+            if (!drain())
+                break;
+            if (!loop_ || length_ <= 0.0)
+                break;
             avcodec_flush_buffers(d.codec);
-            if (av_seek_frame(d.format, d.stream, d.startPts, AVSEEK_FLAG_BACKWARD) < 0) break;
+            if (av_seek_frame(d.format, d.stream, d.startPts, AVSEEK_FLAG_BACKWARD) < 0)
+                break;
             loopOffset += length_;
             continue;
         }

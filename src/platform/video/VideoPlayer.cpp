@@ -20,7 +20,9 @@ std::vector<VideoPlayer*>& AllList() {
 
 }  // namespace
 
-VideoPlayer::VideoPlayer() { AllList().push_back(this); }
+VideoPlayer::VideoPlayer() {
+    AllList().push_back(this);
+}
 
 VideoPlayer::~VideoPlayer() {
     decoder_.reset();
@@ -28,20 +30,26 @@ VideoPlayer::~VideoPlayer() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-const std::vector<VideoPlayer*>& VideoPlayer::All() { return AllList(); }
-
-void VideoPlayer::OnEnable() {
-    if (playOnAwake) Play();
+const std::vector<VideoPlayer*>& VideoPlayer::All() {
+    return AllList();
 }
 
-void VideoPlayer::OnDisable() { Stop(); }
+void VideoPlayer::OnEnable() {
+    if (playOnAwake)
+        Play();
+}
+
+void VideoPlayer::OnDisable() {
+    Stop();
+}
 
 void VideoPlayer::Play() {
     SD_ASSERT_MAIN_THREAD();
     decoder_.reset();
     clock_ = 0.0;
     playing_ = false;
-    if (!clip) return;
+    if (!clip)
+        return;
     length_ = clip->length;
     decoder_ = std::make_unique<detail::VideoDecoder>(clip->file, clip->path, length_, isLooping);
     playing_ = true;
@@ -54,7 +62,8 @@ void VideoPlayer::Stop() {
 }
 
 float VideoPlayer::time() const {
-    if (isLooping && playing_ && length_ > 0.0) return static_cast<float>(std::fmod(clock_, length_));
+    if (isLooping && playing_ && length_ > 0.0)
+        return static_cast<float>(std::fmod(clock_, length_));
     return static_cast<float>(clock_);
 }
 
@@ -68,23 +77,28 @@ void VideoPlayer::TakeDueFrames() {
         // Each due picture is swapped out of its slot, so the pixels change hands without a
         // copy and the slot's old buffer goes back to the decoder for reuse.
         while (detail::VideoFrame* f = decoder_->Peek()) {
-            if (f->time > clock_ + 1e-6) return;
+            if (f->time > clock_ + 1e-6)
+                return;
             pixels_.swap(f->rgba);
             width_ = f->width;
             height_ = f->height;
-            frameTime_ = static_cast<float>(length_ > 0.0 && isLooping ? std::fmod(f->time, length_) : f->time);
+            frameTime_ = static_cast<float>(length_ > 0.0 && isLooping ? std::fmod(f->time, length_)
+                                                                       : f->time);
             ++frameCount_;
             decoder_->Pop();
         }
-        if (last || !Time::lockstep) return;
+        if (last || !Time::lockstep)
+            return;
         // One more pass after the decoder says it is done: its last pictures came before that.
         last = decoder_->Finished() || std::chrono::steady_clock::now() >= until;
-        if (!last) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (!last)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
 
 void VideoPlayer::Advance(float seconds) {
-    if (!decoder_) return;
+    if (!decoder_)
+        return;
     if (playing_) {
         clock_ += seconds;
         if (!isLooping && clock_ >= length_) {
@@ -93,9 +107,11 @@ void VideoPlayer::Advance(float seconds) {
         }
     }
     TakeDueFrames();
-    if (decoder_->Failed()) playing_ = false;
+    if (decoder_->Failed())
+        playing_ = false;
     // After the end the decoder still hands over the last pictures, then it is let go.
-    if (!playing_ && decoder_->Finished() && !decoder_->Peek()) decoder_.reset();
+    if (!playing_ && decoder_->Finished() && !decoder_->Peek())
+        decoder_.reset();
 }
 
 }  // namespace sd

@@ -4,9 +4,9 @@
 /// the frame's real time and shows the newest picture whose time has come. A VideoImage on a
 /// canvas shows the picture: it copies the RGBA pixels whenever `frameCount()` changes.
 /// In lockstep runs the player waits for the decoder, so a seeded run shows the
-/// same picture at the same frame. A clip that ends (and does not loop) stops the player with `time()` at the
-/// clip's length; a clip that cannot be decoded is logged with its path and the player
-/// stops, showing nothing new.
+/// same picture at the same frame. A clip that ends (and does not loop) stops the player with
+/// `time()` at the clip's length; a clip that cannot be decoded is logged with its path and the
+/// player stops, showing nothing new.
 ///
 ///     player->clip = tutorialClips[step];
 ///     player->Play();
@@ -39,7 +39,6 @@ public:
     bool playOnAwake = false;
     /// Starts over at the end instead of stopping.
     bool isLooping = false;
-
 
     /// Starts `clip` from the beginning; nothing happens without a clip.
     void Play();

@@ -11,7 +11,8 @@ namespace sd {
 void VideoSystem::OnInput() {
     std::vector<Ref<VideoPlayer>> players(VideoPlayer::All().begin(), VideoPlayer::All().end());
     for (const Ref<VideoPlayer>& p : players)
-        if (p) p->Advance(Time::unscaledDeltaTime);
+        if (p)
+            p->Advance(Time::unscaledDeltaTime);
 }
 
 }  // namespace sd

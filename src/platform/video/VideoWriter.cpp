@@ -24,7 +24,8 @@ struct VideoWriter::State {
         av_frame_free(&frame);
         avcodec_free_context(&codec);
         if (format) {
-            if (format->pb) avio_closep(&format->pb);
+            if (format->pb)
+                avio_closep(&format->pb);
             avformat_free_context(format);
         }
     }
@@ -40,23 +41,29 @@ struct VideoWriter::State {
 VideoWriter::VideoWriter() = default;
 VideoWriter::~VideoWriter() = default;
 
-bool VideoWriter::Open(const std::filesystem::path& file, int width, int height, int fps, std::string* error) {
+bool VideoWriter::Open(const std::filesystem::path& file, int width, int height, int fps,
+                       std::string* error) {
     auto fail = [&](const char* why) {
-        if (error) *error = why;
+        if (error)
+            *error = why;
         state_.reset();
         return false;
     };
-    if (width <= 0 || height <= 0 || width % 2 || height % 2 || fps <= 0) return fail("bad picture size or rate");
+    if (width <= 0 || height <= 0 || width % 2 || height % 2 || fps <= 0)
+        return fail("bad picture size or rate");
     state_ = std::make_unique<State>();
     State& s = *state_;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_FFV1);
-    if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    if (!codec) return fail("no video encoder in this FFmpeg");
+    if (!codec)
+        codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    if (!codec)
+        return fail("no video encoder in this FFmpeg");
     if (avformat_alloc_output_context2(&s.format, nullptr, "matroska", file.string().c_str()) < 0)
         return fail("cannot make a Matroska file");
     s.stream = avformat_new_stream(s.format, nullptr);
     s.codec = avcodec_alloc_context3(codec);
-    if (!s.stream || !s.codec) return fail("out of memory");
+    if (!s.stream || !s.codec)
+        return fail("out of memory");
     s.codec->width = width;
     s.codec->height = height;
     s.codec->time_base = AVRational{1, fps};
@@ -64,40 +71,52 @@ bool VideoWriter::Open(const std::filesystem::path& file, int width, int height,
     s.codec->pix_fmt = AV_PIX_FMT_YUV420P;
     s.codec->gop_size = 1;
     s.codec->bit_rate = 2'000'000;
-    if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(s.codec, codec, nullptr) != 0) return fail("the encoder does not open");
-    if (avcodec_parameters_from_context(s.stream->codecpar, s.codec) < 0) return fail("the stream does not take the encoder");
+    if (s.format->oformat->flags & AVFMT_GLOBALHEADER)
+        s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(s.codec, codec, nullptr) != 0)
+        return fail("the encoder does not open");
+    if (avcodec_parameters_from_context(s.stream->codecpar, s.codec) < 0)
+        return fail("the stream does not take the encoder");
     s.stream->time_base = s.codec->time_base;
-    if (avio_open(&s.format->pb, file.string().c_str(), AVIO_FLAG_WRITE) < 0) return fail("the file cannot be written");
-    if (avformat_write_header(s.format, nullptr) < 0) return fail("the file header cannot be written");
+    if (avio_open(&s.format->pb, file.string().c_str(), AVIO_FLAG_WRITE) < 0)
+        return fail("the file cannot be written");
+    if (avformat_write_header(s.format, nullptr) < 0)
+        return fail("the file header cannot be written");
     s.frame = av_frame_alloc();
     s.packet = av_packet_alloc();
-    if (!s.frame || !s.packet) return fail("out of memory");
+    if (!s.frame || !s.packet)
+        return fail("out of memory");
     s.frame->format = s.codec->pix_fmt;
     s.frame->width = width;
     s.frame->height = height;
-    if (av_frame_get_buffer(s.frame, 0) < 0) return fail("out of memory");
-    s.scale = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                             nullptr, nullptr, nullptr);
-    if (!s.scale) return fail("no RGBA to YUV conversion");
+    if (av_frame_get_buffer(s.frame, 0) < 0)
+        return fail("out of memory");
+    s.scale = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_YUV420P,
+                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!s.scale)
+        return fail("no RGBA to YUV conversion");
     return true;
 }
 
 bool VideoWriter::AddFrame(const std::uint8_t* rgba) {
-    if (!state_ || state_->finished || !rgba) return false;
+    if (!state_ || state_->finished || !rgba)
+        return false;
     State& s = *state_;
-    if (av_frame_make_writable(s.frame) < 0) return false;
+    if (av_frame_make_writable(s.frame) < 0)
+        return false;
     const std::uint8_t* src[1] = {rgba};
     const int stride[1] = {s.codec->width * 4};
     sws_scale(s.scale, src, stride, 0, s.codec->height, s.frame->data, s.frame->linesize);
     s.frame->pts = s.next++;
-    if (avcodec_send_frame(s.codec, s.frame) < 0) return false;
+    if (avcodec_send_frame(s.codec, s.frame) < 0)
+        return false;
     s.Drain();
     return true;
 }
 
 bool VideoWriter::Finish() {
-    if (!state_ || state_->finished) return false;
+    if (!state_ || state_->finished)
+        return false;
     State& s = *state_;
     s.finished = true;
     avcodec_send_frame(s.codec, nullptr);

@@ -4,8 +4,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,18 +24,28 @@ class PhysicsWorld;
 
 namespace sd::detail {
 
-inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-inline btTransform MakeTransform(const Vec3& p, const Quat& r) { return btTransform(ToBt(r), ToBt(p)); }
+inline btVector3 ToBt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat FromBt(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform MakeTransform(const Vec3& p, const Quat& r) {
+    return btTransform(ToBt(r), ToBt(p));
+}
 
 /// What each Bullet collision object points back to (its user pointer).
 struct Owner {
     Collider* collider = nullptr;  // a standalone collider (static or trigger)
     Rigidbody* body = nullptr;     // the body it is, or the body a trigger rides on
     bool trigger = false;
-    bool dynamic = false;          // a non-kinematic body
+    bool dynamic = false;  // a non-kinematic body
     int layer = 0;
 };
 
@@ -124,7 +134,6 @@ struct PairInfo {
     bool trigger = false;
     Vec3 relativeVelocityA{0.0f};  // seen from a
 };
-
 
 /// Lets only pairs through that can matter: not two colliders of one body, not layers the
 /// matrix keeps apart, not two static things, and solid pairs only with a dynamic body.

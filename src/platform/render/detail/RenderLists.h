@@ -27,7 +27,8 @@ struct RenderLists {
     }
     template <typename T>
     static void Add(std::vector<T*>& v, T* x) {
-        if (std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
+        if (std::find(v.begin(), v.end(), x) == v.end())
+            v.push_back(x);
     }
     template <typename T>
     static void Remove(std::vector<T*>& v, T* x) {
