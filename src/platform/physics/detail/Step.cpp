@@ -1,0 +1,101 @@
+// One physics step: push what changed, simulate, write dynamic poses back, break overloaded
+// joints, then tell both sides of every contact.
+#include <algorithm>
+#include <functional>
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/detail/PhysicsState.h"
+
+namespace sd::detail {
+
+void WorldState::Sync() {
+    for (Collider* c : colliders) SyncCollider(*c);
+    for (Rigidbody* b : bodies) SyncBody(*b);
+    for (Joint* j : joints) SyncJoint(*j);
+}
+
+void WorldState::Step(float dt) {
+    if (stepping)
+        return;  // a Simulate from inside an event handler
+    stepping = true;
+    lastStep = dt;
+    Sync();
+    for (Rigidbody* b : bodies) {
+        auto& s = b->State();
+        if (!s.inWorld)
+            continue;
+        btRigidBody& rb = *s.body;
+        if (b->isKinematic && dt > 0.0f) {
+            btVector3 lin, ang;
+            btTransformUtil::calculateVelocity(rb.getInterpolationWorldTransform(),
+                                               rb.getWorldTransform(), dt, lin, ang);
+            s.preLinear = lin;
+            s.preAngular = ang;
+        } else {
+            s.preLinear = rb.getLinearVelocity();
+            s.preAngular = rb.getAngularVelocity();
+        }
+        s.preCentre = rb.getWorldTransform().getOrigin();
+    }
+    for (Joint* j : joints) j->State().feedback = btJointFeedback();
+    if (dt > 0.0f)
+        world.stepSimulation(dt, 0, dt);
+
+    // Dynamic bodies write their poses back, parents first, so that a parent's move does not
+    // carry off a child body that has already written its own pose.
+    std::vector<std::pair<int, Rigidbody*>> moved;
+    for (Rigidbody* b : bodies) {
+        auto& s = b->State();
+        if (!s.inWorld || b->isKinematic || !s.body->isActive())
+            continue;
+        int depth = 0;
+        for (const Transform* t = b->transform()->parent(); t; t = t->parent()) ++depth;
+        moved.emplace_back(depth, b);
+    }
+    std::stable_sort(moved.begin(), moved.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [depth, b] : moved) {
+        auto& s = b->State();
+        btTransform pose = s.body->getWorldTransform() * s.principal.inverse();
+        Transform& t = *b->transform();
+        t.SetPositionAndRotation(FromBt(pose.getOrigin()),
+                                 glm::normalize(FromBt(pose.getRotation())));
+        s.lastPosition = t.position();
+        s.lastRotation = t.rotation();
+    }
+
+    // Joints: what they carried, and which broke.
+    std::vector<std::pair<Ref<Joint>, float>> broken;
+    for (Joint* j : joints) {
+        auto& s = j->State();
+        if (!s.constraint)
+            continue;
+        s.force = FromBt(s.feedback.m_appliedForceBodyA);
+        s.torque = FromBt(s.feedback.m_appliedTorqueBodyA);
+        float f = glm::length(s.force), tq = glm::length(s.torque);
+        if (j->breakForce <= 0.0f || f > j->breakForce || j->breakTorque <= 0.0f ||
+            tq > j->breakTorque) {
+            RemoveJoint(*j);
+            s.broken = true;
+            broken.emplace_back(Ref<Joint>(j), f);
+        }
+    }
+
+    std::vector<std::function<void()>> events;
+    CollectContacts(events);
+    stepping = false;
+    for (auto& e : events) e();
+    for (auto& [ref, force] : broken) {
+        Joint* j = ref.Get();
+        if (!j)
+            continue;
+        std::vector<Ref<Component>> receivers;
+        for (auto& comp : j->gameObject()->Components()) receivers.emplace_back(comp.get());
+        for (auto& r : receivers)
+            if (auto* l = dynamic_cast<JointBreakListener*>(r.Get()))
+                l->OnJointBreak(*j, force);
+        Object::Destroy(j);
+    }
+}
+
+}  // namespace sd::detail
