@@ -4,6 +4,7 @@
 #include "physics/PhysicsFixture.h"
 #include "platform/core/Log.h"
 #include "platform/meshgen/PrimitiveMesh.h"
+#include "platform/physics/ConvexHull.h"
 
 namespace sd::test {
 namespace {
@@ -38,6 +39,13 @@ TEST_F(PhysicsTest, DroppedShapesComeToRestOnTheFloorAtTheirHalfHeight) {
              auto* m = g->AddComponent<MeshCollider>();
              m->convex = true;
              m->SetMesh(box.positions, Indices(box));
+         },
+         0.25f},
+        {"ready hull of a box, object scaled twice",
+         [](GameObject* g) {
+             g->transform()->SetLocalScale(Vec3(2.0f));
+             g->AddComponent<MeshCollider>()->SetConvexHull(
+                 BuildConvexHull(MakeBox({0.5f, 0.25f, 0.5f}).positions));
          },
          0.25f},
     };
@@ -129,6 +137,21 @@ TEST_F(PhysicsTest, MovingADynamicBodysTransformTeleportsItAndVelocityWakesIt) {
     EXPECT_LT(go->transform()->position().y, 2.0f);
 }
 
+TEST(ConvexHullTest, CarriesItsCornersPulledInByTheMarginAndItsBounds) {
+    ConvexHull hull = BuildConvexHull(MakeBox({1, 0.5f, 2}).positions);
+    ASSERT_TRUE(hull.valid);
+    EXPECT_EQ(hull.points.size(), 8u);
+    EXPECT_EQ(hull.boundsMin, Vec3(-0.5f, -0.25f, -1));
+    EXPECT_EQ(hull.boundsMax, Vec3(0.5f, 0.25f, 1));
+    EXPECT_FLOAT_EQ(hull.margin, 0.02f);
+    ASSERT_EQ(hull.insetPoints.size(), 8u);
+    for (const Vec3& p : hull.insetPoints) {
+        EXPECT_NEAR(std::abs(p.x), 0.48f, 1e-4f);
+        EXPECT_NEAR(std::abs(p.y), 0.23f, 1e-4f);
+        EXPECT_NEAR(std::abs(p.z), 0.98f, 1e-4f);
+    }
+}
+
 TEST_F(PhysicsTest, BadSizesMassesAndMeshesWarnNameTheObjectAndLeaveNoNaN) {
     log::Capture cap;
     Floor();
@@ -157,6 +180,12 @@ TEST_F(PhysicsTest, BadSizesMassesAndMeshesWarnNameTheObjectAndLeaveNoNaN) {
          [](GameObject* g) {
              g->AddComponent<MeshCollider>()->SetConvexPoints(
                  {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+         },
+         "one plane"},
+        {"FlatReadyHull",
+         [](GameObject* g) {
+             g->AddComponent<MeshCollider>()->SetConvexHull(
+                 BuildConvexHull({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}));
          },
          "one plane"},
         {"MasslessBox",

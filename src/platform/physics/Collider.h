@@ -21,6 +21,7 @@ namespace sd {
 
 class Rigidbody;
 class PhysicsWorld;
+struct ConvexHull;
 namespace detail {
 struct ColliderState;
 }
@@ -54,6 +55,8 @@ struct ShapeDesc {
     const std::vector<Vec3>* points = nullptr;
     /// Mesh triangles, three indices each (borrowed from the collider).
     const std::vector<int>* triangles = nullptr;
+    /// A finished hull (from BuildConvexHull) to use as it is, in place of `points`; borrowed.
+    const ConvexHull* hull = nullptr;
     /// Bumped by the collider whenever its points or triangles change.
     std::uint64_t meshVersion = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <LinearMath/btConvexHullComputer.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sd {
@@ -72,6 +73,25 @@ ConvexHull BuildConvexHull(const std::vector<Vec3>& points) {
         hull.points.clear();
         hull.planes.clear();
         return hull;
+    }
+    hull.boundsMin = hull.boundsMax = hull.points[0];
+    for (const Vec3& p : hull.points) {
+        hull.boundsMin = glm::min(hull.boundsMin, p);
+        hull.boundsMax = glm::max(hull.boundsMax, p);
+    }
+    // Bullet pads a convex shape by its margin; a shape of faces pulled in by that much rests
+    // where the hull's faces are (a hull of a box rests like a box collider of that size).
+    const Vec3 ext = hull.boundsMax - hull.boundsMin;
+    hull.margin = std::min(0.02f, 0.1f * std::min({ext.x, ext.y, ext.z}));
+    btConvexHullComputer inset;
+    if (inset.compute(&hull.points[0].x, static_cast<int>(sizeof(Vec3)),
+                      static_cast<int>(hull.points.size()), hull.margin, 0.0f) >= 0.0f &&
+        inset.vertices.size() >= 4) {
+        hull.insetPoints.reserve(static_cast<std::size_t>(inset.vertices.size()));
+        for (int i = 0; i < inset.vertices.size(); ++i) {
+            const btVector3& v = inset.vertices[i];
+            hull.insetPoints.emplace_back(v.x(), v.y(), v.z());
+        }
     }
     hull.valid = true;
     return hull;

@@ -7,11 +7,13 @@ namespace sd {
 void MeshCollider::SetMesh(std::vector<Vec3> positions, std::vector<int> triangleIndices) {
     vertices = std::move(positions);
     triangles = std::move(triangleIndices);
+    hull_.reset();
     ++version_;
 }
 
-void MeshCollider::SetConvexHull(const ConvexHull& hull) {
+void MeshCollider::SetConvexHull(ConvexHull hull) {
     vertices = hull.points;
+    hull_ = std::make_shared<const ConvexHull>(std::move(hull));
     triangles.clear();
     convex = true;
     ++version_;
@@ -20,6 +22,7 @@ void MeshCollider::SetConvexHull(const ConvexHull& hull) {
 void MeshCollider::SetConvexPoints(std::vector<Vec3> points) {
     vertices = std::move(points);
     triangles.clear();
+    hull_.reset();
     convex = true;
     ++version_;
 }
@@ -29,6 +32,7 @@ ShapeDesc MeshCollider::Describe() const {
     d.kind = convex ? ShapeDesc::Kind::ConvexPoints : ShapeDesc::Kind::TriangleMesh;
     d.points = &vertices;
     d.triangles = &triangles;
+    d.hull = convex ? hull_.get() : nullptr;
     // Direct edits of the lists are noticed when their lengths change; SetMesh always is.
     d.meshVersion = version_ * 1000003u + vertices.size() * 31u + triangles.size();
     return d;

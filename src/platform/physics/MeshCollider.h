@@ -4,6 +4,7 @@
 /// dynamic body falls back to its hull with a warning). Positions are local metres.
 /// Main thread only.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/physics/Collider.h"
@@ -23,14 +24,17 @@ public:
 
     /// Replaces the mesh (positions and triangle list).
     void SetMesh(std::vector<Vec3> positions, std::vector<int> triangleIndices);
-    /// Uses a hull built elsewhere (a worker, see BuildConvexHull); sets `convex`.
-    void SetConvexHull(const ConvexHull& hull);
+    /// Uses a hull built elsewhere (a worker, see BuildConvexHull) as it is, with no work per
+    /// point or face on this thread beyond copying; sets `convex` and `vertices` (its corners).
+    /// The hull stays in use until SetMesh or SetConvexPoints replaces it.
+    void SetConvexHull(ConvexHull hull);
     /// Uses the convex hull of a point list; sets `convex`.
     void SetConvexPoints(std::vector<Vec3> points);
 
     ShapeDesc Describe() const override;
 
 private:
+    std::shared_ptr<const ConvexHull> hull_;
     std::uint64_t version_ = 1;
 };
 

@@ -1,6 +1,5 @@
 // Bullet shapes from the colliders' plain shape descriptions, scaled by the object's scale.
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
-#include <LinearMath/btGeometryUtil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,22 @@ namespace sd::detail {
 namespace {
 bool Finite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A finished hull goes into Bullet as it is: its pulled-in corners, scaled, padded back out by
+// the margin. Under a scale that differs per axis the faces end up within margin * (largest -
+// smallest scale) of where they should be, a millimetre or two.
+bool InstallHull(ColliderState& s, const ConvexHull& hull, const Vec3& scale) {
+    auto shape = std::make_unique<btConvexHullShape>();
+    const bool inset = !hull.insetPoints.empty();
+    const std::vector<Vec3>& corners = inset ? hull.insetPoints : hull.points;
+    for (const Vec3& p : corners) shape->addPoint(ToBt(p * scale), false);
+    shape->setMargin(inset ? hull.margin * std::min({scale.x, scale.y, scale.z}) : 0.001f);
+    shape->recalcLocalAabb();
+    s.shape = std::move(shape);
+    const Vec3 ext = (hull.boundsMax - hull.boundsMin) * scale;
+    s.volume = std::max(ext.x * ext.y * ext.z, 1e-9f);
+    return true;
 }
 }  // namespace
 
@@ -85,6 +100,13 @@ bool WorldState::BuildShape(Collider& c, const ShapeDesc& d, const Vec3& scale, 
         }
         case ShapeDesc::Kind::ConvexPoints:
         case ShapeDesc::Kind::TriangleMesh: {
+            if (d.kind == ShapeDesc::Kind::ConvexPoints && d.hull) {
+                if (!d.hull->valid) {
+                    log::Warning("MeshCollider on '{}': {}; it has no shape", path, d.hull->error);
+                    return false;
+                }
+                return InstallHull(s, *d.hull, scale);
+            }
             std::vector<Vec3> pts;
             if (d.points) {
                 pts.reserve(d.points->size());
@@ -113,34 +135,13 @@ bool WorldState::BuildShape(Collider& c, const ShapeDesc& d, const Vec3& scale, 
                 s.shape = std::make_unique<btBvhTriangleMeshShape>(s.meshArray.get(), true);
                 return true;
             }
+            // Loose points: their hull, made here at the collider's scale.
             ConvexHull hull = BuildConvexHull(pts);
             if (!hull.valid) {
                 log::Warning("MeshCollider on '{}': {}; it has no shape", path, hull.error);
                 return false;
             }
-            // Bullet pads a hull by its margin; pull the faces in by that much so a hull of a box
-            // rests where a box collider of the same size would.
-            Vec3 lo = hull.points[0], hi = hull.points[0];
-            for (const Vec3& p : hull.points) lo = glm::min(lo, p), hi = glm::max(hi, p);
-            Vec3 ext = hi - lo;
-            float margin = std::min(0.02f, 0.1f * std::min({ext.x, ext.y, ext.z}));
-            btAlignedObjectArray<btVector3> planes, verts;
-            for (const Vec4& pl : hull.planes) planes.push_back(btVector3(pl.x, pl.y, pl.z));
-            for (int i = 0; i < planes.size(); ++i)
-                planes[i][3] = hull.planes[static_cast<std::size_t>(i)].w + margin;
-            btGeometryUtil::getVerticesFromPlaneEquations(planes, verts);
-            auto shape = std::make_unique<btConvexHullShape>();
-            if (verts.size() >= 4) {
-                for (int i = 0; i < verts.size(); ++i) shape->addPoint(verts[i], false);
-                shape->setMargin(margin);
-            } else {
-                for (const Vec3& p : hull.points) shape->addPoint(ToBt(p), false);
-                shape->setMargin(0.001f);
-            }
-            shape->recalcLocalAabb();
-            s.shape = std::move(shape);
-            s.volume = std::max(ext.x * ext.y * ext.z, 1e-9f);
-            return true;
+            return InstallHull(s, hull, Vec3(1.0f));
         }
     }
     return false;
