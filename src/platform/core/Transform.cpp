@@ -19,6 +19,7 @@ Transform::~Transform() {
 }
 
 void Transform::MarkDirty() {
+    poseStamp_ = ++poseWrites_;
     if (dirty_)
         return;  // a dirty transform's whole subtree is already dirty
     dirty_ = true;

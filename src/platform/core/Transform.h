@@ -2,6 +2,7 @@
 /// Transform: position, rotation and scale of a GameObject relative to its parent, and the
 /// ordered list of its children, which it owns. Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,17 @@ public:
     /// Detaches every child's ownership; used by the world when destroying.
     const std::vector<std::unique_ptr<GameObject>>& ChildObjects() const { return children_; }
 
+    /// Goes up whenever the world pose may have changed: a pose or parent write to this
+    /// transform or to an ancestor. Keep a reading and compare it later. Engine use.
+    std::uint64_t poseStamp() const {
+        std::uint64_t stamp = poseStamp_;
+        for (const Transform* p = parent_; p; p = p->parent_)
+            stamp = p->poseStamp_ > stamp ? p->poseStamp_ : stamp;
+        return stamp;
+    }
+    /// Goes up at every pose or parent write of any transform. Engine use.
+    static std::uint64_t poseWrites() { return poseWrites_; }
+
 private:
     friend class GameObject;
     friend class World;
@@ -100,6 +112,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> children_;
     mutable Mat4 world_{1.0f};
     mutable bool dirty_ = true;
+    // Set from poseWrites_ by MarkDirty, which every pose and parent write goes through.
+    std::uint64_t poseStamp_ = 0;
+    static inline std::uint64_t poseWrites_ = 0;
 };
 
 }  // namespace sd
