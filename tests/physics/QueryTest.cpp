@@ -103,5 +103,51 @@ TEST_F(PhysicsQueryTest, OverlapSphereAndClosestPointSeeMovedCollidersAtOnce) {
     EXPECT_NEAR(q.z, 0.5f, 1e-4f);
 }
 
+TEST_F(PhysicsQueryTest, QueriesBetweenStepsSeeEnabledFlagsNewShapesAndBodies) {
+    auto firstHit = [] {
+        RaycastHit hit;
+        if (!Physics::Raycast({0, 0, 0}, math::Forward, hit, 100, LayerMask::AllLayers,
+                              QueryTriggerInteraction::Ignore))
+            return std::string("nothing");
+        return hit.collider->gameObject()->name + "@" + std::to_string(std::lround(hit.distance));
+    };
+    ASSERT_EQ(firstHit(), "Ragdoll@4");
+    ragdoll->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_EQ(firstHit(), "Wall@6");
+    ragdoll->GetComponent<BoxCollider>()->SetEnabled(true);
+    EXPECT_EQ(firstHit(), "Ragdoll@4");
+    ragdoll->SetActive(false);
+    EXPECT_EQ(firstHit(), "Wall@6");
+    ragdoll->SetActive(true);
+
+    // A new shape from a setter is seen at once, and so is a new collider.
+    GameObject* post = Make("Post", {0, 0, 0});
+    auto* mesh = post->AddComponent<MeshCollider>();
+    mesh->SetConvexPoints({{-1, -1, 3}, {1, -1, 3}, {0, 1, 3}, {0, 0, 3.5f}});
+    EXPECT_EQ(firstHit(), "Post@3");
+    mesh->SetConvexPoints({{-1, -1, 8}, {1, -1, 8}, {0, 1, 8}, {0, 0, 9}});
+    EXPECT_EQ(firstHit(), "Ragdoll@4");
+
+    // A body appearing above the ragdoll plate takes its collider; moving the body moves it.
+    GameObject* holder = Make("Holder", {0, 0, 0});
+    ragdoll->transform()->SetParent(holder->transform());
+    EXPECT_EQ(firstHit(), "Ragdoll@4");
+    auto* body = holder->AddComponent<Rigidbody>();
+    body->isKinematic = true;
+    EXPECT_EQ(firstHit(), "Ragdoll@4");
+    ASSERT_EQ(body->GetColliders().size(), 1u);
+    EXPECT_EQ(ragdoll->GetComponent<BoxCollider>()->attachedRigidbody(), body);
+    holder->transform()->SetPosition({0, 0, 3});
+    EXPECT_EQ(firstHit(), "Wall@6");
+    holder->transform()->SetPosition({0, 0, -2});
+    EXPECT_EQ(firstHit(), "Ragdoll@2");
+    // Without the body the plate is static again, where its object is.
+    world->DestroyNow(body);
+    EXPECT_EQ(ragdoll->GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+    EXPECT_EQ(firstHit(), "Ragdoll@2");
+    ragdoll->transform()->SetPosition({0, 0, 5});
+    EXPECT_EQ(firstHit(), "Ragdoll@5");
+}
+
 }  // namespace
 }  // namespace sd::test

@@ -24,6 +24,7 @@ void Unregister(Collider& c, bool sendExits) {
         w.EndContactsOf(c);
     w.RemoveCollider(c);
     w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), &c), w.colliders.end());
+    w.structureDirty = true;
     s.shape.reset();
     s.meshArray.reset();
     s.built = false;
@@ -47,8 +48,16 @@ void Collider::OnEnable() {
     if (!pw || state_->registered)
         return;
     state_->registered = true;
+    state_->dirty = true;
     ++state_->generation;
     pw->State().colliders.push_back(this);
+    pw->State().structureDirty = true;
+}
+
+void Collider::ShapeChanged() {
+    state_->dirty = true;
+    if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && state_->registered)
+        pw->State().structureDirty = true;
 }
 
 void Collider::OnDisable() {
@@ -72,13 +81,13 @@ const PhysicsMaterial& Collider::material() const {
 
 bool Collider::HasShape() const {
     if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && state_->registered)
-        pw->Sync();
+        pw->State().PrepareQuery(this);
     return state_->shape != nullptr;
 }
 
 Bounds Collider::bounds() const {
     if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && state_->registered)
-        pw->Sync();
+        pw->State().PrepareQuery(this);
     btTransform pose = detail::ColliderWorldPose(*this);
     Bounds b;
     b.center = detail::FromBt(pose.getOrigin());

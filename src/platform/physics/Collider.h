@@ -6,7 +6,11 @@
 /// the object's local space, scaled by the object's world scale when the shape is built.
 ///
 ///     auto* box = go->AddComponent<BoxCollider>();
-///     box->size = {1, 2, 1};           // takes effect at the next physics step or query
+///     box->size = {1, 2, 1};  // takes effect at the next physics step or SyncTransforms
+///
+/// Queries between steps see moved transforms, enabled flags and MeshCollider's setters at
+/// once; a direct edit of a field only at the next step or Physics::SyncTransforms (or a
+/// query about this very collider: bounds, HasShape, ClosestPoint).
 ///
 /// Main thread only.
 #include <cstdint>
@@ -96,6 +100,10 @@ public:
 
     /// Physics world bookkeeping; not for game code.
     detail::ColliderState& State() const { return *state_; }
+
+protected:
+    /// Tells the physics world the shape changed, so queries see it before the next step.
+    void ShapeChanged();
 
 private:
     std::unique_ptr<detail::ColliderState> state_;

@@ -19,6 +19,7 @@ void Unregister(Joint& j) {
     auto& w = pw->State();
     w.RemoveJoint(j);
     w.joints.erase(std::remove(w.joints.begin(), w.joints.end(), &j), w.joints.end());
+    w.structureDirty = true;
 }
 }  // namespace
 
@@ -35,6 +36,7 @@ void Joint::OnEnable() {
     state_->registered = true;
     state_->dirty = true;
     pw->State().joints.push_back(this);
+    pw->State().structureDirty = true;
 }
 
 void Joint::OnDisable() {
@@ -48,6 +50,8 @@ void Joint::OnDestroy() {
 void Joint::SetConnectedBody(Rigidbody* body) {
     connectedBody = Ref<Rigidbody>(body);
     state_->dirty = true;
+    if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && state_->registered)
+        pw->State().structureDirty = true;
 }
 
 Vec3 Joint::currentForce() const {

@@ -9,6 +9,7 @@ void MeshCollider::SetMesh(std::vector<Vec3> positions, std::vector<int> triangl
     triangles = std::move(triangleIndices);
     hull_.reset();
     ++version_;
+    ShapeChanged();
 }
 
 void MeshCollider::SetConvexHull(ConvexHull hull) {
@@ -17,6 +18,7 @@ void MeshCollider::SetConvexHull(ConvexHull hull) {
     triangles.clear();
     convex = true;
     ++version_;
+    ShapeChanged();
 }
 
 void MeshCollider::SetConvexPoints(std::vector<Vec3> points) {
@@ -25,6 +27,7 @@ void MeshCollider::SetConvexPoints(std::vector<Vec3> points) {
     hull_.reset();
     convex = true;
     ++version_;
+    ShapeChanged();
 }
 
 ShapeDesc MeshCollider::Describe() const {

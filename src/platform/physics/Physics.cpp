@@ -272,7 +272,7 @@ detail::WorldState* ReadyWorld() {
     PhysicsWorld* pw = PhysicsWorld::Current();
     if (!pw)
         return nullptr;
-    pw->Sync();
+    pw->State().PrepareQuery();
     return &pw->State();
 }
 
@@ -471,7 +471,7 @@ std::vector<Collider*> Physics::OverlapSphere(const Vec3& centre, float radius, 
 
 Vec3 Physics::ClosestPoint(const Vec3& point, const Collider& collider) {
     if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && collider.State().registered)
-        pw->Sync();
+        pw->State().PrepareQuery(&collider);
     const auto& s = collider.State();
     if (!s.shape)
         return point;

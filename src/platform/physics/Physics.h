@@ -73,7 +73,8 @@ public:
     static inline bool autoSimulation = true;
     /// Runs one physics step of `dt` seconds now, with its contact events.
     static void Simulate(float dt);
-    /// Pushes moved transforms to the physics world now (queries do this themselves).
+    /// Pushes moved transforms and direct field edits to the physics world now (queries push
+    /// moved transforms, enabled flags and new shapes themselves).
     static void SyncTransforms();
 
     // Layers and tags

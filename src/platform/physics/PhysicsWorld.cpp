@@ -49,7 +49,7 @@ void PhysicsWorld::Step(float dt) {
 
 void PhysicsWorld::Sync() {
     state_->Sync();
-    state_->world.updateAabbs();
+    state_->PrepareQuery();
 }
 
 void PhysicsWorld::OnPhysicsStep(float dt) {

@@ -39,7 +39,8 @@ public:
 
     /// One step: sync, simulate `dt` seconds, write back, joints, events.
     void Step(float dt);
-    /// Pushes moved transforms and changed settings to the simulation without stepping.
+    /// Pushes moved transforms and changed settings (direct field edits included) to the
+    /// simulation without stepping. Queries need not call it: they sync what they know changed.
     void Sync();
 
     void OnPhysicsStep(float dt) override;

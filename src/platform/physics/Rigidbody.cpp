@@ -36,6 +36,8 @@ void Rigidbody::OnEnable() {
     state_->registered = true;
     state_->dirty = true;
     pw->State().bodies.push_back(this);
+    pw->State().MarkCollidersBelow(*transform());
+    pw->State().structureDirty = true;
 }
 
 void Rigidbody::OnDisable() {
@@ -137,11 +139,8 @@ std::vector<Collider*> Rigidbody::GetColliders() const {
     PhysicsWorld* pw = PhysicsWorld::Current();
     if (!pw)
         return out;
-    pw->Sync();
-    for (Collider* c : pw->State().colliders)
-        if (c->State().body == this)
-            out.push_back(c);
-    return out;
+    pw->State().PrepareQuery();
+    return state_->attached;
 }
 
 }  // namespace sd

@@ -28,8 +28,8 @@ void WorldState::RebuildBody(Rigidbody& b) {
         s.inWorld = false;
     }
     s.children.clear();
-    for (Collider* c : colliders)
-        if (c->State().isChild && c->State().body == &b)
+    for (Collider* c : s.attached)
+        if (c->State().isChild)
             s.children.push_back(c);
 
     float mass = b.mass;
@@ -168,15 +168,18 @@ void WorldState::SyncBody(Rigidbody& b) {
     const Transform& t = *b.transform();
     Vec3 p = t.position();
     Quat r = t.rotation();
+    bool moved = false;
     if (b.isKinematic) {
         // Bullet works out the kinematic velocity from the last pose to this one, so dynamic
         // bodies in the way get pushed.
         rb.setWorldTransform(MakeTransform(p, r) * s.principal);
+        moved = true;
     } else if (!Near(p, s.lastPosition) || !Near(r, s.lastRotation)) {
         btTransform w = MakeTransform(p, r) * s.principal;
         rb.setWorldTransform(w);
         rb.setInterpolationWorldTransform(w);
         rb.activate(true);
+        moved = true;
     }
     s.lastPosition = p;
     s.lastRotation = r;
@@ -197,9 +200,12 @@ void WorldState::SyncBody(Rigidbody& b) {
                 cs.localInBody = local;
                 s.compound->updateChildTransform(static_cast<int>(i), s.principal.inverse() * local,
                                                  true);
+                moved = true;
             }
         }
     }
+    if (moved)
+        world.updateSingleAabb(&rb);
 }
 
 void WorldState::RemoveBody(Rigidbody& b) {
@@ -209,19 +215,20 @@ void WorldState::RemoveBody(Rigidbody& b) {
         world.removeRigidBody(s.body.get());
     s.inWorld = false;
     s.dirty = true;
-    for (Collider* c : colliders) {
+    structureDirty = true;
+    for (Collider* c : s.attached) {
         auto& cs = c->State();
-        if (cs.body == &b) {
-            // Leave the compound; the next sync makes the collider static or moves it to the
-            // next body up.
-            if (cs.object) {
-                world.removeCollisionObject(cs.object.get());
-                cs.object.reset();
-            }
-            cs.body = nullptr;
-            cs.isChild = false;
+        // Leave the compound; the next sync makes the collider static or moves it to the next
+        // body up.
+        if (cs.object) {
+            world.removeCollisionObject(cs.object.get());
+            cs.object.reset();
         }
+        cs.body = nullptr;
+        cs.isChild = false;
+        cs.dirty = true;
     }
+    s.attached.clear();
     s.children.clear();
 }
 

@@ -25,6 +25,9 @@ void WorldState::AddStandalone(Collider& c) {
     } else {
         flags =
             btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        // As Bullet does with its own static bodies: the step leaves its box alone; the sync
+        // updates it when the collider moves.
+        s.object->setActivationState(ISLAND_SLEEPING);
     }
     s.object->setCollisionFlags(flags);
     const PhysicsMaterial& m = c.material();
@@ -55,6 +58,20 @@ static void DetachChild(Collider& c) {
     bs.dirty = true;
 }
 
+void WorldState::SetBody(Collider& c, Rigidbody* body) {
+    auto& s = c.State();
+    if (s.body == body)
+        return;
+    if (s.body) {
+        auto& list = s.body->State().attached;
+        if (auto it = std::find(list.begin(), list.end(), &c); it != list.end())
+            list.erase(it);
+    }
+    s.body = body;
+    if (body)
+        body->State().attached.push_back(&c);
+}
+
 void WorldState::RemoveCollider(Collider& c) {
     auto& s = c.State();
     if (s.object) {
@@ -63,11 +80,47 @@ void WorldState::RemoveCollider(Collider& c) {
     }
     DetachChild(c);
     s.isChild = false;
-    s.body = nullptr;
+    SetBody(c, nullptr);
+}
+
+namespace {
+bool SameShape(const ShapeDesc& a, const ShapeDesc& b) {
+    return a.kind == b.kind && a.size == b.size && a.radius == b.radius && a.height == b.height &&
+           a.direction == b.direction && a.meshVersion == b.meshVersion && a.hull == b.hull;
+}
+}  // namespace
+
+bool WorldState::Unchanged(const Collider& c) {
+    const auto& s = c.State();
+    return !s.dirty && s.seenStamp == c.transform()->poseStamp() &&
+           SameShape(s.seenShape, c.Describe()) && s.seenCentre == c.centre &&
+           s.seenTrigger == c.isTrigger && s.seenLayer == c.gameObject()->layer;
+}
+
+void WorldState::MarkCollidersBelow(Transform& top) {
+    std::vector<Transform*> stack{&top};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        for (auto& comp : t->gameObject()->Components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->State().registered) {
+                c->State().dirty = true;
+                structureDirty = true;
+            }
+        for (int i = 0; i < t->childCount(); ++i) stack.push_back(t->GetChild(i));
+    }
 }
 
 void WorldState::SyncCollider(Collider& c) {
+    if (Unchanged(c))
+        return;
     auto& s = c.State();
+    s.dirty = false;
+    s.seenStamp = c.transform()->poseStamp();
+    s.seenShape = c.Describe();
+    s.seenCentre = c.centre;
+    s.seenTrigger = c.isTrigger;
+    s.seenLayer = c.gameObject()->layer;
     Rigidbody* want = c.gameObject()->GetComponentInParent<Rigidbody>();
     if (want && !want->State().registered)
         want = nullptr;
@@ -100,7 +153,7 @@ void WorldState::SyncCollider(Collider& c) {
     if (shapeChanged || want != s.body || wantChild != s.isChild ||
         (s.object && s.builtTrigger != c.isTrigger) || (wantStandalone && !s.object)) {
         RemoveCollider(c);
-        s.body = want;
+        SetBody(c, want);
         s.isChild = wantChild;
         if (wantChild)
             want->State().dirty = true;
@@ -117,6 +170,7 @@ void WorldState::SyncCollider(Collider& c) {
         btTransform pose = ColliderWorldPose(c);
         if (!(pose == s.lastPose)) {
             s.object->setWorldTransform(pose);
+            world.updateSingleAabb(s.object.get());
             s.lastPose = pose;
         }
     }

@@ -60,6 +60,15 @@ Settings& PhysicsSettings();
 
 struct ColliderState {
     bool registered = false;
+    // Set when something the sync cannot see for itself changed (enabled, a new shape, a body
+    // appearing above it); the next sync then looks at everything.
+    bool dirty = true;
+    // What the last sync saw, so an unchanged collider costs a few compares.
+    std::uint64_t seenStamp = 0;  // Transform::poseStamp
+    ShapeDesc seenShape;
+    Vec3 seenCentre{0.0f};
+    bool seenTrigger = false;
+    int seenLayer = 0;
     std::uint32_t generation = 0;  // bumped at every enable, so stale queued events are dropped
     // The built shape and what it was built from.
     std::unique_ptr<btCollisionShape> shape;
@@ -91,6 +100,7 @@ struct BodyState {
     std::unique_ptr<btRigidBody> body;
     btTransform principal = btTransform::getIdentity();  // object frame -> centre of mass
     std::vector<Collider*> children;                     // compound order
+    std::vector<Collider*> attached;                     // every collider whose `body` is this one
     Owner owner;
     // Settings as last applied, to notice field changes.
     float appliedMass = -1.0f;
@@ -154,10 +164,22 @@ struct WorldState {
     std::map<PairKey, PairInfo> pairs;
     float lastStep = 0.02f;
     bool stepping = false;
+    // Queries sync only when something changed since the last sync: a component came or went
+    // or changed its shape (structureDirty), or any transform was written.
+    bool structureDirty = true;
+    std::uint64_t seenPoseWrites = 0;
+    // After a step the bodies' broadphase boxes are where the step started.
+    bool aabbsStale = false;
 
     WorldState();
     ~WorldState();
+    /// Looks at every component and pushes what changed.
     void Sync();
+    /// Makes the simulation ready for a query: syncs when anything changed (or `focus`, the
+    /// collider asked about, had its fields edited) and brings the bodies' boxes up to date.
+    void PrepareQuery(const Collider* focus = nullptr);
+    /// A body came: colliders at or below `t` look for their body again at the next sync.
+    void MarkCollidersBelow(Transform& t);
     void Step(float dt);
     /// Sends exit events for every pair of `c` now and forgets them.
     void EndContactsOf(Collider& c);
@@ -176,6 +198,10 @@ private:
     void RebuildBody(Rigidbody& b);
     bool BuildShape(Collider& c, const ShapeDesc& d, const Vec3& scale, bool asConvex);
     void AddStandalone(Collider& c);
+    /// Moves `c` to `body`'s list of attached colliders (null: none).
+    static void SetBody(Collider& c, Rigidbody* body);
+    /// True when a sync would find nothing to do for `c`.
+    static bool Unchanged(const Collider& c);
     void CollectContacts(std::vector<std::function<void()>>& events);
 };
 

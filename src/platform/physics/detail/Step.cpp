@@ -12,6 +12,20 @@ void WorldState::Sync() {
     for (Collider* c : colliders) SyncCollider(*c);
     for (Rigidbody* b : bodies) SyncBody(*b);
     for (Joint* j : joints) SyncJoint(*j);
+    structureDirty = false;
+    seenPoseWrites = Transform::poseWrites();
+}
+
+void WorldState::PrepareQuery(const Collider* focus) {
+    if (structureDirty || seenPoseWrites != Transform::poseWrites() ||
+        (focus && focus->State().registered && !Unchanged(*focus)))
+        Sync();
+    if (aabbsStale) {
+        for (Rigidbody* b : bodies)
+            if (b->State().inWorld)
+                world.updateSingleAabb(b->State().body.get());
+        aabbsStale = false;
+    }
 }
 
 void WorldState::Step(float dt) {
@@ -38,8 +52,10 @@ void WorldState::Step(float dt) {
         s.preCentre = rb.getWorldTransform().getOrigin();
     }
     for (Joint* j : joints) j->State().feedback = btJointFeedback();
-    if (dt > 0.0f)
+    if (dt > 0.0f) {
         world.stepSimulation(dt, 0, dt);
+        aabbsStale = true;
+    }
 
     // Dynamic bodies write their poses back, parents first, so that a parent's move does not
     // carry off a child body that has already written its own pose.

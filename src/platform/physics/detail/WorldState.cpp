@@ -75,6 +75,9 @@ BodyState::BodyState() {
 
 WorldState::WorldState() {
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Only moving things need their broadphase boxes redone each step; the sync redoes those
+    // of static colliders it moves.
+    world.setForceUpdateAllAabbs(false);
     world.setGravity(ToBt(PhysicsSettings().gravity));
     gContactAddedCallback = CombineMaterials;
 }
@@ -95,6 +98,8 @@ WorldState::~WorldState() {
             world.removeCollisionObject(s.object.get());
         s.object.reset();
         s.registered = false;
+        s.body = nullptr;
+        s.isChild = false;
     }
     for (Rigidbody* b : bodies) {
         auto& s = b->State();
@@ -102,6 +107,8 @@ WorldState::~WorldState() {
             world.removeRigidBody(s.body.get());
         s.inWorld = false;
         s.registered = false;
+        s.attached.clear();
+        s.children.clear();
     }
     if (gContactAddedCallback == CombineMaterials)
         gContactAddedCallback = nullptr;
