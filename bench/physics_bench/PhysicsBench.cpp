@@ -114,7 +114,7 @@ void Crates(int count) {
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
     for (int i = 0; i < count; ++i) {
         GameObject* go = GameObject::Create("Crate");
-        go->transform()->SetPosition({static_cast<float>(i % side) * 2.0f - side, 0.5f,
+        go->transform()->SetPosition({static_cast<float>(i % side - side / 2) * 2.0f, 0.5f,
                                       static_cast<float>(i / side) * 2.0f + 4.0f});
         go->AddComponent<BoxCollider>()->size = {1, 1, 1};
     }
@@ -272,7 +272,8 @@ BENCHMARK(BM_InstallReadyHull)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.5);
 
-// One ray along the crates' rows with nothing moved since the last query.
+// A fighter's 10 m look down the arena at the first crates, nothing moved since the last query:
+// the ray meets the same crates however big the arena is.
 void BM_Raycast(benchmark::State& state) {
     Setup();
     Arena arena;
@@ -284,10 +285,11 @@ void BM_Raycast(benchmark::State& state) {
     RaycastHit hit;
     int hits = 0;
     for (auto _ : state) {
-        hits += Physics::Raycast({-50, 0.5f, 4.0f}, math::Right, hit, 200.0f) ? 1 : 0;
+        hits += Physics::Raycast({0.1f, 0.5f, 0}, math::Forward, hit, 10.0f) ? 1 : 0;
         benchmark::DoNotOptimize(hit);
     }
-    benchmark::DoNotOptimize(hits);
+    if (hits == 0)
+        state.SkipWithError("the ray met no crate");
 }
 BENCHMARK(BM_Raycast)->Arg(100)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
