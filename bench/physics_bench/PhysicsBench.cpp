@@ -38,6 +38,7 @@
 
 namespace {
 std::atomic<long long> gAllocations{0};
+std::atomic<long long> gBulletAllocations{0};
 
 void* CountedMalloc(std::size_t n) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -45,6 +46,7 @@ void* CountedMalloc(std::size_t n) {
     return p;
 }
 void* BulletAlloc(std::size_t n) {
+    gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
     return CountedMalloc(n);
 }
 void BulletFree(void* p) {
@@ -121,9 +123,9 @@ void Crates(int count) {
 }
 
 GameObject* Bone(const char* name, Vec3 pos, Rigidbody* parent, float radius = 0.08f,
-                 float height = 0.4f) {
+                 float height = 0.4f, Quat turn = Quat(1, 0, 0, 0)) {
     GameObject* go = GameObject::Create(name);
-    go->transform()->SetPosition(pos);
+    go->transform()->SetPositionAndRotation(pos, turn);
     go->layer = LayerMask::NameToLayer("Ragdoll");
     auto* rb = go->AddComponent<Rigidbody>();
     rb->mass = 3.0f;
@@ -144,16 +146,21 @@ Rigidbody* BodyOf(GameObject* go) {
     return go->GetComponent<Rigidbody>();
 }
 
-// Ten bones: hips, spine, head, two arms of two, two legs of two, laid out as a figure.
-void Ragdoll(Vec3 at) {
-    Rigidbody* hips = BodyOf(Bone("Hips", at, nullptr));
-    Rigidbody* spine = BodyOf(Bone("Spine", at + Vec3(0, 0.4f, 0), hips));
-    Bone("Head", at + Vec3(0, 0.8f, 0), spine);
+// Ten bones: hips, spine, head, two arms of two, two legs of two, laid out as a figure
+// standing at `at`, or lying on its back there when `lying`.
+void Ragdoll(Vec3 at, bool lying = false) {
+    const Quat turn = lying ? glm::angleAxis(-1.5707963f, Vec3(1, 0, 0)) : Quat(1, 0, 0, 0);
+    auto bone = [&](const char* name, Vec3 offset, Rigidbody* parent) {
+        return BodyOf(Bone(name, at + turn * offset, parent, 0.08f, 0.4f, turn));
+    };
+    Rigidbody* hips = bone("Hips", {0, 0, 0}, nullptr);
+    Rigidbody* spine = bone("Spine", {0, 0.4f, 0}, hips);
+    bone("Head", {0, 0.8f, 0}, spine);
     for (float side : {-1.0f, 1.0f}) {
-        Rigidbody* upper = BodyOf(Bone("UpperArm", at + Vec3(side * 0.3f, 0.4f, 0), spine));
-        Bone("LowerArm", at + Vec3(side * 0.3f, 0.0f, 0), upper);
-        Rigidbody* thigh = BodyOf(Bone("Thigh", at + Vec3(side * 0.12f, -0.4f, 0), hips));
-        Bone("Shin", at + Vec3(side * 0.12f, -0.8f, 0), thigh);
+        Rigidbody* upper = bone("UpperArm", {side * 0.3f, 0.4f, 0}, spine);
+        bone("LowerArm", {side * 0.3f, 0.0f, 0}, upper);
+        Rigidbody* thigh = bone("Thigh", {side * 0.12f, -0.4f, 0}, hips);
+        bone("Shin", {side * 0.12f, -0.8f, 0}, thigh);
     }
 }
 
@@ -316,24 +323,31 @@ BENCHMARK(BM_RagdollInstantiate)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// Two ragdolls lying on the floor and two fighters standing: after the first second nothing
-// new touches, so a step should need no heap.
+// Two ragdolls lying on the floor and two fighters standing on it: after the first second
+// nothing new touches, so a step should need no heap.
 void BM_RestingStepAllocations(benchmark::State& state) {
     Setup();
     for (auto _ : state) {
         Arena arena;
         Floor();
-        Ragdoll({-1, 0.9f, 0});
-        Ragdoll({1, 0.9f, 0});
+        Ragdoll({-1, 0.085f, 0}, true);
+        Ragdoll({1, 0.085f, 0}, true);
         Fighter({-3, 0.9f, 0});
         Fighter({3, 0.9f, 0});
         for (int i = 0; i < 50; ++i) arena.physics.Step(0.02f);
         const int steps = 500;
-        long long before = gAllocations.load();
+        const long long before = gAllocations.load();
+        const long long bulletBefore = gBulletAllocations.load();
         for (int i = 0; i < steps; ++i) arena.physics.Step(0.02f);
-        double perStep = static_cast<double>(gAllocations.load() - before) / steps;
+        const double perStep = static_cast<double>(gAllocations.load() - before) / steps;
+        const double bulletPerStep =
+            static_cast<double>(gBulletAllocations.load() - bulletBefore) / steps;
         state.counters["allocs_per_step"] = perStep;
-        std::printf("resting scene: %.2f heap allocations per physics step\n", perStep);
+        state.counters["bullet_allocs_per_step"] = bulletPerStep;
+        std::printf(
+            "resting scene, seconds 1 to 11: %.2f heap allocations per physics step (%.2f of them "
+            "Bullet's)\n",
+            perStep, bulletPerStep);
     }
 }
 BENCHMARK(BM_RestingStepAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -134,5 +134,33 @@ TEST_F(PhysicsTest, DisablingASolidColliderEndsItsContactWithExitEvents) {
     EXPECT_EQ(floorLog->Count("CollisionEnter:Crate"), 1);
 }
 
+// Runs one more physics step from inside its first collision event.
+class StepsAgainOnEnter : public Behaviour {
+public:
+    int nestedSteps = 0;
+    void OnCollisionEnter(const Collision&) override {
+        if (nestedSteps++ == 0)
+            Physics::Simulate(0.02f);
+    }
+};
+
+TEST_F(PhysicsTest, AStepRunFromAnEventHandlerLeavesTheOuterStepsEventsWhole) {
+    Floor();
+    auto* floorLog = GameObject::Find("Floor")->AddComponent<ContactLog>();
+    GameObject* first = Make("First", {-2, 0.5f, 0});
+    Body<BoxCollider>(first);
+    auto* again = first->AddComponent<StepsAgainOnEnter>();
+    GameObject* second = Make("Second", {2, 0.5f, 0});
+    Body<BoxCollider>(second);
+    auto* secondLog = second->AddComponent<ContactLog>();
+    Steps(3);
+    EXPECT_EQ(again->nestedSteps, 1);
+    EXPECT_EQ(floorLog->Count("CollisionEnter:First"), 1);
+    EXPECT_EQ(floorLog->Count("CollisionEnter:Second"), 1);
+    EXPECT_EQ(secondLog->events, (std::vector<std::string>{"CollisionEnter:Floor"}));
+    EXPECT_EQ(floorLog->lastEnter.gameObject, second);
+    EXPECT_GT(floorLog->lastEnter.contactCount(), 0);
+}
+
 }  // namespace
 }  // namespace sd::test

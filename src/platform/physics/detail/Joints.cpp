@@ -27,20 +27,37 @@ void WorldState::RemoveJoint(Joint& j) {
 }
 
 namespace {
-std::vector<float> JointKey(const Joint& j, Rigidbody* connected) {
-    std::vector<float> k{j.anchor.x,
-                         j.anchor.y,
-                         j.anchor.z,
-                         j.axis.x,
-                         j.axis.y,
-                         j.axis.z,
-                         j.enableCollision ? 1.0f : 0.0f,
-                         connected ? 1.0f : 0.0f};
+// Everything a built constraint depends on; a change to any of it rebuilds the constraint.
+JointKey MakeJointKey(const Joint& j, Rigidbody* connected) {
+    JointKey k{j.anchor.x,
+               j.anchor.y,
+               j.anchor.z,
+               j.axis.x,
+               j.axis.y,
+               j.axis.z,
+               j.enableCollision ? 1.0f : 0.0f,
+               connected ? 1.0f : 0.0f};
     if (auto* cj = dynamic_cast<const CharacterJoint*>(&j))
-        k.insert(k.end(), {cj->swingAxis.x, cj->swingAxis.y, cj->swingAxis.z, cj->lowTwistLimit,
-                           cj->highTwistLimit, cj->swing1Limit, cj->swing2Limit});
-    if (auto* hj = dynamic_cast<const HingeJoint*>(&j))
-        k.insert(k.end(), {hj->useLimits ? 1.0f : 0.0f, hj->minLimit, hj->maxLimit});
+        k = {k[0],
+             k[1],
+             k[2],
+             k[3],
+             k[4],
+             k[5],
+             k[6],
+             k[7],
+             cj->swingAxis.x,
+             cj->swingAxis.y,
+             cj->swingAxis.z,
+             cj->lowTwistLimit,
+             cj->highTwistLimit,
+             cj->swing1Limit,
+             cj->swing2Limit};
+    if (auto* hj = dynamic_cast<const HingeJoint*>(&j)) {
+        k[8] = hj->useLimits ? 1.0f : 0.0f;
+        k[9] = hj->minLimit;
+        k[10] = hj->maxLimit;
+    }
     return k;
 }
 
@@ -85,7 +102,7 @@ void WorldState::SyncJoint(Joint& j) {
         other = nullptr;
     if (other && !other->State().inWorld)
         other = nullptr;  // an inactive body: hold to the world meanwhile
-    std::vector<float> key = JointKey(j, other);
+    const JointKey key = MakeJointKey(j, other);
     if (s.constraint && !s.dirty && s.builtBody == own && s.builtConnected == other &&
         s.builtBodyVersion == own->State().version &&
         (!other || s.builtConnectedVersion == other->State().version) && s.builtKey == key)
@@ -142,7 +159,7 @@ void WorldState::SyncJoint(Joint& j) {
     s.builtConnected = other;
     s.builtBodyVersion = own->State().version;
     s.builtConnectedVersion = other ? other->State().version : 0;
-    s.builtKey = std::move(key);
+    s.builtKey = key;
     rbA.activate(true);
     if (other)
         rbB.activate(true);

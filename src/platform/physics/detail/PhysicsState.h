@@ -5,8 +5,7 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <map>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +119,9 @@ struct BodyState {
     BodyState();
 };
 
+/// A joint's settings as its constraint was built from them.
+using JointKey = std::array<float, 15>;
+
 struct JointState {
     bool registered = false;
     bool broken = false;
@@ -129,7 +131,7 @@ struct JointState {
     Rigidbody* builtBody = nullptr;
     Rigidbody* builtConnected = nullptr;
     std::uint32_t builtBodyVersion = 0, builtConnectedVersion = 0;
-    std::vector<float> builtKey;
+    JointKey builtKey{};
     bool warnedNoBody = false;
     Vec3 force{0.0f}, torque{0.0f};
 };
@@ -140,9 +142,38 @@ struct PairKey {
     bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
 };
 struct PairInfo {
+    PairKey key;
     Ref<Collider> a, b;
     bool trigger = false;
     Vec3 relativeVelocityA{0.0f};  // seen from a
+};
+
+enum class EventKind : std::uint8_t {
+    CollisionEnter,
+    CollisionStay,
+    CollisionExit,
+    TriggerEnter,
+    TriggerStay,
+    TriggerExit
+};
+
+/// One event for one side of a pair, queued during the step and told after it.
+struct QueuedEvent {
+    EventKind kind = EventKind::CollisionEnter;
+    Ref<Collider> self, other;
+    // Generations at queueing: a side re-enabled by an earlier handler hears nothing stale.
+    std::uint32_t selfGeneration = 0, otherGeneration = 0;
+    int collision = -1;  // into EventBatch::collisions; -1 for trigger events
+};
+
+/// What one step tells once it is done. Kept from step to step (the collisions with their
+/// contact lists), so a steady scene tells its events without the heap; a step run from
+/// inside an event handler gets a batch of its own.
+struct EventBatch {
+    std::vector<QueuedEvent> events;
+    std::vector<Collision> collisions;
+    std::size_t collisionCount = 0;                    // in use this step
+    std::vector<std::pair<Ref<Joint>, float>> broken;  // joints and the force that broke them
 };
 
 /// Lets only pairs through that can matter: not two colliders of one body, not layers the
@@ -161,7 +192,7 @@ struct WorldState {
     std::vector<Collider*> colliders;
     std::vector<Rigidbody*> bodies;
     std::vector<Joint*> joints;
-    std::map<PairKey, PairInfo> pairs;
+    std::vector<PairInfo> pairs;  // touching after the last step, in key order
     float lastStep = 0.02f;
     bool stepping = false;
     // Queries sync only when something changed since the last sync: a component came or went
@@ -170,6 +201,51 @@ struct WorldState {
     std::uint64_t seenPoseWrites = 0;
     // After a step the bodies' broadphase boxes are where the step started.
     bool aabbsStale = false;
+
+    // Working lists of the step, kept so that a steady scene steps without the heap.
+    struct Touch {  // one touching manifold
+        PairKey key;
+        int order = 0;
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        bool trigger = false;
+        std::uint32_t first = 0, count = 0;  // its points in touchPoints, seen from a
+        Vec3 impulseA{0.0f};
+        Vec3 relativeVelocityA{0.0f};
+        bool haveVelocity = false;
+    };
+    struct Group {  // the touches of one pair: [begin, end) of the sorted touches
+        PairKey key;
+        std::size_t begin = 0, end = 0;
+        bool trigger = false;
+        Vec3 impulseA{0.0f};
+        Vec3 relativeVelocityA{0.0f};
+        bool haveVelocity = false;
+    };
+    std::vector<Touch> touches;
+    std::vector<ContactPoint> touchPoints;
+    std::vector<Group> groups;
+    std::vector<PairInfo> nextPairs;
+    struct WriteBack {  // a dynamic body whose pose goes back to its transform
+        int depth = 0;  // of its transform; parents write first
+        std::size_t order = 0;
+        Rigidbody* body = nullptr;
+    };
+    std::vector<WriteBack> moved;
+    std::deque<EventBatch> batches;  // one per step being told, nested ones after
+    std::size_t batchDepth = 0;
+    // Who hears an event: one list per delivery in progress (a handler may cause another).
+    std::deque<std::vector<Ref<Component>>> receiverLists;
+    std::size_t receiverDepth = 0;
+    struct ReceiverLease {
+        explicit ReceiverLease(WorldState& w);
+        ~ReceiverLease();
+        ReceiverLease(const ReceiverLease&) = delete;
+        ReceiverLease& operator=(const ReceiverLease&) = delete;
+        std::vector<Ref<Component>>& list();
+        WorldState& world;
+        std::size_t depth;
+    };
 
     WorldState();
     ~WorldState();
@@ -202,7 +278,12 @@ private:
     static void SetBody(Collider& c, Rigidbody* body);
     /// True when a sync would find nothing to do for `c`.
     static bool Unchanged(const Collider& c);
-    void CollectContacts(std::vector<std::function<void()>>& events);
+    void CollectContacts(EventBatch& batch);
+    void Queue(EventBatch& batch, EventKind kind, Collider& self, Collider& other, int collision);
+    static int NewCollision(EventBatch& batch);
+    void DeliverBatch(EventBatch& batch);
+    /// Tells every enabled component of `self`'s object (and its body's) about `other`.
+    void Deliver(EventKind kind, Collider& self, Collider& other, const Collision* collision);
 };
 
 /// Where a collider's shape sits in the world (its object's pose plus its centre), metres.

@@ -1,7 +1,6 @@
 // One physics step: push what changed, simulate, write dynamic poses back, break overloaded
 // joints, then tell both sides of every contact.
 #include <algorithm>
-#include <functional>
 
 #include "platform/core/GameObject.h"
 #include "platform/physics/detail/PhysicsState.h"
@@ -59,18 +58,20 @@ void WorldState::Step(float dt) {
 
     // Dynamic bodies write their poses back, parents first, so that a parent's move does not
     // carry off a child body that has already written its own pose.
-    std::vector<std::pair<int, Rigidbody*>> moved;
+    moved.clear();
     for (Rigidbody* b : bodies) {
         auto& s = b->State();
         if (!s.inWorld || b->isKinematic || !s.body->isActive())
             continue;
         int depth = 0;
         for (const Transform* t = b->transform()->parent(); t; t = t->parent()) ++depth;
-        moved.emplace_back(depth, b);
+        moved.push_back(WriteBack{.depth = depth, .order = moved.size(), .body = b});
     }
-    std::stable_sort(moved.begin(), moved.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (auto& [depth, b] : moved) {
+    std::sort(moved.begin(), moved.end(), [](const WriteBack& x, const WriteBack& y) {
+        return x.depth != y.depth ? x.depth < y.depth : x.order < y.order;
+    });
+    for (const WriteBack& w : moved) {
+        Rigidbody* b = w.body;
         auto& s = b->State();
         btTransform pose = s.body->getWorldTransform() * s.principal.inverse();
         Transform& t = *b->transform();
@@ -80,8 +81,15 @@ void WorldState::Step(float dt) {
         s.lastRotation = t.rotation();
     }
 
+    // A step run by an event handler of this one tells its own batch.
+    if (batches.size() <= batchDepth)
+        batches.emplace_back();
+    EventBatch& batch = batches[batchDepth];
+    batch.events.clear();
+    batch.collisionCount = 0;
+    batch.broken.clear();
+
     // Joints: what they carried, and which broke.
-    std::vector<std::pair<Ref<Joint>, float>> broken;
     for (Joint* j : joints) {
         auto& s = j->State();
         if (!s.constraint)
@@ -93,25 +101,30 @@ void WorldState::Step(float dt) {
             tq > j->breakTorque) {
             RemoveJoint(*j);
             s.broken = true;
-            broken.emplace_back(Ref<Joint>(j), f);
+            batch.broken.emplace_back(Ref<Joint>(j), f);
         }
     }
 
-    std::vector<std::function<void()>> events;
-    CollectContacts(events);
+    CollectContacts(batch);
     stepping = false;
-    for (auto& e : events) e();
-    for (auto& [ref, force] : broken) {
-        Joint* j = ref.Get();
+    ++batchDepth;
+    DeliverBatch(batch);
+    for (std::size_t i = 0; i < batch.broken.size(); ++i) {
+        Joint* j = batch.broken[i].first.Get();
+        const float force = batch.broken[i].second;
         if (!j)
             continue;
-        std::vector<Ref<Component>> receivers;
+        ReceiverLease lease(*this);
+        auto& receivers = lease.list();
         for (auto& comp : j->gameObject()->Components()) receivers.emplace_back(comp.get());
-        for (auto& r : receivers)
-            if (auto* l = dynamic_cast<JointBreakListener*>(r.Get()))
+        for (std::size_t r = 0; r < receivers.size(); ++r)
+            if (auto* l = dynamic_cast<JointBreakListener*>(receivers[r].Get()))
                 l->OnJointBreak(*j, force);
         Object::Destroy(j);
     }
+    batch.events.clear();  // let go of the colliders' handles
+    batch.broken.clear();
+    --batchDepth;
 }
 
 }  // namespace sd::detail

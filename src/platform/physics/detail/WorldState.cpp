@@ -80,6 +80,12 @@ WorldState::WorldState() {
     world.setForceUpdateAllAabbs(false);
     world.setGravity(ToBt(PhysicsSettings().gravity));
     gContactAddedCallback = CombineMaterials;
+    // Room for a busy fight's contacts from the start, so the lists do not grow mid-fight.
+    touches.reserve(256);
+    touchPoints.reserve(1024);
+    groups.reserve(256);
+    pairs.reserve(256);
+    nextPairs.reserve(256);
 }
 
 WorldState::~WorldState() {
