@@ -338,7 +338,16 @@ void BM_RestingStepAllocations(benchmark::State& state) {
         const int steps = 500;
         const long long before = gAllocations.load();
         const long long bulletBefore = gBulletAllocations.load();
-        for (int i = 0; i < steps; ++i) arena.physics.Step(0.02f);
+        int stepsThatAllocated = 0;
+        int lastThatAllocated = -1;
+        for (int i = 0; i < steps; ++i) {
+            const long long was = gAllocations.load();
+            arena.physics.Step(0.02f);
+            if (gAllocations.load() != was) {
+                ++stepsThatAllocated;
+                lastThatAllocated = i;
+            }
+        }
         const double perStep = static_cast<double>(gAllocations.load() - before) / steps;
         const double bulletPerStep =
             static_cast<double>(gBulletAllocations.load() - bulletBefore) / steps;
@@ -346,8 +355,9 @@ void BM_RestingStepAllocations(benchmark::State& state) {
         state.counters["bullet_allocs_per_step"] = bulletPerStep;
         std::printf(
             "resting scene, seconds 1 to 11: %.2f heap allocations per physics step (%.2f of them "
-            "Bullet's)\n",
-            perStep, bulletPerStep);
+            "Bullet's); %d steps allocated, the last at %.2f s\n",
+            perStep, bulletPerStep, stepsThatAllocated,
+            lastThatAllocated < 0 ? 0.0 : 1.0 + 0.02 * (lastThatAllocated + 1));
     }
 }
 BENCHMARK(BM_RestingStepAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -199,8 +199,6 @@ struct WorldState {
     // or changed its shape (structureDirty), or any transform was written.
     bool structureDirty = true;
     std::uint64_t seenPoseWrites = 0;
-    // After a step the bodies' broadphase boxes are where the step started.
-    bool aabbsStale = false;
 
     // Working lists of the step, kept so that a steady scene steps without the heap.
     struct Touch {  // one touching manifold
@@ -252,7 +250,7 @@ struct WorldState {
     /// Looks at every component and pushes what changed.
     void Sync();
     /// Makes the simulation ready for a query: syncs when anything changed (or `focus`, the
-    /// collider asked about, had its fields edited) and brings the bodies' boxes up to date.
+    /// collider asked about, had its fields edited).
     void PrepareQuery(const Collider* focus = nullptr);
     /// A body came: colliders at or below `t` look for their body again at the next sync.
     void MarkCollidersBelow(Transform& t);

@@ -19,12 +19,6 @@ void WorldState::PrepareQuery(const Collider* focus) {
     if (structureDirty || seenPoseWrites != Transform::poseWrites() ||
         (focus && focus->State().registered && !Unchanged(*focus)))
         Sync();
-    if (aabbsStale) {
-        for (Rigidbody* b : bodies)
-            if (b->State().inWorld)
-                world.updateSingleAabb(b->State().body.get());
-        aabbsStale = false;
-    }
 }
 
 void WorldState::Step(float dt) {
@@ -53,7 +47,12 @@ void WorldState::Step(float dt) {
     for (Joint* j : joints) j->State().feedback = btJointFeedback();
     if (dt > 0.0f) {
         world.stepSimulation(dt, 0, dt);
-        aabbsStale = true;
+        // Bullet boxes the bodies before it moves them; queries until the next step need them
+        // where they are. Sleeping bodies too: left alone, the broadphase moves them to its
+        // still set and back when they wake, on the heap each time.
+        for (Rigidbody* b : bodies)
+            if (b->State().inWorld)
+                world.updateSingleAabb(b->State().body.get());
     }
 
     // Dynamic bodies write their poses back, parents first, so that a parent's move does not

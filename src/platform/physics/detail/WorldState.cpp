@@ -75,8 +75,8 @@ BodyState::BodyState() {
 
 WorldState::WorldState() {
     world.getPairCache()->setOverlapFilterCallback(&filter);
-    // Only moving things need their broadphase boxes redone each step; the sync redoes those
-    // of static colliders it moves.
+    // Static colliders keep their broadphase boxes from step to step; the sync redoes the box
+    // of one it moves, the step those of the bodies.
     world.setForceUpdateAllAabbs(false);
     world.setGravity(ToBt(PhysicsSettings().gravity));
     gContactAddedCallback = CombineMaterials;
