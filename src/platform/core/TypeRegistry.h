@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,7 +38,9 @@ class TypeInfo;
 /// resolve {"ref": id} to an object of the same file.
 struct LoadContext {
     std::string file;
-    std::string objectPath;
+    /// The path of the object being read ("Root/Arm/Hand"), made only when a line needs it:
+    /// a deep scene would otherwise build every path of every level.
+    std::function<std::string()> objectPath;
     std::string component;
     std::string field;
     /// Resolves a local id; null when the id is unknown.
@@ -45,6 +48,8 @@ struct LoadContext {
     int errors = 0;
     /// Logs one error line naming the file, object, component and field.
     void Error(std::string_view what);
+    /// "file: object 'Root/Hand', component 'Holder', field 'speed'" for the parts known.
+    std::string Where() const;
 };
 
 /// What a field copier needs: the map from objects of the original hierarchy to their copies.
@@ -82,6 +87,10 @@ using BoundArg = std::variant<std::monostate, int, float, bool, std::string>;
 /// One bindable method.
 struct MethodInfo {
     std::string name;
+    /// True when the constant fits the method's argument (no constant for a method without one).
+    std::function<bool(const BoundArg&)> accepts;
+    /// What the constant must be, for error lines ("a whole number").
+    std::function<std::string()> argument;
     std::function<void(Object&, const BoundArg&)> call;
 };
 
@@ -121,9 +130,12 @@ public:
     /// Registers a plain record type (a struct inside data assets).
     template <typename T>
     TypeBuilder<T> AddRecord(std::string name);
-    /// Registers an enumeration's member names (data may give a name or a number).
+    /// Registers an enumeration's member names (data may give a name or a member's number).
     template <typename E>
     void AddEnum(std::string name, std::vector<std::pair<std::string, int>> members);
+    /// Registers a set of bit flags: data gives a member name or a number made of members' bits.
+    template <typename E>
+    void AddFlags(std::string name, std::vector<std::pair<std::string, int>> members);
 
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::type_index type) const;
@@ -133,6 +145,10 @@ public:
     }
     /// The value of an enumeration member name; false when unknown.
     bool EnumValue(std::type_index type, std::string_view member, int& out) const;
+    /// True when `value` is a member of the enumeration (for flags: made of members' bits).
+    bool EnumHas(std::type_index type, long long value) const;
+    /// "CanvasRenderMode (ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1)" for error lines.
+    std::string EnumDescription(std::type_index type) const;
 
     TypeInfo& Insert(std::unique_ptr<TypeInfo> info);
 
@@ -140,7 +156,12 @@ private:
     std::unordered_map<std::string, TypeInfo*> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
     std::vector<std::unique_ptr<TypeInfo>> all_;
-    std::unordered_map<std::type_index, std::vector<std::pair<std::string, int>>> enums_;
+    struct EnumInfo {
+        std::string name;
+        std::vector<std::pair<std::string, int>> members;
+        bool flags = false;
+    };
+    std::unordered_map<std::type_index, EnumInfo> enums_;
 };
 
 /// Reads every field present in `fields` (a JSON object) into the object or record at `base`.
@@ -152,7 +173,14 @@ void CopyFields(void* dst, const void* src, const TypeInfo& info, const CopyCont
 // Codecs per field type
 
 namespace codec {
+/// A finite number.
 bool ReadNumber(const Json& j, double& out, LoadContext& ctx);
+/// A finite number that fits a float.
+bool ReadFloat(const Json& j, float& out, LoadContext& ctx);
+/// A whole number from `min` to `max`; never casts a fraction, a non-finite or an
+/// out-of-range number.
+bool ReadWhole(const Json& j, long long min, unsigned long long max, long long& out,
+               LoadContext& ctx);
 bool ReadVec(const Json& j, float* out, int n, LoadContext& ctx);
 bool ReadQuat(const Json& j, Quat& out, LoadContext& ctx);
 bool ReadColor(const Json& j, Vec4& out, LoadContext& ctx);
@@ -163,26 +191,18 @@ Object* Convert(Object* o, const std::function<bool(Object*)>& isWanted);
 GameObject* GameObjectOf(Object* o);
 std::shared_ptr<Object> LoadAsset(std::type_index type, std::string_view path, LoadContext& ctx);
 bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx);
+/// An enumeration member by name or number.
+bool ReadEnum(const Json& j, std::type_index type, int& out, LoadContext& ctx);
 }  // namespace codec
 
 template <typename M, typename = void>
 struct CodecOps {
     static bool Read(const Json& j, M& v, LoadContext& ctx) {
         if constexpr (std::is_enum_v<M>) {
-            if (j.is_string()) {
-                int value = 0;
-                if (!TypeRegistry::Get().EnumValue(std::type_index(typeid(M)), j.get<std::string>(),
-                                                   value)) {
-                    ctx.Error("unknown member '" + j.get<std::string>() + "'");
-                    return false;
-                }
-                v = static_cast<M>(value);
-                return true;
-            }
-            double d = 0;
-            if (!codec::ReadNumber(j, d, ctx))
+            int value = 0;
+            if (!codec::ReadEnum(j, std::type_index(typeid(M)), value, ctx))
                 return false;
-            v = static_cast<M>(static_cast<int>(d));
+            v = static_cast<M>(value);
             return true;
         } else if constexpr (std::is_class_v<M>) {
             const TypeInfo* info = TypeRegistry::Get().Of<M>();
@@ -215,10 +235,23 @@ struct CodecOps {
 template <typename M>
 struct CodecOps<M, std::enable_if_t<std::is_arithmetic_v<M> && !std::is_same_v<M, bool>>> {
     static bool Read(const Json& j, M& v, LoadContext& ctx) {
-        double d = 0;
-        if (!codec::ReadNumber(j, d, ctx))
-            return false;
-        v = static_cast<M>(d);
+        if constexpr (std::is_integral_v<M>) {
+            static_assert(sizeof(M) <= sizeof(long long));
+            long long whole = 0;
+            if (!codec::ReadWhole(j, static_cast<long long>(std::numeric_limits<M>::min()),
+                                  static_cast<unsigned long long>(std::numeric_limits<M>::max()),
+                                  whole, ctx))
+                return false;
+            v = static_cast<M>(whole);
+        } else if constexpr (std::is_same_v<M, float>) {
+            if (!codec::ReadFloat(j, v, ctx))
+                return false;
+        } else {
+            double d = 0;
+            if (!codec::ReadNumber(j, d, ctx))
+                return false;
+            v = static_cast<M>(d);
+        }
         return true;
     }
     static void Copy(M& d, const M& s, const CopyContext&) { d = s; }
@@ -229,10 +262,6 @@ struct CodecOps<bool> {
     static bool Read(const Json& j, bool& v, LoadContext& ctx) {
         if (j.is_boolean()) {
             v = j.get<bool>();
-            return true;
-        }
-        if (j.is_number_integer()) {
-            v = j.get<int>() != 0;
             return true;
         }
         ctx.Error("expected true or false");
@@ -395,19 +424,27 @@ public:
 // Builder
 
 namespace detail {
+/// The constant of a bound call as the method's argument type; false when it does not fit
+/// (a fraction for a whole number, a number that is no member of the enumeration).
 template <typename Arg>
 bool ArgFrom(const BoundArg& a, Arg& out) {
     using D = std::decay_t<Arg>;
     if constexpr (std::is_same_v<D, bool>) {
         if (auto* b = std::get_if<bool>(&a))
             return out = *b, true;
-        if (auto* i = std::get_if<int>(&a))
-            return out = *i != 0, true;
-    } else if constexpr (std::is_enum_v<D> || std::is_integral_v<D>) {
-        if (auto* i = std::get_if<int>(&a))
+    } else if constexpr (std::is_enum_v<D>) {
+        if (auto* i = std::get_if<int>(&a);
+            i && TypeRegistry::Get().EnumHas(std::type_index(typeid(D)), *i))
             return out = static_cast<D>(*i), true;
-        if (auto* f = std::get_if<float>(&a))
-            return out = static_cast<D>(static_cast<int>(*f)), true;
+        if (auto* s = std::get_if<std::string>(&a)) {
+            int value = 0;
+            if (TypeRegistry::Get().EnumValue(std::type_index(typeid(D)), *s, value))
+                return out = static_cast<D>(value), true;
+        }
+    } else if constexpr (std::is_integral_v<D>) {
+        if (auto* i = std::get_if<int>(&a);
+            i && *i >= std::numeric_limits<D>::min() && *i <= std::numeric_limits<D>::max())
+            return out = static_cast<D>(*i), true;
     } else if constexpr (std::is_floating_point_v<D>) {
         if (auto* f = std::get_if<float>(&a))
             return out = static_cast<D>(*f), true;
@@ -418,6 +455,22 @@ bool ArgFrom(const BoundArg& a, Arg& out) {
             return out = *s, true;
     }
     return false;
+}
+
+/// How error lines name what a method's constant must be.
+template <typename Arg>
+std::string ArgDescription() {
+    using D = std::decay_t<Arg>;
+    if constexpr (std::is_same_v<D, bool>)
+        return "true or false";
+    else if constexpr (std::is_enum_v<D>)
+        return "a member of " + TypeRegistry::Get().EnumDescription(std::type_index(typeid(D)));
+    else if constexpr (std::is_integral_v<D>)
+        return "a whole number";
+    else if constexpr (std::is_floating_point_v<D>)
+        return "a number";
+    else
+        return "text";
 }
 }  // namespace detail
 
@@ -438,24 +491,36 @@ public:
     }
     /// A method without arguments that data-bound event calls may name.
     TypeBuilder& Method(std::string name, void (T::*method)()) {
-        info_.methods.push_back({std::move(name), [method](Object& o, const BoundArg&) {
-                                     if (T* t = dynamic_cast<T*>(&o))
-                                         (t->*method)();
-                                 }});
+        MethodInfo m;
+        m.name = std::move(name);
+        m.accepts = [](const BoundArg& a) { return std::holds_alternative<std::monostate>(a); };
+        m.argument = [] { return std::string("no constant"); };
+        m.call = [method](Object& o, const BoundArg&) {
+            if (T* t = dynamic_cast<T*>(&o))
+                (t->*method)();
+        };
+        info_.methods.push_back(std::move(m));
         return *this;
     }
     /// A method with one constant argument (bool, whole number, real number, enum or text).
     template <typename Arg>
     TypeBuilder& Method(std::string name, void (T::*method)(Arg)) {
-        info_.methods.push_back({std::move(name), [method](Object& o, const BoundArg& a) {
-                                     std::decay_t<Arg> value{};
-                                     if (!detail::ArgFrom(a, value)) {
-                                         // A bound call whose argument does not fit skips the call.
-                                         return;
-                                     }
-                                     if (T* t = dynamic_cast<T*>(&o))
-                                         (t->*method)(value);
-                                 }});
+        MethodInfo m;
+        m.name = std::move(name);
+        m.accepts = [](const BoundArg& a) {
+            std::decay_t<Arg> value{};
+            return detail::ArgFrom(a, value);
+        };
+        m.argument = [] { return detail::ArgDescription<Arg>(); };
+        m.call = [method](Object& o, const BoundArg& a) {
+            // The loader refused constants that do not fit; calls made in code are checked too.
+            std::decay_t<Arg> value{};
+            if (!detail::ArgFrom(a, value))
+                return;
+            if (T* t = dynamic_cast<T*>(&o))
+                (t->*method)(value);
+        };
+        info_.methods.push_back(std::move(m));
         return *this;
     }
     TypeInfo& Info() { return info_; }
@@ -490,8 +555,13 @@ TypeBuilder<T> TypeRegistry::AddRecord(std::string name) {
 }
 
 template <typename E>
-void TypeRegistry::AddEnum(std::string, std::vector<std::pair<std::string, int>> members) {
-    enums_[std::type_index(typeid(E))] = std::move(members);
+void TypeRegistry::AddEnum(std::string name, std::vector<std::pair<std::string, int>> members) {
+    enums_[std::type_index(typeid(E))] = {std::move(name), std::move(members), false};
+}
+
+template <typename E>
+void TypeRegistry::AddFlags(std::string name, std::vector<std::pair<std::string, int>> members) {
+    enums_[std::type_index(typeid(E))] = {std::move(name), std::move(members), true};
 }
 
 }  // namespace sd
