@@ -106,12 +106,24 @@ private:
         std::vector<const std::string*> names;
         for (std::size_t n = node; n != kNoParent; n = nodes_[n].parent)
             names.push_back(&nodes_[n].name);
+        // A line stays readable however deep the object sits: the top and the bottom of the
+        // path, and how deep it is.
+        constexpr std::size_t kShown = 3;
+        const bool cut = names.size() > 2 * kShown + 1;
         std::string path;
-        for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        for (std::size_t i = names.size(); i-- > 0;) {
+            const std::size_t fromTop = names.size() - 1 - i;
+            if (cut && fromTop >= kShown && i >= kShown) {
+                if (fromTop == kShown)
+                    path += "/...";
+                continue;
+            }
             if (!path.empty())
                 path += '/';
-            path += **it;
+            path += *names[i];
         }
+        if (cut)
+            path += " (" + std::to_string(names.size()) + " levels)";
         return path;
     }
 

@@ -105,6 +105,8 @@ public:
     std::function<void*(Object*)> fromObject;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    /// Codecs made for this type's fields alone (fields with a check).
+    std::vector<std::unique_ptr<FieldCodec>> ownedCodecs;
     bool isRecord = false;
 
     /// A field by name, searching the bases too.
@@ -420,6 +422,30 @@ public:
     }
 };
 
+/// A field type's codec with a check of the value read.
+template <typename M>
+class CheckedCodec final : public FieldCodec {
+public:
+    explicit CheckedCodec(std::function<std::string(const M&)> check) : check_(std::move(check)) {}
+    bool Read(const Json& value, void* field, LoadContext& ctx) const override {
+        M read = *static_cast<M*>(field);
+        if (!CodecOps<M>::Read(value, read, ctx))
+            return false;
+        if (std::string wrong = check_(read); !wrong.empty()) {
+            ctx.Error(wrong);
+            return false;
+        }
+        *static_cast<M*>(field) = std::move(read);
+        return true;
+    }
+    void Copy(void* dst, const void* src, const CopyContext& ctx) const override {
+        CodecOps<M>::Copy(*static_cast<M*>(dst), *static_cast<const M*>(src), ctx);
+    }
+
+private:
+    std::function<std::string(const M&)> check_;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Builder
 
@@ -487,6 +513,17 @@ public:
         f.address = [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); };
         f.codec = TypedCodec<M>::Instance();
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    /// A field whose value must also pass `check`: it returns what is wrong ("no scene
+    /// 'Mian'") or nothing, and a value it refuses is one error line, the field keeping the
+    /// value it had.
+    template <typename M>
+    TypeBuilder& Field(std::string name, M T::*member,
+                       std::type_identity_t<std::function<std::string(const M&)>> check) {
+        Field(std::move(name), member);
+        info_.ownedCodecs.push_back(std::make_unique<CheckedCodec<M>>(std::move(check)));
+        info_.fields.back().codec = info_.ownedCodecs.back().get();
         return *this;
     }
     /// A method without arguments that data-bound event calls may name.

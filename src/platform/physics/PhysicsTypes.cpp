@@ -17,7 +17,7 @@ void RegisterPhysicsTypes() {
         return;
     done = true;
     TypeRegistry& r = TypeRegistry::Get();
-    r.AddEnum<RigidbodyConstraints>("RigidbodyConstraints", {{"None", 0},
+    r.AddFlags<RigidbodyConstraints>("RigidbodyConstraints", {{"None", 0},
                                                              {"FreezePositionX", 2},
                                                              {"FreezePositionY", 4},
                                                              {"FreezePositionZ", 8},
