@@ -1,5 +1,7 @@
 #include "platform/core/Assets.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <fstream>
 #include <map>

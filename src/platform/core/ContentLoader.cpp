@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "platform/core/Log.h"
+#include "platform/core/detail/TypeCodecs.h"
 
 namespace sd {
 namespace {

@@ -1,5 +1,7 @@
 #include "platform/core/JsonRead.h"
 
+#include "platform/core/detail/TypeCodecs.h"
+
 namespace sd {
 
 bool ReadValue(const Json& j, bool& out, LoadContext& ctx) {

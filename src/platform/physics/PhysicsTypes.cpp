@@ -1,6 +1,6 @@
 // RegisterPhysicsTypes: every physics component and asset as scenes and templates name them.
 #include "platform/core/ContentLoader.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilder.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/MeshCollider.h"

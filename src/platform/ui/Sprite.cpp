@@ -1,5 +1,7 @@
 #include "platform/ui/Sprite.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <map>

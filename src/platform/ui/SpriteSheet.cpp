@@ -1,5 +1,7 @@
 #include "platform/ui/SpriteSheet.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Assets.h"
 #include "platform/core/JsonRead.h"
 #include "platform/core/Log.h"
