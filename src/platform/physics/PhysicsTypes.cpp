@@ -18,15 +18,15 @@ void RegisterPhysicsTypes() {
     done = true;
     TypeRegistry& r = TypeRegistry::Get();
     r.AddFlags<RigidbodyConstraints>("RigidbodyConstraints", {{"None", 0},
-                                                             {"FreezePositionX", 2},
-                                                             {"FreezePositionY", 4},
-                                                             {"FreezePositionZ", 8},
-                                                             {"FreezeRotationX", 16},
-                                                             {"FreezeRotationY", 32},
-                                                             {"FreezeRotationZ", 64},
-                                                             {"FreezePosition", 14},
-                                                             {"FreezeRotation", 112},
-                                                             {"FreezeAll", 126}});
+                                                              {"FreezePositionX", 2},
+                                                              {"FreezePositionY", 4},
+                                                              {"FreezePositionZ", 8},
+                                                              {"FreezeRotationX", 16},
+                                                              {"FreezeRotationY", 32},
+                                                              {"FreezeRotationZ", 64},
+                                                              {"FreezePosition", 14},
+                                                              {"FreezeRotation", 112},
+                                                              {"FreezeAll", 126}});
     r.AddEnum<CollisionDetectionMode>(
         "CollisionDetectionMode", {{"Discrete", 0}, {"Continuous", 1}, {"ContinuousDynamic", 2}});
     r.AddEnum<QueryTriggerInteraction>("QueryTriggerInteraction",
