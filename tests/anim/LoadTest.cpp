@@ -107,6 +107,31 @@ TEST_F(AnimTest, AControllerFieldThatDoesNotFitIsOneLineAndTheGraphStillLoads) {
     }
 }
 
+TEST_F(AnimTest, AParameterDefaultMustBeOfTheParametersKind) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"name": "Combo", "type": "int", "default": 1.5})", "expected a whole number"},
+        {R"({"name": "Combo", "type": "int", "default": 1e30})", "expected a whole number"},
+        {R"({"name": "Combo", "type": "int", "default": 2147483647})",
+         "an int parameter starts within"},
+        {R"({"name": "Combo", "type": "bool", "default": 5})", "expected true or false"},
+        {R"({"name": "Combo", "type": "float", "default": "x"})", "expected a number"},
+    };
+    for (auto [parameter, mustName] : cases) {
+        SCOPED_TRACE(parameter);
+        Assets::ClearCache();
+        Write("p.controller.json",
+              std::string(R"({"type": "AnimatorController", "parameters": [)") + parameter +
+                  R"(], "states": [{"name": "Idle"}]})");
+        log::Capture cap;
+        auto controller = Assets::Load<AnimatorController>("p.controller.json");
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(cap.CountLevel(log::Level::Error), 1);
+        EXPECT_TRUE(cap.Contains("p.controller.json: object 'parameters/Combo', field 'default'"));
+        EXPECT_TRUE(cap.Contains(mustName));
+        EXPECT_EQ(controller->parameters.at(0).defaultValue, 0.0f);
+    }
+}
+
 TEST_F(AnimTest, ControllerEntriesThatCannotBeReadRefuseTheControllerWithOneLine) {
     const ControllerCase cases[] = {
         {R"("behaviours": [{"type": 5}])", "a behaviour needs a \"type\" name"},

@@ -251,14 +251,25 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& doc
         ReadMember(pj, "type", type, r.ctx);
         if (!ParseType(type, p.type))
             r.Fail("parameter '" + p.name + "' has an unknown type");
+        // The starting value as the parameter's own kind: an int parameter's default is
+        // later taken as a whole number, so it must be one.
         if (auto d = pj.find("default"); d != pj.end()) {
-            if (d->is_boolean()) {
-                p.defaultValue = d->get<bool>() ? 1.0f : 0.0f;
-            } else {
-                r.ctx.field = "default";
+            r.ctx.field = "default";
+            if (p.type == AnimatorParameterType::Float) {
                 ReadValue(*d, p.defaultValue, r.ctx);
-                r.ctx.field.clear();
+            } else if (p.type == AnimatorParameterType::Int) {
+                // Values are kept as floats: whole numbers beyond 2^24 would not come back.
+                constexpr int kExact = 1 << 24;
+                if (int whole = 0; ReadValue(*d, whole, r.ctx)) {
+                    if (whole < -kExact || whole > kExact)
+                        r.ctx.Error("an int parameter starts within -16777216..16777216");
+                    else
+                        p.defaultValue = static_cast<float>(whole);
+                }
+            } else if (bool on = false; ReadValue(*d, on, r.ctx)) {
+                p.defaultValue = on ? 1.0f : 0.0f;
             }
+            r.ctx.field.clear();
         }
         r.place.clear();
         if (c->parameterIndex_.count(p.name))
