@@ -128,10 +128,17 @@ std::vector<Canvas*> Canvas::RootCanvases() {
                                             : a->enableSerial_ < b->enableSerial_;
     });
     // Two canvases on one object root the same tree: the first in draw order stands for it,
-    // or the tree would be laid out and drawn once per canvas.
-    std::unordered_set<const GameObject*> seen;
-    seen.reserve(out.size());
-    std::erase_if(out, [&seen](const Canvas* c) { return !seen.insert(c->gameObject()).second; });
+    // or the tree would be laid out and drawn once per canvas. Objects with one canvas, the
+    // usual case, are told apart without a set.
+    static std::vector<const GameObject*> objects;
+    objects.clear();
+    for (const Canvas* c : out) objects.push_back(c->gameObject());
+    std::sort(objects.begin(), objects.end());
+    if (std::adjacent_find(objects.begin(), objects.end()) != objects.end()) {
+        std::unordered_set<const GameObject*> seen;
+        std::erase_if(out,
+                      [&seen](const Canvas* c) { return !seen.insert(c->gameObject()).second; });
+    }
     return out;
 }
 
