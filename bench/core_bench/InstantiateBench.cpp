@@ -8,7 +8,7 @@
 #include "platform/core/Instantiate.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilder.h"
 #include "platform/core/World.h"
 
 namespace {

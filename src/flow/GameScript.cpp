@@ -6,8 +6,10 @@
 #include "persistence/SLS.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
 #include "platform/core/Template.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilder.h"
+#include "platform/core/World.h"
 #include "platform/render/Material.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -51,7 +53,13 @@ void RegisterFlowTypes() {
         .Field("LevelBotsCount", &GameScript::LevelBotsCount);
     r.Add<HubScript, Behaviour>("HubScript");
     r.Add<IntroScript, Behaviour>("IntroScript")
-        .Field("sceneLoadAfter", &IntroScript::sceneLoadAfter);
+        .Field("sceneLoadAfter", &IntroScript::sceneLoadAfter, [](const std::string& name) {
+            // Checked against the game's scene list once one is loaded.
+            World* w = World::Current();
+            if (!w || w->Scenes().BuildList().empty() || w->Scenes().BuildIndexOf(name) >= 0)
+                return std::string();
+            return "no scene '" + name + "' in the build list";
+        });
 }
 
 }  // namespace sd::flow

@@ -1,7 +1,11 @@
+#include <functional>
 #include "CoreFixture.h"
+
 #include "platform/core/Assets.h"
+#include "platform/core/ContentLoader.h"
 #include "platform/core/Instantiate.h"
 #include "platform/core/Log.h"
+#include "platform/core/Template.h"
 
 namespace sd::test {
 namespace {
@@ -119,6 +123,271 @@ TEST_F(CoreTest, BadContentIsLoggedAndSkipped) {
     auto* holder = GameObject::Find("B")->GetComponent<Holder>();
     EXPECT_EQ(holder->label, "ok");
     EXPECT_EQ(holder->speed, 1.0f);
+}
+
+/// Loads one Holder with `fields` plus a good "label" on an object "A"; the holder or null.
+Holder* LoadHolder(SceneManager& scenes, const std::string& fields) {
+    std::string text = R"({"objects": [{"name": "A", "components": [{"id": "h", "type": "Holder",
+        "fields": {"label": "ok", )" +
+                       fields + "}}]}]}";
+    Scene* s = scenes.LoadSceneFromText(text, "bad.json");
+    if (!s || s->rootCount() == 0)
+        return nullptr;
+    return s->GetRootGameObjects().back()->GetComponent<Holder>();
+}
+
+struct FieldCase {
+    const char* fields;
+    const char* mustName;  // a piece of the one error line
+    std::function<bool(const Holder&)> keptDefault;
+};
+
+TEST_F(CoreTest, AFieldValueThatDoesNotFitIsOneLineAndTheFieldKeepsItsDefault) {
+    const Holder fresh;
+    auto armed = [&](const Holder& h) { return h.armed == fresh.armed; };
+    auto count = [&](const Holder& h) { return h.count == fresh.count; };
+    auto speed = [&](const Holder& h) { return h.speed == fresh.speed; };
+    auto mode = [&](const Holder& h) { return h.mode == fresh.mode; };
+    auto flags = [&](const Holder& h) { return h.flags == fresh.flags; };
+    auto tint = [&](const Holder& h) { return h.tint == fresh.tint; };
+    auto none = [](const Holder& h) { return h.onHit.BoundCalls().empty(); };
+    const FieldCase cases[] = {
+        {R"("armed": 5)", "field 'armed': expected true or false", armed},
+        {R"("armed": "yes")", "field 'armed': expected true or false", armed},
+        {R"("count": -1.5)", "field 'count': expected a whole number", count},
+        {R"("count": 1e30)", "field 'count': expected a whole number", count},
+        {R"("count": 3000000000)", "field 'count': expected a whole number", count},
+        {R"("small": 300)", "field 'small': expected a whole number from 0 to 255",
+         [](auto& h) { return h.small == 7; }},
+        {R"("small": -1)", "from 0 to 255", [](auto& h) { return h.small == 7; }},
+        {R"("speed": 1e300)", "field 'speed': the number 1e+300 is too large", speed},
+        {R"("speed": [])", "field 'speed': expected a number, got a list", speed},
+        {R"("mode": 5)", "field 'mode': 5 is not a member of HolderMode", mode},
+        {R"("mode": 1e30)", "1e+30 is not a member of HolderMode", mode},
+        {R"("mode": -1)", "-1 is not a member of HolderMode", mode},
+        {R"("mode": 1.5)", "1.5 is not a member of HolderMode", mode},
+        {R"("mode": true)", "true is not a member", mode},
+        {R"("mode": "Nope")", "unknown member \"Nope\" of HolderMode (Idle = 0", mode},
+        {R"("flags": 4)", "4 is not a member of HolderFlags flags", flags},
+        {R"("flags": -1)", "is not a member of HolderFlags", flags},
+        {R"("tint": [1, -0.5, 0])", "field 'tint': a colour component below 0", tint},
+        {R"("tint": [1, 1e39, 0, 1])", "field 'tint': the number 1e+39 is too large", tint},
+        {R"("tint": "#12345")", "field 'tint': expected a colour", tint},
+        {R"("offset": [0, "x", 0])", "field 'offset': expected a number",
+         [](auto& h) { return h.offset == Vec3(0.0f); }},
+        {R"("turn": {"x": 0, "y": 0, "z": 0, "w": 0})", "field 'turn': a rotation of zero length",
+         [](auto& h) { return h.turn == math::Identity; }},
+        {R"("target": {"ref": [[1]]})", "a reference's id must be text or a whole number",
+         [](auto& h) { return !h.target; }},
+        {R"("target": {"ref": 99})", "field 'target': reference to a missing id 99",
+         [](auto& h) { return !h.target; }},
+        {R"("onHit": [{"target": {"ref": "h"}, "method": "AddHits", "arg": "three"}])",
+         "object 'A', component 'Holder', field 'onHit': the call of method 'AddHits' gives "
+         "\"three\"; it takes a whole number",
+         none},
+        {R"("onHit": [{"target": {"ref": "h"}, "method": "AddHits", "arg": 2.5}])",
+         "'AddHits' gives 2.5; it takes a whole number", none},
+        {R"("onHit": [{"target": {"ref": "h"}, "method": "AddHits"}])",
+         "'AddHits' gives no constant; it takes a whole number", none},
+        {R"("onHit": [{"target": {"ref": "h"}, "method": "Hit", "arg": 3}])",
+         "'Hit' gives 3; it takes no constant", none},
+        {R"("onHit": [{"target": {"ref": "h"}, "method": "SetMode", "arg": 2}])",
+         "'SetMode' gives 2; it takes a member of HolderMode", none},
+        {R"("onHit": [{"target": {"ref": "h"}, "method": "SetArmed", "arg": 1}])",
+         "'SetArmed' gives 1; it takes true or false", none},
+        {R"("onHit": [{"target": {"ref": "h"}, "method": "AddHits", "arg": 1e40}])",
+         "'AddHits' gives 1e+40; it takes a whole number", none},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.fields);
+        log::Capture cap;
+        Holder* h = LoadHolder(world.Scenes(), c.fields);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(cap.CountLevel(log::Level::Error), 1);
+        EXPECT_TRUE(cap.Contains(c.mustName)) << (cap.Lines().empty() ? "" : cap.Lines()[0].text);
+        EXPECT_TRUE(cap.Contains("bad.json: object 'A', component 'Holder', field '"));
+        EXPECT_TRUE(c.keptDefault(*h));
+        EXPECT_EQ(h->label, "ok");  // the rest of the component still loads
+    }
+}
+
+TEST_F(CoreTest, NumbersEnumerationsAndConstantsThatFitAreRead) {
+    log::Capture cap;
+    Holder* h = LoadHolder(world.Scenes(), R"("count": 3.0, "small": 255, "mode": 4,
+        "flags": 11, "armed": true, "tint": [2, 0, 0.5], "onHit": [
+        {"target": {"ref": "h"}, "method": "SetMode", "arg": "Guard"},
+        {"target": {"ref": "h"}, "method": "AddHits", "arg": 2},
+        {"target": {"ref": "h"}, "method": "SetArmed", "arg": false}])");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(cap.CountLevel(log::Level::Error), 0);
+    EXPECT_EQ(h->count, 3);
+    EXPECT_EQ(h->small, 255);
+    EXPECT_EQ(h->mode, HolderMode::Strike);
+    EXPECT_EQ(static_cast<int>(h->flags), 11);
+    EXPECT_EQ(h->tint, Vec4(2, 0, 0.5f, 1));
+    h->onHit.Invoke();
+    EXPECT_EQ(h->mode, HolderMode::Guard);
+    EXPECT_EQ(h->hits, 2);
+    EXPECT_FALSE(h->armed);
+}
+
+struct ObjectCase {
+    const char* json;
+    const char* mustName;
+};
+
+TEST_F(CoreTest, ObjectEntriesOfTheWrongTypeAreOneLineEachAndTheObjectStillLoads) {
+    const ObjectCase cases[] = {
+        {R"({"name": true, "children": [{"name": "Kid"}]})", "object 'GameObject', field 'name'"},
+        {R"({"name": 5, "children": [{"name": "Kid"}]})", "field 'name': expected text"},
+        {R"({"name": null, "children": [{"name": "Kid"}]})", "field 'name': expected text"},
+        {R"({"name": [], "children": [{"name": "Kid"}]})", "field 'name': expected text"},
+        {R"({"name": {}, "children": [{"name": "Kid"}]})", "field 'name': expected text"},
+        {R"({"name": "A", "tag": 5, "children": [{"name": "Kid"}]})", "field 'tag'"},
+        {R"({"name": "A", "active": 1, "children": [{"name": "Kid"}]})", "field 'active'"},
+        {R"({"name": "A", "id": [1], "children": [{"name": "Kid"}]})",
+         "field 'id': an id must be text or a whole number"},
+        {R"({"name": "A", "layer": 1e30, "children": [{"name": "Kid"}]})", "field 'layer'"},
+        {R"({"name": "A", "layer": -1, "children": [{"name": "Kid"}]})", "field 'layer'"},
+        {R"({"name": "A", "components": 5, "children": [{"name": "Kid"}]})",
+         "field 'components': expected a list"},
+        {R"({"name": "A", "components": [{"type": 5}], "children": [{"name": "Kid"}]})",
+         "a component needs a \"type\" name"},
+        {R"({"name": "A", "components": [{"type": "Holder", "enabled": 5}],
+             "children": [{"name": "Kid"}]})",
+         "component 'Holder', field 'enabled': expected true or false"},
+        {R"({"name": "A", "transform": {"position": [1e300, 0, 0]},
+             "children": [{"name": "Kid"}]})",
+         "component 'Transform', field 'position': the number 1e+300 is too large"},
+        {R"({"name": "A", "children": [{"name": "Kid"}, {"name": "B", "children": 5}]})",
+         "object 'A/B', field 'children': expected a list"},
+    };
+    for (const ObjectCase& c : cases) {
+        SCOPED_TRACE(c.json);
+        log::Capture cap;
+        Scene* s = world.Scenes().LoadSceneFromText(std::string(R"({"objects": [)") + c.json + "]}",
+                                                    "bad.json");
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(cap.CountLevel(log::Level::Error), 1);
+        EXPECT_TRUE(cap.Contains(c.mustName)) << (cap.Lines().empty() ? "" : cap.Lines()[0].text);
+        ASSERT_EQ(s->rootCount(), 1);
+        EXPECT_NE(s->GetRootGameObjects()[0]->transform()->Find("Kid"), nullptr);
+    }
+}
+
+/// How many objects deep the first-child chain under `go` goes, `go` included.
+int ChainDepth(GameObject* go) {
+    int depth = 0;
+    for (Transform* t = go->transform(); t; ++depth) t = t->childCount() ? t->GetChild(0) : nullptr;
+    return depth;
+}
+
+std::string Chain(int depth) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) text += R"({"name": "L", "children": [)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
+
+TEST_F(CoreTest, NestingPastTheStatedDepthIsCutWithOneLine) {
+    {
+        log::Capture cap;
+        auto built = ContentLoader::BuildFromText(Chain(100000), "deep.json");
+        EXPECT_EQ(cap.CountLevel(log::Level::Error), 1);
+        EXPECT_TRUE(cap.Contains("deep.json: object 'L/L/L/.../L/L/L (10000 levels)'"));
+        EXPECT_LT(cap.Lines().at(0).text.size(), 200u);
+        EXPECT_TRUE(cap.Contains("children nested deeper than 10000 levels are left out"));
+        ASSERT_EQ(built.roots.size(), 1u);
+        EXPECT_EQ(ChainDepth(built.roots[0].get()), ContentLoader::kMaxDepth);
+    }
+    log::Capture cap;
+    Scene* s = world.Scenes().LoadSceneFromText(Chain(ContentLoader::kMaxDepth), "deep.json");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(cap.CountLevel(log::Level::Error), 0);
+    EXPECT_EQ(ChainDepth(s->GetRootGameObjects()[0]), ContentLoader::kMaxDepth);
+}
+
+TEST_F(CoreTest, ATemplateWithAWrongTypedNameStillInstantiates) {
+    Template t;
+    t.path = "templates/Bot.json";
+    t.data = Json::parse(R"({"objects": [{"name": 5, "children": [{"name": "Head"}]}]})");
+    log::Capture cap;
+    GameObject* bot = Instantiate(t);
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(cap.CountLevel(log::Level::Error), 1);
+    EXPECT_TRUE(cap.Contains("templates/Bot.json: object 'GameObject', field 'name'"));
+    EXPECT_NE(bot->transform()->Find("Head"), nullptr);
+}
+
+TEST_F(CoreTest, DataAssetFieldsOfTheWrongTypeAreOneLineEach) {
+    TempContent content;
+    content.Write("data/holder.json", R"({"type": "Holder", "fields": {
+        "speed": "fast", "mode": 9, "armed": 2, "label": "kept", "count": 4}})");
+    Assets::SetRoots({content.dir});
+    Assets::ClearCache();
+    log::Capture cap;
+    auto h = Assets::Load<Holder>("data/holder.json");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(cap.CountLevel(log::Level::Error), 3);
+    EXPECT_TRUE(cap.Contains("data/holder.json: component 'Holder', field 'speed'"));
+    EXPECT_TRUE(cap.Contains("field 'mode': 9 is not a member of HolderMode"));
+    EXPECT_TRUE(cap.Contains("field 'armed': expected true or false"));
+    EXPECT_EQ(h->label, "kept");
+    EXPECT_EQ(h->count, 4);
+    EXPECT_EQ(h->speed, 1.0f);
+}
+
+struct Linked : Object {
+    std::shared_ptr<Linked> next;
+    int number = 0;
+};
+
+TEST_F(CoreTest, DataAssetsNamingEachOtherInALoopAreRefusedWithTheChain) {
+    TypeRegistry::Get()
+        .Add<Linked>("Linked")
+        .Field("next", &Linked::next)
+        .Field("number", &Linked::number);
+    TempContent content;
+    content.Write("data/a.json",
+                  R"({"type": "Linked", "fields": {"next": "data/b.json", "number": 1}})");
+    content.Write("data/b.json",
+                  R"({"type": "Linked", "fields": {"next": "data/a.json", "number": 2}})");
+    content.Write("data/self.json", R"({"type": "Linked", "fields": {"next": "data/self.json"}})");
+    Assets::SetRoots({content.dir});
+    Assets::ClearCache();
+    log::Capture cap;
+    auto a = Assets::Load<Linked>("data/a.json");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(cap.CountLevel(log::Level::Error), 1);
+    EXPECT_TRUE(cap.Contains("data/a.json -> data/b.json -> data/a.json"));
+    ASSERT_NE(a->next, nullptr);
+    EXPECT_EQ(a->next->number, 2);
+    EXPECT_EQ(a->next->next, nullptr);  // the reference that closes the loop
+    EXPECT_EQ(Assets::Load<Linked>("data/b.json"), a->next);
+    auto self = Assets::Load<Linked>("data/self.json");
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->next, nullptr);
+    EXPECT_TRUE(cap.Contains("data/self.json -> data/self.json"));
+    EXPECT_EQ(cap.CountLevel(log::Level::Error), 2);
+}
+
+struct Thrower : Object {};
+
+TEST_F(CoreTest, ALoaderThatThrowsFromTheJsonLibraryIsOneLineAndNoAsset) {
+    TypeRegistry::Get().Add<Thrower>("Thrower");
+    Assets::RegisterLoader<Thrower>(
+        [](const std::filesystem::path&, std::string_view) -> std::shared_ptr<Object> {
+            int b = Json::parse(R"({"a": 1})").at("b").get<int>();  // throws: there is no "b"
+            return b ? std::make_shared<Thrower>() : nullptr;
+        });
+    TempContent content;
+    content.Write("data/t.json", "{}");
+    Assets::SetRoots({content.dir});
+    Assets::ClearCache();
+    log::Capture cap;
+    EXPECT_EQ(Assets::Load<Thrower>("data/t.json"), nullptr);
+    EXPECT_EQ(cap.CountLevel(log::Level::Error), 1);
+    EXPECT_TRUE(cap.Contains("data/t.json: "));
 }
 
 TEST_F(CoreTest, DataAssetsLoadThroughTheRegistryFromTheContentFolders) {

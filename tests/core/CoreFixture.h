@@ -17,7 +17,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilder.h"
 #include "platform/core/World.h"
 
 namespace sd::test {
@@ -43,8 +43,20 @@ public:
     Ref<GameObject> other;
 };
 
+enum class HolderMode { Idle = 0, Guard = 1, Strike = 4 };
+enum class HolderFlags { None = 0, Left = 1, Right = 2, Both = 3, Up = 8 };
+
 class Holder : public Behaviour {
 public:
+    HolderMode mode = HolderMode::Idle;
+    HolderFlags flags = HolderFlags::None;
+    bool armed = false;
+    int count = 2;
+    unsigned char small = 7;
+    Vec4 tint{1.0f};
+    Quat turn = math::Identity;
+    void SetMode(HolderMode m) { mode = m; }
+    void SetArmed(bool a) { armed = a; }
     Ref<Transform> target;
     std::vector<Ref<GameObject>> list;
     float speed = 1.0f;
@@ -69,8 +81,19 @@ inline void RegisterTestTypes() {
         .Field("label", &Holder::label)
         .Field("offset", &Holder::offset)
         .Field("onHit", &Holder::onHit)
+        .Field("mode", &Holder::mode)
+        .Field("flags", &Holder::flags)
+        .Field("armed", &Holder::armed)
+        .Field("count", &Holder::count)
+        .Field("small", &Holder::small)
+        .Field("tint", &Holder::tint)
+        .Field("turn", &Holder::turn)
         .Method("Hit", &Holder::Hit)
-        .Method("AddHits", &Holder::AddHits);
+        .Method("AddHits", &Holder::AddHits)
+        .Method("SetMode", &Holder::SetMode)
+        .Method("SetArmed", &Holder::SetArmed);
+    r.AddEnum<HolderMode>("HolderMode", {{"Idle", 0}, {"Guard", 1}, {"Strike", 4}});
+    r.AddFlags<HolderFlags>("HolderFlags", {{"None", 0}, {"Left", 1}, {"Right", 2}, {"Up", 8}});
 }
 
 class CoreTest : public ::testing::Test {

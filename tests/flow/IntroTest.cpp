@@ -85,5 +85,29 @@ TEST_F(IntroTest, AFinishedVideoSwitchesOnceFromTheFrameCheck) {
     EXPECT_EQ(cap.Count("Load MainScene"), 1);
 }
 
+TEST_F(IntroTest, ASceneToLoadAfterThatIsNoSceneIsOneLineAndKeepsTheMainScene) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("Nowhere")",
+         "object 'Next', component 'IntroScript', field 'sceneLoadAfter': no "
+         "scene 'Nowhere' in the build list"},
+        {"5", "field 'sceneLoadAfter': expected text"},
+    };
+    for (auto [value, mustName] : cases) {
+        SCOPED_TRACE(value);
+        log::Capture cap;
+        Scene* s = world.Scenes().LoadSceneFromText(
+            std::string(R"({"objects": [{"name": "Next", "active": false, "components": [
+                {"type": "IntroScript", "fields": {"sceneLoadAfter": )") +
+                value + "}}]}]}",
+            "scenes/Intro.json");
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(cap.CountLevel(log::Level::Error), 1);
+        EXPECT_TRUE(cap.Contains("scenes/Intro.json: object 'Next'"));
+        EXPECT_TRUE(cap.Contains(mustName));
+        EXPECT_EQ(s->GetRootGameObjects()[0]->GetComponent<IntroScript>()->sceneLoadAfter,
+                  "MainScene");
+    }
+}
+
 }  // namespace
 }  // namespace sd::flow

@@ -9,7 +9,7 @@
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Log.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilder.h"
 
 namespace sd {
 namespace {

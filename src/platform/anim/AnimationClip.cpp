@@ -1,10 +1,13 @@
 #include "platform/anim/AnimationClip.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <type_traits>
 
+#include "platform/core/JsonRead.h"
 #include "platform/core/Log.h"
 
 namespace sd {
@@ -35,35 +38,50 @@ auto SampleKeys(const std::vector<K>& keys, float t) {
         return math::Lerp(a.value, b.value, f);
 }
 
-bool ReadKeys(const Json& j, std::vector<VecKey>& out) {
-    if (!j.is_array())
+/// A list of keys [time, x, y, z] (rotations also [time, x, y, z, w]); false after one line,
+/// with `out` left empty, when any key does not fit.
+template <typename K>
+bool ReadKeys(const Json& j, std::vector<K>& out, LoadContext& ctx) {
+    constexpr bool rotation = std::is_same_v<K, QuatKey>;
+    const char* shape =
+        rotation ? "[time, x, y, z] in degrees or [time, x, y, z, w]" : "[time, x, y, z]";
+    auto fail = [&](const std::string& what) {
+        ctx.Error(what);
+        out.clear();
         return false;
-    for (const Json& k : j) {
-        if (!k.is_array() || k.size() != 4)
-            return false;
-        for (const Json& n : k)
-            if (!n.is_number())
-                return false;
-        out.push_back(
-            {k[0].get<float>(), Vec3(k[1].get<float>(), k[2].get<float>(), k[3].get<float>())});
-    }
-    return true;
-}
-
-bool ReadRotationKeys(const Json& j, std::vector<QuatKey>& out) {
+    };
     if (!j.is_array())
-        return false;
-    for (const Json& k : j) {
-        if (!k.is_array() || (k.size() != 4 && k.size() != 5))
-            return false;
-        for (const Json& n : k)
-            if (!n.is_number())
-                return false;
-        Quat q = k.size() == 4
-                     ? math::Euler(Vec3(k[1].get<float>(), k[2].get<float>(), k[3].get<float>()))
-                     : glm::normalize(Quat(k[4].get<float>(), k[1].get<float>(), k[2].get<float>(),
-                                           k[3].get<float>()));
-        out.push_back({k[0].get<float>(), q});
+        return fail(std::string("expected a list of keys ") + shape);
+    out.reserve(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const Json& k = j[i];
+        const bool sized = k.is_array() && (k.size() == 4 || (rotation && k.size() == 5));
+        float n[5] = {};
+        bool numbers = sized;
+        for (std::size_t c = 0; numbers && c < k.size(); ++c) {
+            const Json& v = k[c];
+            numbers = v.is_number() && std::isfinite(v.get<double>()) &&
+                      std::fabs(v.get<double>()) <= 3.4e38;
+            if (numbers)
+                n[c] = v.get<float>();
+        }
+        if (!numbers)
+            return fail("key " + std::to_string(i) + " must be " + shape + " of finite numbers");
+        if constexpr (rotation) {
+            Quat q;
+            if (k.size() == 4) {
+                q = math::Euler(Vec3(n[1], n[2], n[3]));
+            } else {
+                q = Quat(n[4], n[1], n[2], n[3]);
+                float len = glm::length(q);
+                if (!(len > 1e-6f) || !std::isfinite(len))
+                    return fail("key " + std::to_string(i) + " is a rotation of zero length");
+                q = q / len;
+            }
+            out.push_back({n[0], q});
+        } else {
+            out.push_back({n[0], Vec3(n[1], n[2], n[3])});
+        }
     }
     return true;
 }
@@ -107,41 +125,51 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& doc, std::str
         return nullptr;
     }
     auto clip = std::make_shared<AnimationClip>();
-    if (auto it = doc.find("name"); it != doc.end() && it->is_string()) {
-        clip->name = it->get<std::string>();
-    } else {
-        // "attack1.anim.json" is the clip "attack1": override controllers swap clips by this name.
-        std::string file = std::filesystem::path(path).filename().string();
-        clip->name = file.substr(0, file.find('.'));
-    }
-    clip->loop = doc.value("loop", false);
+    LoadContext ctx;
+    ctx.file = std::string(path);
+    // "attack1.anim.json" is the clip "attack1": override controllers swap clips by this name.
+    std::string file = std::filesystem::path(path).filename().string();
+    clip->name = file.substr(0, file.find('.'));
+    ReadMember(doc, "name", clip->name, ctx);
+    ReadMember(doc, "loop", clip->loop, ctx);
     if (auto it = doc.find("curves"); it != doc.end()) {
         if (!it->is_array()) {
-            log::Error("Animation clip '{}': \"curves\" must be a list", path);
-            return nullptr;
-        }
-        for (const Json& c : *it) {
-            BoneCurve curve;
-            if (!c.is_object()) {
-                log::Error("Animation clip '{}': a curve must be an object", path);
-                return nullptr;
+            ctx.field = "curves";
+            ctx.Error("expected a list of curves");
+            ctx.field.clear();
+        } else {
+            std::size_t index = 0;
+            std::string bone;
+            ctx.objectPath = [&] {
+                return bone.empty() ? "curves[" + std::to_string(index) + "]" : bone;
+            };
+            for (; index < it->size(); ++index) {
+                const Json& c = (*it)[index];
+                bone.clear();
+                if (!c.is_object()) {
+                    ctx.Error("a curve must be an object {\"path\": bone, \"rotation\": [...]}");
+                    continue;
+                }
+                BoneCurve curve;
+                ReadMember(c, "path", curve.path, ctx);
+                bone = curve.path;
+                // A list of bad keys is left empty: that bone holds its pose, the others move.
+                auto keys = [&](const char* field, auto& out) {
+                    if (auto k = c.find(field); k != c.end()) {
+                        ctx.field = field;
+                        ReadKeys(*k, out, ctx);
+                        ctx.field.clear();
+                    }
+                };
+                keys("position", curve.position);
+                keys("rotation", curve.rotation);
+                keys("scale", curve.scale);
+                SortKeys(curve.position);
+                SortKeys(curve.rotation);
+                SortKeys(curve.scale);
+                clip->curves.push_back(std::move(curve));
             }
-            curve.path = c.value("path", std::string());
-            bool ok = true;
-            if (auto p = c.find("position"); p != c.end())
-                ok = ok && ReadKeys(*p, curve.position);
-            if (auto r = c.find("rotation"); r != c.end())
-                ok = ok && ReadRotationKeys(*r, curve.rotation);
-            if (auto s = c.find("scale"); s != c.end())
-                ok = ok && ReadKeys(*s, curve.scale);
-            if (!ok) {
-                log::Error("Animation clip '{}': bad keys on the curve of '{}'", path, curve.path);
-                return nullptr;
-            }
-            SortKeys(curve.position);
-            SortKeys(curve.rotation);
-            SortKeys(curve.scale);
-            clip->curves.push_back(std::move(curve));
+            ctx.objectPath = nullptr;
         }
     }
     float lastKey = 0.0f;
@@ -154,8 +182,17 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& doc, std::str
             lastKey = std::max(lastKey, c.scale.back().time);
     }
     // Without a stated length the clip ends at its last key.
-    clip->length =
-        doc.contains("length") && doc["length"].is_number() ? doc["length"].get<float>() : lastKey;
+    clip->length = lastKey;
+    float length = lastKey;
+    if (ReadMember(doc, "length", length, ctx) && doc.contains("length")) {
+        if (length < 0.0f) {
+            ctx.field = "length";
+            ctx.Error("a clip cannot be shorter than 0 seconds");
+            ctx.field.clear();
+        } else {
+            clip->length = length;
+        }
+    }
     return clip;
 }
 

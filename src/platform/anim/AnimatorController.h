@@ -22,6 +22,8 @@
 /// tried first, then the state's own, each list in order. 2D blend trees give "parameterX",
 /// "parameterY" and each child a "position" [x, y]. Immutable once loaded; main thread only.
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #include "platform/anim/AnimatorOverrideController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/anim/AnimationClip.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
@@ -31,8 +33,12 @@ std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::FromJson
     const Json empty = Json::object();
     const Json& swaps = overrides.is_object() ? overrides : empty;
     for (auto& [name, clipPath] : swaps.items()) {
-        if (!clipPath.is_string())
+        if (!clipPath.is_string()) {
+            log::Error(
+                "Animator override controller '{}': the override of '{}' must be a clip path", path,
+                name);
             continue;
+        }
         if (auto clip = Assets::Load<AnimationClip>(clipPath.get<std::string>()))
             o->overrides[name] = clip;
     }

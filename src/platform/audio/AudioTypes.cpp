@@ -5,7 +5,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilder.h"
 
 namespace sd {
 

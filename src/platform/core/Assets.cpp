@@ -1,5 +1,8 @@
 #include "platform/core/Assets.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -20,6 +23,8 @@ struct State {
     std::set<std::pair<std::type_index, std::string>> failed;
     std::unordered_map<std::type_index, std::function<std::shared_ptr<Object>()>> standInMakers;
     std::unordered_map<std::type_index, std::shared_ptr<Object>> standIns;
+    /// The paths being loaded now, outermost first.
+    std::vector<std::pair<std::type_index, std::string>> loading;
 
     std::shared_ptr<Object> StandIn(std::type_index type) {
         if (auto it = standIns.find(type); it != standIns.end())
@@ -33,6 +38,21 @@ struct State {
 State& S() {
     static State s;
     return s;
+}
+
+/// A JSON data asset of a registered type.
+std::shared_ptr<Object> LoadDataAsset(const std::filesystem::path& file, std::string_view path) {
+    std::string text;
+    if (!Assets::ReadText(file, text)) {
+        log::Error("Asset '{}' could not be read", path);
+        return nullptr;
+    }
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        log::Error("{}: not valid JSON", path);
+        return nullptr;
+    }
+    return std::shared_ptr<Object>(ContentLoader::BuildDataAsset(doc, path));
 }
 }  // namespace
 
@@ -81,6 +101,11 @@ bool Assets::ReadText(const std::filesystem::path& file, std::string& out) {
 
 std::shared_ptr<Object> Assets::Load(std::type_index type, std::string_view path,
                                      std::string_view where) {
+    return Load(type, path, [where] { return std::string(where); });
+}
+
+std::shared_ptr<Object> Assets::Load(std::type_index type, std::string_view path,
+                                     const std::function<std::string()>& where) {
     State& s = S();
     auto key = std::make_pair(type, std::string(path));
     if (auto it = s.cache.find(key); it != s.cache.end())
@@ -91,25 +116,34 @@ std::shared_ptr<Object> Assets::Load(std::type_index type, std::string_view path
     // bots is one line in the log, not a hundred.
     if (s.failed.count(key))
         return s.StandIn(type);
+    if (auto first = std::find(s.loading.begin(), s.loading.end(), key); first != s.loading.end()) {
+        std::string chain;
+        for (auto it = first; it != s.loading.end(); ++it) chain += it->second + " -> ";
+        log::Error("Assets name each other in a loop: {}{}{}; the last reference stays empty",
+                   chain, path, where());
+        return nullptr;
+    }
 
+    // The path stays on the stack while its loader runs, so a loop back to it is seen.
+    s.loading.push_back(key);
+    struct Pop {
+        std::vector<std::pair<std::type_index, std::string>>& stack;
+        ~Pop() { stack.pop_back(); }
+    } pop{s.loading};
     std::shared_ptr<Object> asset;
     auto file = Resolve(path);
     if (!file) {
-        log::Error("Asset '{}' not found in the content folders{}", path, where);
-    } else if (auto it = s.loaders.find(type); it != s.loaders.end()) {
-        asset = it->second(*file, path);
+        log::Error("Asset '{}' not found in the content folders{}", path, where());
     } else {
-        // A JSON data asset of a registered type.
-        std::string text;
-        if (!ReadText(*file, text)) {
-            log::Error("Asset '{}' could not be read", path);
-        } else {
-            Json doc = Json::parse(text, nullptr, false);
-            if (doc.is_discarded()) {
-                log::Error("{}: not valid JSON", path);
-            } else {
-                asset = std::shared_ptr<Object>(ContentLoader::BuildDataAsset(doc, path));
-            }
+        try {
+            if (auto it = s.loaders.find(type); it != s.loaders.end())
+                asset = it->second(*file, path);
+            else
+                asset = LoadDataAsset(*file, path);
+        } catch (const Json::exception& e) {
+            // The loaders check every field's type; this is the guard for one they missed.
+            log::Error("{}: {}; nothing loaded", path, e.what());
+            asset = nullptr;
         }
     }
     if (asset) {

@@ -49,9 +49,14 @@ public:
     /// The asset at a path as `type` (cached). When it cannot be loaded: one error line naming
     /// the path (and `where` it was named, e.g. the scene and field), then the type's stand-in,
     /// or null. A path that failed is remembered and gives the same answer without a new line
-    /// until ClearCache.
+    /// until ClearCache. A data asset that names itself again through its references (a.json
+    /// names b.json, which names a.json) is one error line naming the chain; the reference
+    /// that closes the loop stays empty and both assets load.
     static std::shared_ptr<Object> Load(std::type_index type, std::string_view path,
                                         std::string_view where = {});
+    /// As above, with `where` made only when a line is written.
+    static std::shared_ptr<Object> Load(std::type_index type, std::string_view path,
+                                        const std::function<std::string()>& where);
     template <typename T>
     static std::shared_ptr<T> Load(std::string_view path, std::string_view where = {}) {
         return std::dynamic_pointer_cast<T>(Load(std::type_index(typeid(T)), path, where));

@@ -3,44 +3,192 @@
 #include <unordered_map>
 
 #include "platform/core/Log.h"
+#include "platform/core/detail/TypeCodecs.h"
 
 namespace sd {
 namespace {
+
+/// How deep `children` may nest. The game's deepest rigs are a few dozen levels; past this a
+/// file is broken or hostile, and every walk of the tree (waking, layout, destruction) would
+/// go as deep.
+constexpr int kMaxDepth = ContentLoader::kMaxDepth;
 
 std::string IdKey(const Json& id) {
     return id.is_string() ? id.get<std::string>() : id.dump();
 }
 
+/// One built object's place in the file: its name and its parent's place. Paths are made
+/// from these only when an error line needs one.
+struct PathNode {
+    std::size_t parent;
+    std::string name;
+};
+constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
+
 struct PendingFields {
     Object* target;
     const TypeInfo* info;
     const Json* fields;
-    std::string objectPath;
+    std::size_t node;
 };
 
 class Builder {
 public:
-    explicit Builder(std::string_view file) { ctx.file = std::string(file); }
+    explicit Builder(std::string_view file) {
+        ctx.file = std::string(file);
+        ctx.objectPath = [this]() -> std::string { return PathOf(current_); };
+    }
 
-    std::unique_ptr<GameObject> BuildObject(const Json& j, const std::string& parentPath) {
-        if (!j.is_object()) {
-            ctx.objectPath = parentPath;
-            ctx.component.clear();
+    /// Builds one root object of the file and everything below it. The tree is walked with a
+    /// stack of its own: a file's nesting never reaches the machine's stack.
+    std::unique_ptr<GameObject> BuildRoot(const Json& j) {
+        std::unique_ptr<GameObject> root = BuildShell(j, kNoParent);
+        if (!root)
+            return nullptr;
+        struct Level {
+            const Json* children;
+            std::size_t next;
+            GameObject* go;
+            std::size_t node;
+        };
+        std::vector<Level> stack;
+        if (const Json* c = ChildrenOf(j, nodes_.size() - 1))
+            stack.push_back({c, 0, root.get(), nodes_.size() - 1});
+        while (!stack.empty()) {
+            Level& top = stack.back();
+            if (top.next >= top.children->size()) {
+                stack.pop_back();
+                continue;
+            }
+            const Json& childJson = (*top.children)[top.next++];
+            GameObject* parent = top.go;
+            std::size_t parentNode = top.node;
+            if (static_cast<int>(stack.size()) >= kMaxDepth) {
+                current_ = parentNode;
+                ClearPlace();
+                ctx.Error("children nested deeper than " + std::to_string(kMaxDepth) +
+                          " levels are left out");
+                top.next = top.children->size();
+                continue;
+            }
+            std::unique_ptr<GameObject> child = BuildShell(childJson, parentNode);
+            if (!child)
+                continue;
+            GameObject* raw = child.get();
+            std::size_t node = nodes_.size() - 1;
+            parent->transform()->AddChildDormant(std::move(child));
+            if (const Json* c = ChildrenOf(childJson, node))
+                stack.push_back({c, 0, raw, node});  // `top` is not used past this point
+        }
+        return root;
+    }
+
+    void ReadAllFields() {
+        ctx.resolve = [this](const Json& id) -> Object* {
+            auto it = ids.find(IdKey(id));
+            return it == ids.end() ? nullptr : it->second;
+        };
+        for (auto& p : pending) {
+            current_ = p.node;
+            ctx.component = p.info->name;
             ctx.field.clear();
+            ReadFields(*p.fields, p.target, *p.info, ctx);
+        }
+        ctx.component.clear();
+    }
+
+    LoadContext ctx;
+    std::function<int(const std::string&)> layerByName;
+
+private:
+    std::string PathOf(std::size_t node) const {
+        if (node == kNoParent)
+            return {};
+        std::vector<const std::string*> names;
+        for (std::size_t n = node; n != kNoParent; n = nodes_[n].parent)
+            names.push_back(&nodes_[n].name);
+        // A line stays readable however deep the object sits: the top and the bottom of the
+        // path, and how deep it is.
+        constexpr std::size_t kShown = 3;
+        const bool cut = names.size() > 2 * kShown + 1;
+        std::string path;
+        for (std::size_t i = names.size(); i-- > 0;) {
+            const std::size_t fromTop = names.size() - 1 - i;
+            if (cut && fromTop >= kShown && i >= kShown) {
+                if (fromTop == kShown)
+                    path += "/...";
+                continue;
+            }
+            if (!path.empty())
+                path += '/';
+            path += *names[i];
+        }
+        if (cut)
+            path += " (" + std::to_string(names.size()) + " levels)";
+        return path;
+    }
+
+    void ClearPlace() {
+        ctx.component.clear();
+        ctx.field.clear();
+    }
+
+    void Field(const std::string& field, const std::string& what) {
+        ctx.field = field;
+        ctx.Error(what);
+        ctx.field.clear();
+    }
+
+    /// The `children` list of an object, or null (after a line when it is not a list).
+    const Json* ChildrenOf(const Json& j, std::size_t node) {
+        auto it = j.find("children");
+        if (it == j.end())
+            return nullptr;
+        if (!it->is_array()) {
+            current_ = node;
+            ClearPlace();
+            Field("children", "expected a list");
+            return nullptr;
+        }
+        return it->empty() ? nullptr : &*it;
+    }
+
+    /// Registers an "id"; false (after a line) when it is neither text nor a whole number.
+    bool ReadId(const Json& j, Object* o) {
+        auto it = j.find("id");
+        if (it == j.end())
+            return true;
+        if (!it->is_string() && !it->is_number_integer()) {
+            Field("id", "an id must be text or a whole number");
+            return false;
+        }
+        ids[IdKey(*it)] = o;
+        return true;
+    }
+
+    /// One object with its own fields and components; its children come from BuildRoot.
+    std::unique_ptr<GameObject> BuildShell(const Json& j, std::size_t parentNode) {
+        current_ = parentNode;
+        ClearPlace();
+        if (!j.is_object()) {
             ctx.Error("an object must be a JSON object");
             return nullptr;
         }
-        std::string objName = j.value("name", std::string("GameObject"));
-        if (j.contains("name") && !j["name"].is_string())
-            objName = "GameObject";
-        std::string path = parentPath.empty() ? objName : parentPath + "/" + objName;
-        ctx.objectPath = path;
-        ctx.component.clear();
-        ctx.field.clear();
+        std::string objName = "GameObject";
+        bool badName = false;
+        if (auto it = j.find("name"); it != j.end()) {
+            if (it->is_string())
+                objName = it->get<std::string>();
+            else
+                badName = true;
+        }
+        nodes_.push_back({parentNode, objName});
+        current_ = nodes_.size() - 1;
+        if (badName)
+            Field("name", "expected text; the object is called \"GameObject\"");
 
         auto go = std::make_unique<GameObject>(objName);
-        if (j.contains("id"))
-            ids[IdKey(j["id"])] = go.get();
+        ReadId(j, go.get());
         if (auto it = j.find("tag"); it != j.end()) {
             if (it->is_string())
                 go->tag = it->get<std::string>();
@@ -48,8 +196,11 @@ public:
                 Field("tag", "expected text");
         }
         if (auto it = j.find("layer"); it != j.end()) {
-            if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32) {
-                go->layer = it->get<int>();
+            if (it->is_number_integer() && !it->is_number_unsigned() && it->get<long long>() >= 0 &&
+                it->get<long long>() < 32) {
+                go->layer = static_cast<int>(it->get<long long>());
+            } else if (it->is_number_unsigned() && it->get<unsigned long long>() < 32) {
+                go->layer = static_cast<int>(it->get<unsigned long long>());
             } else if (it->is_string() && layerByName) {
                 int l = layerByName(it->get<std::string>());
                 if (l >= 0)
@@ -72,46 +223,10 @@ public:
             if (!it->is_array()) {
                 Field("components", "expected a list");
             } else {
-                for (const Json& cj : *it) BuildComponent(cj, *go, path);
-            }
-        }
-        if (auto it = j.find("children"); it != j.end()) {
-            if (!it->is_array()) {
-                Field("children", "expected a list");
-            } else {
-                for (const Json& child : *it) {
-                    auto c = BuildObject(child, path);
-                    if (!c)
-                        continue;
-                    go->transform()->AddChildDormant(std::move(c));
-                }
+                for (const Json& cj : *it) BuildComponent(cj, *go);
             }
         }
         return go;
-    }
-
-    void ReadAllFields() {
-        ctx.resolve = [this](const Json& id) -> Object* {
-            auto it = ids.find(IdKey(id));
-            return it == ids.end() ? nullptr : it->second;
-        };
-        for (auto& p : pending) {
-            ctx.objectPath = p.objectPath;
-            ctx.component = p.info->name;
-            ctx.field.clear();
-            ReadFields(*p.fields, p.target, *p.info, ctx);
-        }
-        ctx.component.clear();
-    }
-
-    LoadContext ctx;
-    std::function<int(const std::string&)> layerByName;
-
-private:
-    void Field(const std::string& field, const std::string& what) {
-        ctx.field = field;
-        ctx.Error(what);
-        ctx.field.clear();
     }
 
     void ReadTransform(const Json& t, Transform& tr) {
@@ -137,20 +252,17 @@ private:
             if (!CodecOps<Vec3>::Read(*it, s, ctx))
                 s = tr.localScale();
         }
-        ctx.component.clear();
-        ctx.field.clear();
+        ClearPlace();
         tr.SetLocalPose(p, r, s);
     }
 
-    void BuildComponent(const Json& cj, GameObject& go, const std::string& path) {
-        ctx.objectPath = path;
-        ctx.component.clear();
-        ctx.field.clear();
+    void BuildComponent(const Json& cj, GameObject& go) {
+        ClearPlace();
         if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
             ctx.Error("a component needs a \"type\" name");
             return;
         }
-        std::string type = cj["type"].get<std::string>();
+        const std::string& type = cj["type"].get_ref<const std::string&>();
         const TypeInfo* info = TypeRegistry::Get().Find(type);
         if (!info || !info->create) {
             ctx.component = type;
@@ -168,18 +280,26 @@ private:
         }
         made.release();
         go.AddComponent(std::unique_ptr<Component>(comp));
-        if (cj.contains("id"))
-            ids[IdKey(cj["id"])] = comp;
+        ctx.component = type;
+        ReadId(cj, comp);
         if (auto it = cj.find("enabled"); it != cj.end()) {
-            if (auto* b = dynamic_cast<Behaviour*>(comp); b && it->is_boolean())
+            auto* b = dynamic_cast<Behaviour*>(comp);
+            if (!it->is_boolean())
+                Field("enabled", "expected true or false");
+            else if (!b)
+                Field("enabled", "only behaviours can be switched off");
+            else
                 b->SetEnabled(it->get<bool>());
         }
         if (auto it = cj.find("fields"); it != cj.end())
-            pending.push_back({comp, info, &*it, path});
+            pending.push_back({comp, info, &*it, current_});
+        ctx.component.clear();
     }
 
     std::unordered_map<std::string, Object*> ids;
     std::vector<PendingFields> pending;
+    std::vector<PathNode> nodes_;
+    std::size_t current_ = kNoParent;
 };
 
 std::function<int(const std::string&)>& LayerResolver() {
@@ -209,12 +329,19 @@ ContentLoader::Result ContentLoader::Build(const Json& document, std::string_vie
         result.errors = b.ctx.errors;
         return result;
     }
-    for (const Json& o : *objects) {
-        auto go = b.BuildObject(o, "");
-        if (go)
-            result.roots.push_back(std::move(go));
+    try {
+        for (const Json& o : *objects) {
+            auto go = b.BuildRoot(o);
+            if (go)
+                result.roots.push_back(std::move(go));
+        }
+        b.ReadAllFields();
+    } catch (const Json::exception& e) {
+        // Every read above checks its type; this guards the one that was missed.
+        b.ctx.component.clear();
+        b.ctx.field.clear();
+        b.ctx.Error(std::string(e.what()) + "; the rest of the file is left out");
     }
-    b.ReadAllFields();
     result.errors = b.ctx.errors;
     return result;
 }
@@ -246,8 +373,13 @@ std::unique_ptr<Object> ContentLoader::BuildDataAsset(const Json& document, std:
     std::unique_ptr<Object> asset = info->create();
     ctx.component = type;
     ctx.resolve = [](const Json&) -> Object* { return nullptr; };
-    if (auto it = document.find("fields"); it != document.end())
-        ReadFields(*it, asset.get(), *info, ctx);
+    try {
+        if (auto it = document.find("fields"); it != document.end())
+            ReadFields(*it, asset.get(), *info, ctx);
+    } catch (const Json::exception& e) {
+        ctx.field.clear();
+        ctx.Error(std::string(e.what()) + "; the fields after it keep their defaults");
+    }
     return asset;
 }
 

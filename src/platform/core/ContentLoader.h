@@ -2,7 +2,8 @@
 /// ContentLoader: builds objects from scene and template data through the type registry.
 /// Objects come out dormant (in no scene) with every reference resolved; the caller puts
 /// them in a scene, which wakes them in hierarchy order. Bad data logs one error line naming
-/// the file, the object path and the field, skips that object or field, and goes on.
+/// the file, the object path and the field, skips that object or keeps that field's default,
+/// and goes on; no content throws out of the loader.
 /// Main thread only.
 
 #include <functional>
@@ -18,6 +19,9 @@ namespace sd {
 
 class ContentLoader {
 public:
+    /// How many levels deep `children` may nest; deeper objects are left out with one line.
+    static constexpr int kMaxDepth = 10000;
+
     struct Result {
         std::vector<std::unique_ptr<GameObject>> roots;
         int errors = 0;

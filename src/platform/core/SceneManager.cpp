@@ -1,5 +1,7 @@
 #include "platform/core/SceneManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 #include "platform/core/Assets.h"

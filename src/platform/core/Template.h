@@ -2,6 +2,8 @@
 /// Template: a hierarchy of objects kept as data until it is instantiated. No constructor
 /// of its components runs until then. Loaded from a content file like a scene with one root.
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "platform/core/Object.h"

@@ -1,23 +1,31 @@
 #include "platform/core/TypeRegistry.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
 
-#include "platform/core/Assets.h"
-#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 
 namespace sd {
 
+std::string LoadContext::Where() const {
+    std::string where = file;
+    const char* sep = ": ";
+    auto add = [&](const char* kind, const std::string& name) {
+        if (name.empty())
+            return;
+        where += sep;
+        where += kind;
+        where += " '" + name + "'";
+        sep = ", ";
+    };
+    add("object", objectPath ? objectPath() : std::string());
+    add("component", component);
+    add("field", field);
+    return where;
+}
+
 void LoadContext::Error(std::string_view what) {
     ++errors;
-    std::string where = file;
-    if (!objectPath.empty())
-        where += ": object '" + objectPath + "'";
-    if (!component.empty())
-        where += ", component '" + component + "'";
-    if (!field.empty())
-        where += ", field '" + field + "'";
-    log::Error("{}: {}", where, what);
+    log::Error("{}: {}", Where(), what);
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
@@ -80,13 +88,41 @@ bool TypeRegistry::EnumValue(std::type_index type, std::string_view member, int&
     auto it = enums_.find(type);
     if (it == enums_.end())
         return false;
-    for (auto& [n, v] : it->second) {
+    for (auto& [n, v] : it->second.members) {
         if (n == member) {
             out = v;
             return true;
         }
     }
     return false;
+}
+
+bool TypeRegistry::EnumHas(std::type_index type, long long value) const {
+    auto it = enums_.find(type);
+    if (it == enums_.end())
+        return false;
+    if (it->second.flags) {
+        long long all = 0;
+        for (auto& m : it->second.members) all |= m.second;
+        return value >= 0 && (value & ~all) == 0;
+    }
+    for (auto& m : it->second.members)
+        if (m.second == value)
+            return true;
+    return false;
+}
+
+std::string TypeRegistry::EnumDescription(std::type_index type) const {
+    auto it = enums_.find(type);
+    if (it == enums_.end())
+        return "an enumeration that is not registered";
+    std::string text = it->second.name + (it->second.flags ? " flags (" : " (");
+    for (std::size_t i = 0; i < it->second.members.size(); ++i) {
+        if (i)
+            text += ", ";
+        text += it->second.members[i].first + " = " + std::to_string(it->second.members[i].second);
+    }
+    return text + ")";
 }
 
 namespace {
@@ -141,188 +177,4 @@ void CopyFields(void* dst, const void* src, const TypeInfo& info, const CopyCont
     }
 }
 
-namespace codec {
-
-bool ReadNumber(const Json& j, double& out, LoadContext& ctx) {
-    if (!j.is_number()) {
-        ctx.Error("expected a number");
-        return false;
-    }
-    out = j.get<double>();
-    return true;
-}
-
-bool ReadVec(const Json& j, float* out, int n, LoadContext& ctx) {
-    if (!j.is_array() || static_cast<int>(j.size()) != n) {
-        ctx.Error("expected a list of " + std::to_string(n) + " numbers");
-        return false;
-    }
-    for (int i = 0; i < n; ++i) {
-        if (!j[static_cast<std::size_t>(i)].is_number()) {
-            ctx.Error("expected a list of " + std::to_string(n) + " numbers");
-            return false;
-        }
-    }
-    for (int i = 0; i < n; ++i) out[i] = j[static_cast<std::size_t>(i)].get<float>();
-    return true;
-}
-
-bool ReadQuat(const Json& j, Quat& out, LoadContext& ctx) {
-    if (j.is_array() && j.size() == 3) {
-        Vec3 e;
-        if (!ReadVec(j, &e.x, 3, ctx))
-            return false;
-        out = math::Euler(e);
-        return true;
-    }
-    if (j.is_object() && j.contains("x") && j.contains("y") && j.contains("z") && j.contains("w") &&
-        j["x"].is_number() && j["y"].is_number() && j["z"].is_number() && j["w"].is_number()) {
-        Quat q(j["w"].get<float>(), j["x"].get<float>(), j["y"].get<float>(), j["z"].get<float>());
-        float len = glm::length(q);
-        if (len < 1e-6f) {
-            ctx.Error("a rotation of zero length");
-            return false;
-        }
-        out = q / len;
-        return true;
-    }
-    ctx.Error("expected Euler degrees [x, y, z] or a quaternion {x, y, z, w}");
-    return false;
-}
-
-bool ReadColor(const Json& j, Vec4& out, LoadContext& ctx) {
-    if (j.is_string()) {
-        std::string s = j.get<std::string>();
-        unsigned r = 0, g = 0, b = 0, a = 255;
-        bool ok = false;
-        if (s.size() == 7 && s[0] == '#')
-            ok = std::sscanf(s.c_str() + 1, "%02x%02x%02x", &r, &g, &b) == 3;
-        if (s.size() == 9 && s[0] == '#')
-            ok = std::sscanf(s.c_str() + 1, "%02x%02x%02x%02x", &r, &g, &b, &a) == 4;
-        if (!ok) {
-            ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
-            return false;
-        }
-        out = Vec4(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
-        return true;
-    }
-    if (j.is_array() && j.size() == 3) {
-        Vec3 c;
-        if (!ReadVec(j, &c.x, 3, ctx))
-            return false;
-        out = Vec4(c, 1.0f);
-        return true;
-    }
-    return ReadVec(j, &out.x, 4, ctx);
-}
-
-Object* ReadRef(const Json& j, LoadContext& ctx) {
-    if (!j.is_object() || !j.contains("ref")) {
-        ctx.Error("expected a reference {\"ref\": id}");
-        return nullptr;
-    }
-    Object* o = ctx.resolve ? ctx.resolve(j["ref"]) : nullptr;
-    if (!o)
-        ctx.Error("reference to a missing id " + j["ref"].dump());
-    return o;
-}
-
-GameObject* GameObjectOf(Object* o) {
-    if (auto* go = dynamic_cast<GameObject*>(o))
-        return go;
-    if (auto* c = dynamic_cast<Component*>(o))
-        return c->gameObject();
-    return nullptr;
-}
-
-Object* Convert(Object* o, const std::function<bool(Object*)>& isWanted) {
-    if (!o)
-        return nullptr;
-    if (isWanted(o))
-        return o;
-    GameObject* go = GameObjectOf(o);
-    if (!go)
-        return nullptr;
-    if (isWanted(go))
-        return go;
-    for (auto& c : go->Components())
-        if (isWanted(c.get()))
-            return c.get();
-    return nullptr;
-}
-
-std::shared_ptr<Object> LoadAsset(std::type_index type, std::string_view path, LoadContext& ctx) {
-    std::string where = " (named in " + ctx.file;
-    if (!ctx.objectPath.empty())
-        where += ": object '" + ctx.objectPath + "'";
-    if (!ctx.field.empty())
-        where += ", field '" + ctx.field + "'";
-    where += ")";
-    return Assets::Load(type, path, where);
-}
-
-bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx) {
-    if (!j.is_array()) {
-        ctx.Error("expected a list of calls [{\"target\": {\"ref\": id}, \"method\": name}]");
-        return false;
-    }
-    bool ok = true;
-    for (const Json& c : j) {
-        if (!c.is_object() || !c.contains("target") || !c.contains("method") ||
-            !c["method"].is_string()) {
-            ctx.Error("a call needs \"target\" and \"method\"");
-            ok = false;
-            continue;
-        }
-        Object* target = ReadRef(c["target"], ctx);
-        if (!target) {
-            ok = false;
-            continue;
-        }
-        std::string method = c["method"].get<std::string>();
-        // The method may live on the referenced object or on any component of its game object.
-        const MethodInfo* m = nullptr;
-        Object* on = target;
-        if (const TypeInfo* t = target->GetTypeInfo())
-            m = t->FindMethod(method);
-        if (!m) {
-            if (GameObject* go = GameObjectOf(target)) {
-                for (auto& comp : go->Components()) {
-                    if (const TypeInfo* t = comp->GetTypeInfo()) {
-                        if ((m = t->FindMethod(method))) {
-                            on = comp.get();
-                            break;
-                        }
-                    }
-                }
-                if (!m)
-                    if (const TypeInfo* t = go->GetTypeInfo())
-                        if ((m = t->FindMethod(method)))
-                            on = go;
-            }
-        }
-        if (!m) {
-            ctx.Error("no bindable method '" + method + "' on the target");
-            ok = false;
-            continue;
-        }
-        BoundArg arg;
-        if (c.contains("arg")) {
-            const Json& a = c["arg"];
-            if (a.is_boolean())
-                arg = a.get<bool>();
-            else if (a.is_number_integer())
-                arg = a.get<int>();
-            else if (a.is_number())
-                arg = a.get<float>();
-            else if (a.is_string())
-                arg = a.get<std::string>();
-        }
-        auto call = m->call;
-        out.push_back({Ref<Object>(on), [call, arg](Object& o) { call(o, arg); }});
-    }
-    return ok;
-}
-
-}  // namespace codec
 }  // namespace sd

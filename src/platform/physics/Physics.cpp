@@ -1,6 +1,8 @@
 // Layers, tags and settings, then the scene queries.
 #include "platform/physics/Physics.h"
 
+#include <nlohmann/json.hpp>
+
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>

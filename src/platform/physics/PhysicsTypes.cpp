@@ -1,6 +1,6 @@
 // RegisterPhysicsTypes: every physics component and asset as scenes and templates name them.
 #include "platform/core/ContentLoader.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilder.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/MeshCollider.h"
@@ -17,16 +17,16 @@ void RegisterPhysicsTypes() {
         return;
     done = true;
     TypeRegistry& r = TypeRegistry::Get();
-    r.AddEnum<RigidbodyConstraints>("RigidbodyConstraints", {{"None", 0},
-                                                             {"FreezePositionX", 2},
-                                                             {"FreezePositionY", 4},
-                                                             {"FreezePositionZ", 8},
-                                                             {"FreezeRotationX", 16},
-                                                             {"FreezeRotationY", 32},
-                                                             {"FreezeRotationZ", 64},
-                                                             {"FreezePosition", 14},
-                                                             {"FreezeRotation", 112},
-                                                             {"FreezeAll", 126}});
+    r.AddFlags<RigidbodyConstraints>("RigidbodyConstraints", {{"None", 0},
+                                                              {"FreezePositionX", 2},
+                                                              {"FreezePositionY", 4},
+                                                              {"FreezePositionZ", 8},
+                                                              {"FreezeRotationX", 16},
+                                                              {"FreezeRotationY", 32},
+                                                              {"FreezeRotationZ", 64},
+                                                              {"FreezePosition", 14},
+                                                              {"FreezeRotation", 112},
+                                                              {"FreezeAll", 126}});
     r.AddEnum<CollisionDetectionMode>(
         "CollisionDetectionMode", {{"Discrete", 0}, {"Continuous", 1}, {"ContinuousDynamic", 2}});
     r.AddEnum<QueryTriggerInteraction>("QueryTriggerInteraction",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -88,13 +89,23 @@ const Component* Canvas::eventCamera() const {
 
 void Canvas::OnEnable() {
     enableSerial_ = ++nextSerial;
+    enabledIndex_ = Enabled().size();
     Enabled().push_back(Ref<Canvas>(this));
     ApplyTransform();
 }
 
 void Canvas::OnDisable() {
+    // Order in the list does not matter (RootCanvases sorts): the last entry fills the gap, so
+    // switching off many canvases at once stays linear.
     auto& list = Enabled();
-    std::erase_if(list, [this](const Ref<Canvas>& c) { return !c || c.Get() == this; });
+    if (enabledIndex_ >= list.size() || list[enabledIndex_].Get() != this)
+        return;
+    list[enabledIndex_] = std::move(list.back());
+    list.pop_back();
+    if (enabledIndex_ < list.size())
+        if (Canvas* moved = list[enabledIndex_].Get())
+            moved->enabledIndex_ = enabledIndex_;
+    enabledIndex_ = static_cast<std::size_t>(-1);
 }
 
 void Canvas::ApplyTransform() {
@@ -116,6 +127,18 @@ std::vector<Canvas*> Canvas::RootCanvases() {
         return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder
                                             : a->enableSerial_ < b->enableSerial_;
     });
+    // Two canvases on one object root the same tree: the first in draw order stands for it,
+    // or the tree would be laid out and drawn once per canvas. Objects with one canvas, the
+    // usual case, are told apart without a set.
+    static std::vector<const GameObject*> objects;
+    objects.clear();
+    for (const Canvas* c : out) objects.push_back(c->gameObject());
+    std::sort(objects.begin(), objects.end());
+    if (std::adjacent_find(objects.begin(), objects.end()) != objects.end()) {
+        std::unordered_set<const GameObject*> seen;
+        std::erase_if(out,
+                      [&seen](const Canvas* c) { return !seen.insert(c->gameObject()).second; });
+    }
     return out;
 }
 

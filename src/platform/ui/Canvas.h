@@ -70,7 +70,8 @@ public:
     /// Scale factor the scaler picks for a screen size (the rule, for tests and tools).
     static float ScaleFor(Vec2 screen, Vec2 reference, float match);
 
-    /// Every active root canvas, ordered by sort order (then by when they were enabled).
+    /// Every active root canvas, ordered by sort order (then by when they were enabled); of
+    /// several canvases on one object only the first in that order.
     static std::vector<Canvas*> RootCanvases();
     /// Lays out every canvas now: canvas transforms, then elements parents first.
     static void ForceUpdateCanvases();
@@ -83,6 +84,7 @@ public:
 private:
     void ApplyTransform();
     std::uint64_t enableSerial_ = 0;
+    std::size_t enabledIndex_ = static_cast<std::size_t>(-1);  // place in the enabled list
 };
 
 }  // namespace sd

@@ -1,10 +1,14 @@
 #include "platform/ui/Sprite.h"
 
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
+
 #include <map>
 
 #include "platform/core/Assets.h"
+#include "platform/core/JsonRead.h"
 #include "platform/core/Log.h"
-#include "platform/core/TypeRegistry.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -59,43 +63,62 @@ std::shared_ptr<const Bitmap> Sprite::LoadBitmap(const std::filesystem::path& fi
 }
 
 namespace {
-bool ReadRect(const Json& j, UiRect& r) {
-    if (!j.is_array() || j.size() != 4)
-        return false;
-    for (const auto& e : j)
-        if (!e.is_number())
-            return false;
-    r = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
-    return true;
+/// The rectangle [x, y, width, height] of a sprite, inside its image.
+void ReadRect(const Json& entry, const Bitmap& bitmap, UiRect& rect, LoadContext& ctx) {
+    Vec4 r(rect.x, rect.y, rect.width, rect.height);
+    if (!ReadMember(entry, "rect", r, ctx))
+        return;
+    const float w = static_cast<float>(bitmap.width), h = static_cast<float>(bitmap.height);
+    if (r.x < 0 || r.y < 0 || r.z <= 0 || r.w <= 0 || r.x + r.z > w || r.y + r.w > h) {
+        ctx.field = "rect";
+        ctx.Error(
+            fmt::format("[{}, {}, {}, {}] is not inside the {}x{} image; the whole image "
+                        "is used",
+                        r.x, r.y, r.z, r.w, bitmap.width, bitmap.height));
+        ctx.field.clear();
+        return;
+    }
+    rect = {r.x, r.y, r.z, r.w};
+}
+
+/// Nine-slice borders [left, bottom, right, top], inside the sprite's rectangle.
+void ReadBorder(const Json& entry, const UiRect& rect, Vec4& border, LoadContext& ctx) {
+    Vec4 b = border;
+    if (!ReadMember(entry, "border", b, ctx))
+        return;
+    if (b.x < 0 || b.y < 0 || b.z < 0 || b.w < 0 || b.x + b.z > rect.width ||
+        b.y + b.w > rect.height) {
+        ctx.field = "border";
+        ctx.Error("borders must be at least 0 and fit inside the sprite's rectangle");
+        ctx.field.clear();
+        return;
+    }
+    border = b;
 }
 }  // namespace
 
-/// Reads one sprite entry ({"image"?, "rect", "border", "name"}) of a description file.
+/// Reads one sprite entry ({"image"?, "rect", "border", "name"}) of a description file; a
+/// field that does not fit keeps its default (the whole image, no borders).
 std::shared_ptr<Sprite> ReadSpriteEntry(const Json& j, const std::shared_ptr<const Bitmap>& bitmap,
-                                        std::string_view file) {
-    auto s = Sprite::FromBitmap(bitmap, j.value("name", std::string{}));
-    if (j.contains("rect") && !ReadRect(j["rect"], s->rect)) {
-        log::Error("{}: sprite '{}': \"rect\" must be [x, y, width, height]", file, s->name);
-        return nullptr;
-    }
-    if (j.contains("border")) {
-        UiRect b;
-        if (!ReadRect(j["border"], b)) {
-            log::Error("{}: sprite '{}': \"border\" must be [left, bottom, right, top]", file,
-                       s->name);
-            return nullptr;
-        }
-        s->border = {b.x, b.y, b.width, b.height};
-    }
+                                        LoadContext& ctx) {
+    std::string name;
+    ReadMember(j, "name", name, ctx);
+    auto s = Sprite::FromBitmap(bitmap, std::move(name));
+    ReadRect(j, *bitmap, s->rect, ctx);
+    ReadBorder(j, s->rect, s->border, ctx);
     return s;
 }
 
 std::shared_ptr<const Bitmap> LoadImageOfDescription(const Json& doc, std::string_view file) {
+    if (doc.is_discarded()) {
+        log::Error("{}: not valid JSON", file);
+        return nullptr;
+    }
     if (!doc.is_object() || !doc.contains("image") || !doc["image"].is_string()) {
         log::Error("{}: expected {{\"image\": \"path.png\", ...}}", file);
         return nullptr;
     }
-    std::string image = doc["image"].get<std::string>();
+    const std::string& image = doc["image"].get_ref<const std::string&>();
     auto resolved = Assets::Resolve(image);
     if (!resolved) {
         log::Error("{}: the image '{}' is not in the content folders", file, image);
@@ -121,7 +144,9 @@ std::shared_ptr<Object> Sprite::LoadAsset(const std::filesystem::path& file,
     auto bmp = LoadImageOfDescription(doc, path);
     if (!bmp)
         return nullptr;
-    return ReadSpriteEntry(doc, bmp, path);
+    LoadContext ctx;
+    ctx.file = std::string(path);
+    return ReadSpriteEntry(doc, bmp, ctx);
 }
 
 }  // namespace sd

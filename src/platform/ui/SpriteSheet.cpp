@@ -1,14 +1,16 @@
 #include "platform/ui/SpriteSheet.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Assets.h"
+#include "platform/core/JsonRead.h"
 #include "platform/core/Log.h"
-#include "platform/core/TypeRegistry.h"
 
 namespace sd {
 
 // Shared with Sprite.cpp: the description readers.
 std::shared_ptr<Sprite> ReadSpriteEntry(const Json& j, const std::shared_ptr<const Bitmap>& bitmap,
-                                        std::string_view file);
+                                        LoadContext& ctx);
 std::shared_ptr<const Bitmap> LoadImageOfDescription(const Json& doc, std::string_view file);
 
 const Sprite* SpriteSheet::Get(int index) const {
@@ -34,10 +36,20 @@ std::shared_ptr<Object> SpriteSheet::LoadAsset(const std::filesystem::path& file
     }
     auto sheet = std::make_shared<SpriteSheet>();
     sheet->name = std::string(path);
-    for (const Json& entry : doc["sprites"]) {
+    const Json& entries = doc["sprites"];
+    LoadContext ctx;
+    ctx.file = std::string(path);
+    std::size_t index = 0;
+    ctx.objectPath = [&index] { return "sprites[" + std::to_string(index) + "]"; };
+    for (; index < entries.size(); ++index) {
+        const Json& entry = entries[index];
         // A bad entry keeps its place (drawn as nothing) so later numbers stay right.
-        auto s = entry.is_object() ? ReadSpriteEntry(entry, bmp, path) : nullptr;
-        sheet->sprites.push_back(std::move(s));
+        if (!entry.is_object()) {
+            ctx.Error("a sprite must be an object {\"rect\": [x, y, width, height], ...}");
+            sheet->sprites.push_back(nullptr);
+            continue;
+        }
+        sheet->sprites.push_back(ReadSpriteEntry(entry, bmp, ctx));
     }
     return sheet;
 }

@@ -1,7 +1,7 @@
 #include "platform/ui/UiTypes.h"
 
 #include "platform/core/Assets.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilder.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Draggable.h"

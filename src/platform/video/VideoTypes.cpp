@@ -10,7 +10,7 @@ extern "C" {
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Log.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeBuilder.h"
 #include "platform/video/VideoClip.h"
 #include "platform/video/VideoPlayer.h"
 

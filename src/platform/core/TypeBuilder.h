@@ -1,0 +1,107 @@
+#pragma once
+/// TypeBuilder: what a folder's Register<Folder>Types() uses to register its types' fields
+/// and bindable methods with the type registry (see TypeRegistry.h for an example).
+/// Main thread only.
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "platform/core/TypeRegistry.h"
+#include "platform/core/detail/TypeCodecs.h"
+
+namespace sd {
+
+template <typename T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    /// A field read from data and copied with the object.
+    template <typename M>
+    TypeBuilder& Field(std::string name, M T::*member) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.address = [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); };
+        f.codec = TypedCodec<M>::Instance();
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    /// A field whose value must also pass `check`: it returns what is wrong ("no scene
+    /// 'Mian'") or nothing, and a value it refuses is one error line, the field keeping the
+    /// value it had.
+    template <typename M>
+    TypeBuilder& Field(std::string name, M T::*member,
+                       std::type_identity_t<std::function<std::string(const M&)>> check) {
+        Field(std::move(name), member);
+        info_.ownedCodecs.push_back(std::make_unique<CheckedCodec<M>>(std::move(check)));
+        info_.fields.back().codec = info_.ownedCodecs.back().get();
+        return *this;
+    }
+    /// A method without arguments that data-bound event calls may name.
+    TypeBuilder& Method(std::string name, void (T::*method)()) {
+        MethodInfo m;
+        m.name = std::move(name);
+        m.accepts = [](const BoundArg& a) { return std::holds_alternative<std::monostate>(a); };
+        m.argument = [] { return std::string("no constant"); };
+        m.call = [method](Object& o, const BoundArg&) {
+            if (T* t = dynamic_cast<T*>(&o))
+                (t->*method)();
+        };
+        info_.methods.push_back(std::move(m));
+        return *this;
+    }
+    /// A method with one constant argument (bool, whole number, real number, enum or text).
+    template <typename Arg>
+    TypeBuilder& Method(std::string name, void (T::*method)(Arg)) {
+        MethodInfo m;
+        m.name = std::move(name);
+        m.accepts = [](const BoundArg& a) {
+            std::decay_t<Arg> value{};
+            return detail::ArgFrom(a, value);
+        };
+        m.argument = [] { return detail::ArgDescription<Arg>(); };
+        m.call = [method](Object& o, const BoundArg& a) {
+            // The loader refused constants that do not fit; calls made in code are checked too.
+            std::decay_t<Arg> value{};
+            if (!detail::ArgFrom(a, value))
+                return;
+            if (T* t = dynamic_cast<T*>(&o))
+                (t->*method)(value);
+        };
+        info_.methods.push_back(std::move(m));
+        return *this;
+    }
+    TypeInfo& Info() { return info_; }
+
+private:
+    TypeInfo& info_;
+};
+
+template <typename T, typename Base>
+TypeBuilder<T> TypeRegistry::Add(std::string name) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::move(name);
+    info->type = std::type_index(typeid(T));
+    if constexpr (!std::is_void_v<Base>) {
+        static_assert(std::is_base_of_v<Base, T>);
+        info->base = Of<Base>();
+    }
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+        info->create = [] { return std::unique_ptr<Object>(std::make_unique<T>()); };
+    }
+    info->fromObject = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
+    return TypeBuilder<T>(Insert(std::move(info)));
+}
+
+template <typename T>
+TypeBuilder<T> TypeRegistry::AddRecord(std::string name) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::move(name);
+    info->type = std::type_index(typeid(T));
+    info->isRecord = true;
+    return TypeBuilder<T>(Insert(std::move(info)));
+}
+
+}  // namespace sd

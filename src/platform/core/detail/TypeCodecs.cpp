@@ -1,0 +1,332 @@
+#include "platform/core/detail/TypeCodecs.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/core/Assets.h"
+#include "platform/core/GameObject.h"
+
+namespace sd {
+
+namespace codec {
+
+namespace {
+// A short, bounded picture of a value for error lines (a bad field may hold a whole file).
+std::string Shown(const Json& j) {
+    if (j.is_string()) {
+        const std::string& text = j.get_ref<const std::string&>();
+        return "\"" + (text.size() > 40 ? text.substr(0, 40) + "..." : text) + "\"";
+    }
+    if (j.is_array())
+        return "a list";
+    if (j.is_object())
+        return "an object";
+    return j.dump();  // numbers, true, false, null: short and not nested
+}
+
+// A JSON integer that fits an int (JSON keeps non-negative integers unsigned).
+bool WholeInt(const Json& j, int& out) {
+    if (j.is_number_unsigned()) {
+        auto u = j.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
+            return false;
+        out = static_cast<int>(u);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        auto i = j.get<long long>();
+        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+            return false;
+        out = static_cast<int>(i);
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool ReadNumber(const Json& j, double& out, LoadContext& ctx) {
+    if (!j.is_number()) {
+        ctx.Error("expected a number, got " + Shown(j));
+        return false;
+    }
+    double d = j.get<double>();
+    if (!std::isfinite(d)) {
+        ctx.Error("expected a finite number");
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+bool ReadFloat(const Json& j, float& out, LoadContext& ctx) {
+    double d = 0;
+    if (!ReadNumber(j, d, ctx))
+        return false;
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+        ctx.Error("the number " + j.dump() + " is too large");
+        return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool ReadWhole(const Json& j, long long min, unsigned long long max, long long& out,
+               LoadContext& ctx) {
+    auto range = [&] {
+        return "expected a whole number from " + std::to_string(min) + " to " +
+               std::to_string(max) + ", got " + Shown(j);
+    };
+    if (j.is_number_unsigned()) {
+        auto u = j.get<unsigned long long>();
+        if (u > max) {
+            ctx.Error(range());
+            return false;
+        }
+        out = static_cast<long long>(u);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        auto i = j.get<long long>();
+        if (i < min || (i >= 0 && static_cast<unsigned long long>(i) > max)) {
+            ctx.Error(range());
+            return false;
+        }
+        out = i;
+        return true;
+    }
+    if (j.is_number_float()) {
+        // A whole number written with a fraction part (3.0) is still whole; the comparison
+        // happens in double before any cast.
+        double d = j.get<double>();
+        if (std::isfinite(d) && d == std::trunc(d) && d >= static_cast<double>(min) &&
+            d <= static_cast<double>(max) && std::fabs(d) < 9.2e18) {
+            out = static_cast<long long>(d);
+            if (out >= min && (out < 0 || static_cast<unsigned long long>(out) <= max))
+                return true;
+        }
+    }
+    ctx.Error(range());
+    return false;
+}
+
+bool ReadEnum(const Json& j, std::type_index type, int& out, LoadContext& ctx) {
+    const TypeRegistry& r = TypeRegistry::Get();
+    if (j.is_string()) {
+        if (r.EnumValue(type, j.get_ref<const std::string&>(), out))
+            return true;
+        ctx.Error("unknown member " + Shown(j) + " of " + r.EnumDescription(type));
+        return false;
+    }
+    if (j.is_number_integer()) {
+        int v = 0;
+        if (WholeInt(j, v) && r.EnumHas(type, v)) {
+            out = v;
+            return true;
+        }
+    }
+    ctx.Error(Shown(j) + " is not a member of " + r.EnumDescription(type));
+    return false;
+}
+
+bool ReadVec(const Json& j, float* out, int n, LoadContext& ctx) {
+    if (!j.is_array() || static_cast<int>(j.size()) != n) {
+        ctx.Error("expected a list of " + std::to_string(n) + " numbers, got " + Shown(j));
+        return false;
+    }
+    float v[4] = {};
+    for (int i = 0; i < n; ++i)
+        if (!ReadFloat(j[static_cast<std::size_t>(i)], v[i], ctx))
+            return false;
+    for (int i = 0; i < n; ++i) out[i] = v[i];
+    return true;
+}
+
+bool ReadQuat(const Json& j, Quat& out, LoadContext& ctx) {
+    if (j.is_array() && j.size() == 3) {
+        Vec3 e;
+        if (!ReadVec(j, &e.x, 3, ctx))
+            return false;
+        out = math::Euler(e);
+        return true;
+    }
+    if (j.is_object() && j.contains("x") && j.contains("y") && j.contains("z") && j.contains("w") &&
+        j["x"].is_number() && j["y"].is_number() && j["z"].is_number() && j["w"].is_number()) {
+        float x = 0, y = 0, z = 0, w = 0;
+        if (!ReadFloat(j["x"], x, ctx) || !ReadFloat(j["y"], y, ctx) ||
+            !ReadFloat(j["z"], z, ctx) || !ReadFloat(j["w"], w, ctx))
+            return false;
+        Quat q(w, x, y, z);
+        float len = glm::length(q);
+        if (!std::isfinite(len)) {
+            ctx.Error("a rotation too large to normalise");
+            return false;
+        }
+        if (len < 1e-6f) {
+            ctx.Error("a rotation of zero length");
+            return false;
+        }
+        out = q / len;
+        return true;
+    }
+    ctx.Error("expected Euler degrees [x, y, z] or a quaternion {x, y, z, w}");
+    return false;
+}
+
+bool ReadColor(const Json& j, Vec4& out, LoadContext& ctx) {
+    auto notNegative = [&](const Vec4& c, int n) {
+        for (int i = 0; i < n; ++i) {
+            if (c[i] < 0.0f) {
+                ctx.Error("a colour component below 0");
+                return false;
+            }
+        }
+        return true;
+    };
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        unsigned r = 0, g = 0, b = 0, a = 255;
+        bool ok = false;
+        if (s.size() == 7 && s[0] == '#')
+            ok = std::sscanf(s.c_str() + 1, "%02x%02x%02x", &r, &g, &b) == 3;
+        if (s.size() == 9 && s[0] == '#')
+            ok = std::sscanf(s.c_str() + 1, "%02x%02x%02x%02x", &r, &g, &b, &a) == 4;
+        if (!ok) {
+            ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+            return false;
+        }
+        out = Vec4(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+        return true;
+    }
+    Vec4 c(0.0f, 0.0f, 0.0f, 1.0f);
+    const int n = j.is_array() && j.size() == 3 ? 3 : 4;
+    if (!ReadVec(j, &c.x, n, ctx) || !notNegative(c, n))
+        return false;
+    out = c;
+    return true;
+}
+
+Object* ReadRef(const Json& j, LoadContext& ctx) {
+    if (!j.is_object() || !j.contains("ref")) {
+        ctx.Error("expected a reference {\"ref\": id}");
+        return nullptr;
+    }
+    const Json& id = j["ref"];
+    if (!id.is_string() && !id.is_number_integer()) {
+        ctx.Error("a reference's id must be text or a whole number, got " + Shown(id));
+        return nullptr;
+    }
+    Object* o = ctx.resolve ? ctx.resolve(id) : nullptr;
+    if (!o)
+        ctx.Error("reference to a missing id " + Shown(id));
+    return o;
+}
+
+GameObject* GameObjectOf(Object* o) {
+    if (auto* go = dynamic_cast<GameObject*>(o))
+        return go;
+    if (auto* c = dynamic_cast<Component*>(o))
+        return c->gameObject();
+    return nullptr;
+}
+
+Object* Convert(Object* o, const std::function<bool(Object*)>& isWanted) {
+    if (!o)
+        return nullptr;
+    if (isWanted(o))
+        return o;
+    GameObject* go = GameObjectOf(o);
+    if (!go)
+        return nullptr;
+    if (isWanted(go))
+        return go;
+    for (auto& c : go->Components())
+        if (isWanted(c.get()))
+            return c.get();
+    return nullptr;
+}
+
+std::shared_ptr<Object> LoadAsset(std::type_index type, std::string_view path, LoadContext& ctx) {
+    return Assets::Load(type, path, [&ctx] { return " (named in " + ctx.Where() + ")"; });
+}
+
+bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx) {
+    if (!j.is_array()) {
+        ctx.Error("expected a list of calls [{\"target\": {\"ref\": id}, \"method\": name}]");
+        return false;
+    }
+    bool ok = true;
+    for (const Json& c : j) {
+        if (!c.is_object() || !c.contains("target") || !c.contains("method") ||
+            !c["method"].is_string()) {
+            ctx.Error("a call needs \"target\" and \"method\"");
+            ok = false;
+            continue;
+        }
+        Object* target = ReadRef(c["target"], ctx);
+        if (!target) {
+            ok = false;
+            continue;
+        }
+        const std::string& method = c["method"].get_ref<const std::string&>();
+        // The method may live on the referenced object or on any component of its game object.
+        const MethodInfo* m = nullptr;
+        Object* on = target;
+        if (const TypeInfo* t = target->GetTypeInfo())
+            m = t->FindMethod(method);
+        if (!m) {
+            if (GameObject* go = GameObjectOf(target)) {
+                for (auto& comp : go->Components()) {
+                    if (const TypeInfo* t = comp->GetTypeInfo()) {
+                        if ((m = t->FindMethod(method))) {
+                            on = comp.get();
+                            break;
+                        }
+                    }
+                }
+                if (!m)
+                    if (const TypeInfo* t = go->GetTypeInfo())
+                        if ((m = t->FindMethod(method)))
+                            on = go;
+            }
+        }
+        if (!m) {
+            ctx.Error("no bindable method '" + method + "' on the target");
+            ok = false;
+            continue;
+        }
+        BoundArg arg;
+        bool readable = true;
+        if (auto a = c.find("arg"); a != c.end()) {
+            if (a->is_boolean()) {
+                arg = a->get<bool>();
+            } else if (int whole = 0; WholeInt(*a, whole)) {
+                arg = whole;
+            } else if (a->is_number() && std::isfinite(a->get<double>()) &&
+                       std::fabs(a->get<double>()) <=
+                           static_cast<double>(std::numeric_limits<float>::max())) {
+                arg = static_cast<float>(a->get<double>());
+            } else if (a->is_string()) {
+                arg = a->get<std::string>();
+            } else {
+                readable = false;
+            }
+        }
+        if (!readable || !m->accepts(arg)) {
+            // The call would do nothing when fired: say so now, where the author can see it.
+            auto a = c.find("arg");
+            ctx.Error("the call of method '" + method + "' gives " +
+                      (a == c.end() ? std::string("no constant") : Shown(*a)) + "; it takes " +
+                      m->argument());
+            ok = false;
+            continue;
+        }
+        auto call = m->call;
+        out.push_back({Ref<Object>(on), [call, arg](Object& o) { call(o, arg); }});
+    }
+    return ok;
+}
+
+}  // namespace codec
+
+}  // namespace sd
