@@ -47,7 +47,7 @@ Running& R() {
 // The one preference store of the run lives in the data folder; when it cannot open at all
 // the game still plays, on a store that forgets at exit.
 void OpenPreferences(const std::filesystem::path& dataDir) {
-    PrefOpenResult opened = PrefStore::Open(dataDir);
+    PrefOpenResult opened = PrefStore::Open(dataDir, {.productName = "saberduel"});
     if (opened) {
         PrefStore::SetCurrent(std::move(opened.store));
         return;
