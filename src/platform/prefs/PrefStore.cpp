@@ -306,9 +306,8 @@ struct PrefStore::Impl {
     std::string productName;
     // Keys whose stored row could not be read as what the game asked for. The first write
     // over one of them copies the whole file aside first, so the row is never lost.
-    mutable std::set<std::string, std::less<>> unreadable;
+    std::set<std::string, std::less<>> unreadable;
     enum class Copy { NotYet, Made, Failed } copyAside = Copy::NotYet;
-    std::filesystem::path copyPath;
 
     ~Impl() {
         // Statements go before the connection closes.
@@ -416,11 +415,17 @@ Trouble PrefStore::Impl::OpenFile(const PrefStoreOptions& options, bool rollback
     }
     if (Trouble t = LoadMirror(why); t != Trouble::None)
         return t;
-    if (rollbackJournal) {
+    if (rollbackJournal && mode == "delete") {
         log::Warning(
-            "prefs: {}: the WAL cannot start here (no room for its shared memory); writing "
-            "with a rollback journal (journal mode '{}') this run",
-            file.string(), mode);
+            "prefs: {}: the WAL cannot start here (its shared-memory file cannot be made); "
+            "writing with a rollback journal this run",
+            file.string());
+    } else if (rollbackJournal) {
+        log::Warning(
+            "prefs: {}: the WAL cannot start here (its shared-memory file cannot be made) and "
+            "the journal cannot change; the WAL runs without it, other programs locked out, "
+            "this run",
+            file.string());
     }
 
     if ((rc = upsert.Prepare(db, kUpsertSql)) != SQLITE_OK ||
@@ -605,11 +610,10 @@ bool PrefStore::Impl::KeepUnreadableRow(std::string_view key) {
         return false;
     }
     copyAside = Copy::Made;
-    copyPath = target;
     log::Warning(
         "prefs: \"{}\" in {} could not be read and is about to be written over; the "
         "store as it was is kept in {}",
-        key, file.string(), copyPath.filename().string());
+        key, file.string(), std::filesystem::path(target).filename().string());
     return true;
 }
 
