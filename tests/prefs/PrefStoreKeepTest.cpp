@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -112,19 +114,29 @@ TEST(PrefStoreKeep, WhenNoCopyCanBeMadeTheUnreadableRowIsNotWrittenOver) {
     ASSERT_EQ(RawQuery(file, "UPDATE prefs SET value = 'abc' WHERE key = '9'"), "");
     auto opened = PrefStore::Open(dir.path());
     ASSERT_TRUE(opened);
-    // No new file can be made in the folder, so no copy either.
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec,
-                    fs::perm_options::replace);
-    if (geteuid() == 0) {
-        fs::permissions(dir.path(), fs::perms::owner_all, fs::perm_options::replace);
-        GTEST_SKIP() << "root writes through any permission";
+    {
+        // Files may grow to 6000 bytes: a journal frame for one small write fits, a copy of
+        // the two-page store does not. (Even root is held to it.)
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        auto* oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 6000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        log::Capture cap;
+        const bool overUnreadable = opened.store->SetInt("9", 50);
+        const bool other = opened.store->SetInt("a", 5);
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(overUnreadable);
+        EXPECT_TRUE(other);  // other values still save
+        EXPECT_EQ(cap.Count(log::Level::Error, "not writing \"9\""), 1);
     }
-    log::Capture cap;
-    EXPECT_FALSE(opened.store->SetInt("9", 50));
-    EXPECT_TRUE(opened.store->SetInt("a", 5));  // other values still save
-    fs::permissions(dir.path(), fs::perms::owner_all, fs::perm_options::replace);
+    EXPECT_FALSE(opened.store->SetInt("9", 51));  // no second try at a copy this run
+    EXPECT_TRUE(FilesStartingWith(dir.path(), "prefs.sqlite3.unreadable-").empty());
+    opened.store.reset();
     EXPECT_EQ(RawQuery(file, "SELECT value FROM prefs WHERE key = '9'"), "abc");
-    EXPECT_EQ(cap.Count(log::Level::Error, "not writing \"9\""), 1);
+    EXPECT_EQ(RawQuery(file, "SELECT value FROM prefs WHERE key = 'a'"), "5");
 }
 
 // A database of another program, with its journal not yet folded back in; returns the

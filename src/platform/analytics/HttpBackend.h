@@ -2,9 +2,10 @@
 /// HttpBackend: posts events in batches to the collector named in the settings. Every event
 /// is appended to the on-disk queue the moment it is delivered, so a game killed at any time
 /// loses nothing it reported; lines leave the queue only once the collector has answered 2xx.
-/// Posts run on the job pool (one at a time, so batches go out in the order they were made),
-/// never on the main thread: a collector that refuses, hangs or times out never holds up a
-/// frame. After a failed post the next try waits a pause that doubles up to a bound.
+/// Posts run on the job pool (one at a time, so batches go out in the order they were made; a
+/// manual pool runs them when its test says), never on the main thread: a collector that refuses,
+/// hangs or times out never holds up a frame. After a failed post the next try waits a pause that
+/// doubles up to a bound.
 ///
 /// The queue is a folder (normally `<data dir>/analytics-queue/`): `open.jsonl` collects the
 /// lines of the batch being filled; a full batch (or one older than the send interval, or any
