@@ -32,7 +32,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
                    "also post analytics events to this collector (http:// or https://)")
         ->check([](const std::string& url) -> std::string {
             const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-            return web ? "" : "--analytics-url must start with http:// or https://";
+            return web ? "" : "must start with http:// or https://";
         });
     try {
         cli.parse(argc, argv);
