@@ -4,12 +4,14 @@
 // twice, and each run's events arrive in order.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +60,22 @@ public:
             Kill();
     }
 
+    // Waits (at most ten seconds) until the child has reported `count` events.
+    bool WaitForReports(int count) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (Reported() < count && std::chrono::steady_clock::now() < end) {
+            pollfd p{out_, POLLIN, 0};
+            if (poll(&p, 1, 20) > 0) {
+                char buf[4096];
+                const ssize_t n = read(out_, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                text_.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+        return Reported() >= count;
+    }
+
     // Kills the child and returns how many events it had reported.
     int Kill() {
         kill(pid_, SIGKILL);
@@ -68,24 +86,24 @@ public:
 
 private:
     int Collect(int* code) {
-        std::string text;
         char buf[4096];
         ssize_t n;
-        while ((n = read(out_, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+        while ((n = read(out_, buf, sizeof buf)) > 0)
+            text_.append(buf, static_cast<std::size_t>(n));
         close(out_);
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
         if (code)
             *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        // A cut-off last line is not a completed report.
-        int reported = 0;
-        for (char ch : text) reported += ch == '\n';
-        return reported;
+        return Reported();
     }
+    // A cut-off last line is not a completed report.
+    int Reported() const { return static_cast<int>(std::count(text_.begin(), text_.end(), '\n')); }
 
     pid_t pid_ = -1;
     int out_ = -1;
+    std::string text_;
 };
 
 TEST(CollectorRestart, EveryEventArrivesOnceAndInOrderThroughKillsOnBothSides) {
@@ -103,7 +121,7 @@ TEST(CollectorRestart, EveryEventArrivesOnceAndInOrderThroughKillsOnBothSides) {
     // Run 1: nothing listens; the game is killed while its posts are refused.
     {
         Reporter game(queue, url, 1, 200);
-        std::this_thread::sleep_for(150ms);
+        ASSERT_TRUE(game.WaitForReports(20));
         reported[1] = game.Kill();
     }
     // Run 2: the collector answers 503 at first, then loses two answers after storing the
