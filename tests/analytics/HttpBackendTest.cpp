@@ -200,6 +200,22 @@ TEST_F(HttpBackendTest, AHangingCollectorHoldsUpNeitherReportsNorShutdown) {
     EXPECT_TRUE(collector.Lines().empty());
 }
 
+TEST_F(HttpBackendTest, AQueueThatCannotBeWrittenCostsOneWarningUntilItCanAgain) {
+    std::ofstream(dir_ / "analytics-queue") << "a file where the queue folder goes";
+    log::Capture cap;
+    auto backend = HttpBackend::Create(Settings());
+    ASSERT_TRUE(backend);
+    AnalyticsClient client(backend);
+    Report(client, 0, 3);
+    EXPECT_EQ(backend->GetStatus().droppedLines, 3u);
+    EXPECT_EQ(cap.Count(log::Level::Warning, "cannot write the queue"), 1);
+
+    std::filesystem::remove(dir_ / "analytics-queue");
+    client.LogEvent("level_start", {{"level_number", 3}});
+    EXPECT_EQ(Levels(QueueLines()), (std::vector<int>{3}));
+    EXPECT_EQ(backend->GetStatus().queuedLines, 1u);
+}
+
 TEST(HttpBackendSettings, ReadFromTheSettingsFileAndValidated) {
     std::string error;
     auto ok = HttpBackendSettings::FromJson(

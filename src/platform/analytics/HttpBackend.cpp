@@ -363,18 +363,21 @@ struct HttpBackend::State {
             fs::create_directories(settings.queueDir, ec);
             openFd = open(OpenPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         }
-        if (openFd < 0 || !WriteAll(openFd, line)) {
+        const bool written = openFd >= 0 && WriteAll(openFd, line);
+        if (!written) {
+            const int error = errno;
+            // A line cut short would run into the next one: back to the last whole line.
+            if (openFd >= 0 && ftruncate(openFd, openBytes) != 0) {
+                close(openFd);
+                openFd = -1;
+            }
             if (!writeWarned) {
                 log::Warning(
-                    "Analytics: cannot write the queue {} ({}); events are lost until "
-                    "it can",
-                    OpenPath().string(), std::strerror(errno));
+                    "Analytics: cannot write the queue {} ({}); events are lost until it can",
+                    OpenPath().string(), std::strerror(error));
             }
             writeWarned = true;
             droppedLines.fetch_add(1);
-            if (openFd >= 0)
-                close(openFd);
-            openFd = -1;
             return;
         }
         writeWarned = false;
@@ -446,6 +449,8 @@ struct HttpBackend::State {
     // Main thread: seals what is due and starts a post when one may go.
     void Update(const std::shared_ptr<State>& self) {
         const Clock::time_point now = Clock::now();
+        if (openLines == 0)
+            sealWanted = false;  // a flush with nothing open asks for nothing later
         if (openLines > 0 &&
             (sealWanted || now - openSince >= Seconds(settings.sendIntervalSeconds)))
             Seal();
