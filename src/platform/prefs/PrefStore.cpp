@@ -185,16 +185,24 @@ std::string Timestamp() {
     return buf;
 }
 
+// A path beside `file` named `<file><tag><timestamp>` that nothing uses yet.
+std::string FreeNameBeside(const std::filesystem::path& file, const char* tag) {
+    const std::string base = file.string() + tag + Timestamp();
+    std::string target = base;
+    std::error_code ec;
+    for (int n = 2;
+         std::filesystem::exists(target, ec) || std::filesystem::exists(target + "-wal", ec); ++n) {
+        target = base + "-" + std::to_string(n);
+    }
+    return target;
+}
+
 // Renames the damaged file and its journal companions aside, never overwriting an earlier
 // set-aside file. Returns the new path, or an empty path with the reason.
 std::filesystem::path SetAside(const std::filesystem::path& file, std::string& why) {
     namespace fs = std::filesystem;
-    const std::string base = file.string() + ".broken-" + Timestamp();
-    std::string target = base;
+    const std::string target = FreeNameBeside(file, ".broken-");
     std::error_code ec;
-    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n) {
-        target = base + "-" + std::to_string(n);
-    }
     fs::rename(file, target, ec);
     if (ec) {
         why = "could not rename it aside: " + ec.message();
@@ -226,18 +234,6 @@ bool LooksLikeDatabase(const std::filesystem::path& file) {
     const std::size_t got = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
     return got == 0 || (got == sizeof head && std::memcmp(head, kHeader, sizeof head) == 0);
-}
-
-// A path beside `file` named `<file><tag><timestamp>` that nothing uses yet.
-std::string FreeNameBeside(const std::filesystem::path& file, const char* tag) {
-    const std::string base = file.string() + tag + Timestamp();
-    std::string target = base;
-    std::error_code ec;
-    for (int n = 2;
-         std::filesystem::exists(target, ec) || std::filesystem::exists(target + "-wal", ec); ++n) {
-        target = base + "-" + std::to_string(n);
-    }
-    return target;
 }
 
 void RemoveScratch(const std::string& scratch) {
