@@ -107,4 +107,54 @@ BENCHMARK(BM_LateInit40KeysFreshFile)->UseManualTime()->Unit(benchmark::kMicrose
 
 }  // namespace
 
+// Opening the store at start-up with `range(0)` values, on a clean file (range(1) = 0) or on
+// the file and journal a run killed in the middle of its writes leaves (range(1) = 1), when
+// the journal is checked before it is replayed.
+void BM_OpenStore(benchmark::State& state) {
+    const fs::path dir = FreshDir();
+    const fs::path saved = dir / "saved";
+    const fs::path run = dir / "run";
+    const bool killed = state.range(1) != 0;
+    {
+        auto opened = sd::PrefStore::Open(saved);
+        if (!opened) {
+            state.SkipWithError("no store");
+            return;
+        }
+        for (std::int64_t i = 0; i < state.range(0); ++i) {
+            if (!opened.store->SetInt(std::to_string(i), static_cast<std::int32_t>(i))) {
+                state.SkipWithError("write failed");
+                return;
+            }
+        }
+        if (killed) {
+            // The file and its journal as they lie while the run still has them open.
+            fs::create_directories(dir / "killed");
+            for (const char* name : {"prefs.sqlite3", "prefs.sqlite3-wal"})
+                fs::copy_file(saved / name, dir / "killed" / name);
+        }
+    }
+    const fs::path from = killed ? dir / "killed" : saved;
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        fs::remove_all(run);
+        fs::copy(from, run);
+        const auto t0 = Clock::now();
+        auto opened = sd::PrefStore::Open(run);
+        const auto t1 = Clock::now();
+        if (!opened || opened.store->Keys().size() != static_cast<std::size_t>(state.range(0))) {
+            state.SkipWithError("the store did not open with every value");
+            break;
+        }
+        seconds.push_back(Seconds(t0, t1));
+        state.SetIterationTime(seconds.back());
+    }
+    ReportMedian(state, seconds);
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_OpenStore)
+    ->ArgsProduct({{100, 10000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_MAIN();

@@ -28,6 +28,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--log-level", o.logLevel, "debug, info, warning, error or off")
         ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
     cli.add_option("--scene", o.scene, "start in this scene");
+    cli.add_option("--analytics-url", o.analyticsUrl,
+                   "also post analytics events to this collector (http:// or https://)")
+        ->check([](const std::string& url) -> std::string {
+            const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+            return web ? "" : "must start with http:// or https://";
+        });
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

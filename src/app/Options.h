@@ -20,6 +20,7 @@ struct Options {
     int windowHeight = 960;
     std::string logLevel = "info";
     std::string scene;
+    std::string analyticsUrl;  // empty: no collector unless the data folder's settings name one
 };
 
 /// Parses argv; on a bad option returns nothing after printing one line, and sets exitCode.

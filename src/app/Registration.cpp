@@ -1,9 +1,15 @@
 #include "app/Registration.h"
 
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "flow/GameScript.h"
 #include "platform/analytics/AnalyticsClient.h"
+#include "platform/analytics/HttpBackend.h"
 #include "platform/analytics/JsonLinesBackend.h"
 #include "platform/analytics/SocialClient.h"
 #include "platform/anim/AnimTypes.h"
@@ -29,7 +35,15 @@
 
 namespace sd::app {
 namespace {
+// Lets the analytics back end start what has come due (a retry, a batch that waited long
+// enough) once per frame.
+class AnalyticsFrame final : public WorldSystem {
+public:
+    void OnEndFrame() override { AnalyticsClient::Instance().Update(); }
+};
+
 struct Running {
+    std::unique_ptr<AnalyticsFrame> analytics;
     std::unique_ptr<InputSystem> input;
     std::unique_ptr<PhysicsWorld> physics;
     std::unique_ptr<UiSystem> ui;
@@ -47,13 +61,61 @@ Running& R() {
 // The one preference store of the run lives in the data folder; when it cannot open at all
 // the game still plays, on a store that forgets at exit.
 void OpenPreferences(const std::filesystem::path& dataDir) {
-    PrefOpenResult opened = PrefStore::Open(dataDir);
+    PrefOpenResult opened = PrefStore::Open(dataDir, {.productName = "saberduel"});
     if (opened) {
         PrefStore::SetCurrent(std::move(opened.store));
         return;
     }
     log::Error("Progress will not be saved this run: {}", opened.reason);
     PrefStore::SetCurrent(PrefStore::CreateInMemory());
+}
+
+// The collector settings: `<data dir>/analytics.json` when present, with `--analytics-url`
+// naming (or replacing) the collector. Nothing when neither names one, or the settings are
+// unusable (one error line).
+std::optional<HttpBackendSettings> CollectorSettings(const Options& options,
+                                                     const std::filesystem::path& dataDir) {
+    // Far beyond what the few settings take; a bigger file is not a settings file.
+    constexpr std::uintmax_t kMaxSettingsBytes = 64 * 1024;
+    const std::filesystem::path file = dataDir / "analytics.json";
+    nlohmann::json settings = nlohmann::json::object();
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        const std::uintmax_t size = std::filesystem::file_size(file, ec);
+        std::ifstream in(file, std::ios::binary);
+        if (ec || size > kMaxSettingsBytes || !in) {
+            log::Error("Analytics: {} cannot be read or is over {} bytes; no collector this run",
+                       file.string(), kMaxSettingsBytes);
+            return std::nullopt;
+        }
+        settings = nlohmann::json::parse(std::string{std::istreambuf_iterator<char>(in), {}},
+                                         nullptr, false);
+        if (settings.is_discarded() || !settings.is_object()) {
+            log::Error("Analytics: {} is not a JSON object; no collector this run", file.string());
+            return std::nullopt;
+        }
+    } else if (options.analyticsUrl.empty()) {
+        return std::nullopt;  // the default: events stay in the local record only
+    }
+    if (!options.analyticsUrl.empty())
+        settings["collector_url"] = options.analyticsUrl;
+    std::string why;
+    auto parsed = HttpBackendSettings::FromJson(settings, dataDir, &why);
+    if (!parsed)
+        log::Error("Analytics: {}: {}; no collector this run", file.string(), why);
+    return parsed;
+}
+
+// The JSON-lines file is the run's record; with a collector set, events go there too.
+std::shared_ptr<AnalyticsBackend> OpenAnalytics(const Options& options,
+                                                const std::filesystem::path& dataDir) {
+    auto record = std::make_shared<JsonLinesBackend>(dataDir / JsonLinesBackend::kFileName);
+    std::optional<HttpBackendSettings> settings = CollectorSettings(options, dataDir);
+    std::shared_ptr<HttpBackend> collector = settings ? HttpBackend::Create(*settings) : nullptr;
+    if (!collector)
+        return record;
+    return std::make_shared<FanOutAnalyticsBackend>(
+        std::vector<std::shared_ptr<AnalyticsBackend>>{record, collector});
 }
 }  // namespace
 
@@ -81,7 +143,7 @@ bool StartServices(World& world, const Options& options, const std::filesystem::
         return false;
     }
     OpenPreferences(dataDir);
-    auto analytics = std::make_shared<JsonLinesBackend>(dataDir / JsonLinesBackend::kFileName);
+    auto analytics = OpenAnalytics(options, dataDir);
     AnalyticsClient::Instance().SetBackend(analytics);
     SocialClient::Instance().SetBackend(analytics);
     if (!options.headless)
@@ -99,12 +161,14 @@ bool StartServices(World& world, const Options& options, const std::filesystem::
     r.video = std::make_unique<VideoSystem>();
     r.anim = std::make_unique<AnimationSystem>();
     r.ui = std::make_unique<UiSystem>();
+    r.analytics = std::make_unique<AnalyticsFrame>();
     world.AddSystem(r.input.get());
     world.AddSystem(r.audio.get());
     world.AddSystem(r.video.get());
     world.AddSystem(r.anim.get());
     world.AddSystem(r.ui.get());
     world.AddSystem(r.render.get());
+    world.AddSystem(r.analytics.get());
     if (!options.screenshot.empty()) {
         r.render->RequestScreenshot(options.screenshot, options.atFrame);
         r.quitAfterScreenshot = options.frames == 0;
@@ -115,10 +179,16 @@ bool StartServices(World& world, const Options& options, const std::filesystem::
 void StopServices(World& world) {
     Running& r = R();
     for (WorldSystem* s : std::initializer_list<WorldSystem*>{
-             r.render.get(), r.ui.get(), r.anim.get(), r.video.get(), r.audio.get(), r.input.get()})
+             r.analytics.get(), r.render.get(), r.ui.get(), r.anim.get(), r.video.get(),
+             r.audio.get(), r.input.get()})
         if (s)
             world.RemoveSystem(s);
     AnalyticsClient::Instance().Flush();
+    // The back ends end here, while the job pool still runs: a post under way is abandoned
+    // and what it carried waits on disk for the next run.
+    AnalyticsClient::Instance().SetBackend(nullptr);
+    SocialClient::Instance().SetBackend(nullptr);
+    r.analytics.reset();
     r.render.reset();
     r.ui.reset();
     r.anim.reset();

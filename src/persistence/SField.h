@@ -67,12 +67,14 @@ public:
     /// memory (the default, at first construction) instead.
     void Load() {
         PrefStore& store = PrefStore::Current();
+        // A row the store could not read counts as absent and gets the default; the store
+        // copies the file aside before that write, so the player's row is kept there.
         if (!store.HasKey(currentPrefix)) {
             Save();
             return;
         }
         // A stored entry of the wrong kind reads as the value held now, which is the default
-        // while the field is being built.
+        // while the field is being built (and is likewise kept in a copy before a write).
         if constexpr (std::is_same_v<T, std::int32_t>) {
             value = store.GetInt(currentPrefix, value);
         } else if constexpr (std::is_same_v<T, float>) {

@@ -75,6 +75,11 @@ std::vector<std::string> LoopbackCollector::Lines() const {
     return lines_;
 }
 
+std::vector<LoopbackCollector::Batch> LoopbackCollector::Batches() const {
+    std::lock_guard lock(mutex_);
+    return batches_;
+}
+
 void LoopbackCollector::Serve(std::chrono::steady_clock::time_point until) {
     while (WaitReadable(listener_, until, stop_)) {
         int client = accept(listener_, nullptr, nullptr);
@@ -89,6 +94,7 @@ void LoopbackCollector::Handle(int client, std::chrono::steady_clock::time_point
     std::string data;
     std::size_t headerEnd = std::string::npos;
     std::size_t bodyLength = 0;
+    std::string batchId;
     char buffer[4096];
     // One post per connection: the reply says so, and curl opens a new one next time.
     while (WaitReadable(client, until, stop_)) {
@@ -106,6 +112,11 @@ void LoopbackCollector::Handle(int client, std::chrono::steady_clock::time_point
                                [](unsigned char c) { return std::tolower(c); });
                 std::size_t at = headers.find("content-length:");
                 bodyLength = at == std::string::npos ? 0 : std::stoul(headers.substr(at + 15));
+                batchId.clear();
+                if (std::size_t id = headers.find("x-batch-id:"); id != std::string::npos) {
+                    std::size_t from = data.find_first_not_of(' ', id + 11);
+                    batchId = data.substr(from, data.find("\r\n", from) - from);
+                }
             }
             if (data.size() < headerEnd + 4 + bodyLength)
                 break;
@@ -124,11 +135,26 @@ void LoopbackCollector::Handle(int client, std::chrono::steady_clock::time_point
                 status = failStatus_.load();
             } else {
                 std::lock_guard lock(mutex_);
-                std::istringstream in(body);
-                for (std::string line; std::getline(in, line);) {
-                    if (!line.empty())
-                        lines_.push_back(line);
+                const bool repeat = !batchId.empty() &&
+                                    std::any_of(batches_.begin(), batches_.end(),
+                                                [&](const Batch& b) { return b.id == batchId; });
+                if (repeat) {
+                    ++repeats_;
+                } else {
+                    Batch batch{batchId, {}};
+                    std::istringstream in(body);
+                    for (std::string line; std::getline(in, line);) {
+                        if (!line.empty()) {
+                            lines_.push_back(line);
+                            batch.lines.push_back(line);
+                        }
+                    }
+                    batches_.push_back(std::move(batch));
                 }
+            }
+            if (loseAnswers_.load() > 0) {
+                --loseAnswers_;
+                return;  // stored, but the sender never hears so
             }
             std::string reply = "HTTP/1.1 " + std::to_string(status) +
                                 (status == 200 ? " OK" : " Unavailable") +

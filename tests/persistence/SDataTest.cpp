@@ -8,6 +8,7 @@
 #include "persistence/SLS.h"
 #include "persistence/StoreFixture.h"
 #include "platform/core/Log.h"
+#include "prefs/RawDb.h"
 
 namespace sd::persistence {
 namespace {
@@ -190,6 +191,37 @@ TEST_F(SaveRecord, EveryWriteStoresAndFiresEvenWhenTheValueIsTheSame) {
     d.Money.Value(60);
     EXPECT_EQ(Store().WriteCount(), writes + 2);
     EXPECT_EQ(fired, 2);
+}
+
+// Money the game cannot read is written over with the default as the record is built, or
+// at the next purchase; either way the player's row survives in the copy beside the store.
+TEST_F(SaveRecord, MoneyTheGameCannotReadSurvivesInACopyBesideTheStore) {
+    const std::filesystem::path file = Store().FilePath();
+    const std::pair<const char*, const char*> rows[] = {
+        {"UPDATE prefs SET value = 'abc' WHERE key = '9'", "abc"},
+        {"UPDATE prefs SET kind = 2, value = 'fifty' WHERE key = '9'", "fifty"}};
+    for (const auto& [row, stored] : rows) {
+        SCOPED_TRACE(row);
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            if (e.path().filename().string().find(".unreadable-") != std::string::npos)
+                std::filesystem::remove(e.path());
+        }
+        ASSERT_TRUE(Store().SetInt("9", 70));
+        PrefStore::SetCurrent(nullptr);
+        ASSERT_EQ(test::RawQuery(file, row), "");
+        Reopen();
+        EXPECT_EQ(SLS::Data().Money.Value(), 50);
+        SLS::Data().Money.Value(60);
+
+        std::vector<std::filesystem::path> copies;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            if (e.path().filename().string().find(".unreadable-") != std::string::npos)
+                copies.push_back(e.path());
+        }
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(test::RawQuery(copies[0], "SELECT value FROM prefs WHERE key = '9'"), stored);
+        EXPECT_EQ(test::RawQuery(file, "SELECT value FROM prefs WHERE key = '9'"), "60");
+    }
 }
 
 TEST_F(SaveRecord, AStoredEntryOfTheWrongKindKeepsTheDefault) {

@@ -5,6 +5,10 @@
 
 #include "platform/analytics/AnalyticsEvent.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace sd {
 
 class AnalyticsBackend {
@@ -14,6 +18,39 @@ public:
     virtual void Deliver(const AnalyticsEvent& event) = 0;
     /// Asks for everything taken so far to be sent (or written) now. Main thread only.
     virtual void Flush() = 0;
+    /// Called once per frame, so a back end can start work that has come due (a retry after
+    /// its pause, a batch that waited long enough). Must be cheap. Main thread only.
+    virtual void Update() {}
+};
+
+/// Hands every event to each of several back ends in turn (the local record and a
+/// collector, say).
+class FanOutAnalyticsBackend final : public AnalyticsBackend {
+public:
+    /// Delivers to each of `backends` (nulls are skipped), in the order given. Main thread.
+    explicit FanOutAnalyticsBackend(std::vector<std::shared_ptr<AnalyticsBackend>> backends)
+        : backends_(std::move(backends)) {}
+    /// Delivers to each back end. Main thread only.
+    void Deliver(const AnalyticsEvent& event) override {
+        for (const auto& b : backends_)
+            if (b)
+                b->Deliver(event);
+    }
+    /// Flushes each back end. Main thread only.
+    void Flush() override {
+        for (const auto& b : backends_)
+            if (b)
+                b->Flush();
+    }
+    /// Updates each back end. Main thread only.
+    void Update() override {
+        for (const auto& b : backends_)
+            if (b)
+                b->Update();
+    }
+
+private:
+    std::vector<std::shared_ptr<AnalyticsBackend>> backends_;
 };
 
 /// Drops every event: the back end of headless runs that report nowhere.

@@ -31,4 +31,9 @@ void AnalyticsClient::Flush() {
         backend_->Flush();
 }
 
+void AnalyticsClient::Update() {
+    if (backend_)
+        backend_->Update();
+}
+
 }  // namespace sd

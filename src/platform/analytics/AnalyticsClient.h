@@ -32,6 +32,8 @@ public:
     void LogEvent(std::string_view name, AnalyticsParameters parameters = {});
     /// Asks the back end to send what it holds now. Main thread only.
     void Flush();
+    /// Lets the back end start work that has come due; once per frame. Main thread only.
+    void Update();
 
 private:
     std::shared_ptr<AnalyticsBackend> backend_;

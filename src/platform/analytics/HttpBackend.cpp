@@ -5,25 +5,106 @@
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <mutex>
+#include <random>
 #include <system_error>
-#include <thread>
+#include <type_traits>
 #include <utility>
+
+#include "platform/jobs/ThreadPool.h"
 
 namespace sd {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Lines the main thread may hand over before the sender takes them; far beyond what a
-// level reports.
-constexpr std::size_t kMaxInbox = 4096;
+namespace fs = std::filesystem;
+
+constexpr const char* kOpenFile = "open.jsonl";
+constexpr const char* kIdFile = "queue-id";
+constexpr std::string_view kBatchPrefix = "batch-";
+constexpr std::string_view kBatchSuffix = ".jsonl";
+
+std::string BatchFileName(std::uint64_t number) {
+    std::string digits = std::to_string(number);
+    // Padded, so a listing sorts in batch order.
+    return std::string(kBatchPrefix) +
+           std::string(20 - std::min<std::size_t>(20, digits.size()), '0') + digits +
+           std::string(kBatchSuffix);
+}
+
+// The batch number in a sealed batch's file name; nothing for any other file.
+std::optional<std::uint64_t> BatchNumber(const std::string& name) {
+    if (name.size() <= kBatchPrefix.size() + kBatchSuffix.size() ||
+        name.compare(0, kBatchPrefix.size(), kBatchPrefix) != 0 ||
+        name.compare(name.size() - kBatchSuffix.size(), kBatchSuffix.size(), kBatchSuffix) != 0)
+        return std::nullopt;
+    const char* first = name.data() + kBatchPrefix.size();
+    const char* last = name.data() + name.size() - kBatchSuffix.size();
+    std::uint64_t n = 0;
+    auto [end, ec] = std::from_chars(first, last, n);
+    if (ec != std::errc() || end != last)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad())
+        return std::nullopt;
+    return text;
+}
+
+std::size_t CountLines(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Writes `text` as `path` through a file beside it renamed over, so a crash leaves the old
+// text or the new, never half.
+bool ReplaceFile(const fs::path& path, const std::string& text) {
+    fs::path aside = path;
+    aside += ".tmp";
+    {
+        std::ofstream out(aside, std::ios::trunc | std::ios::binary);
+        out << text;
+        out.flush();
+        if (!out)
+            return false;
+    }
+    std::error_code ec;
+    fs::rename(aside, path, ec);
+    return !ec;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 // The collector as it may appear in the log: scheme, host and path, never a user name,
 // password or query string that might carry a key.
@@ -69,7 +150,7 @@ std::optional<HttpBackendSettings> HttpBackendSettings::FromJson(
     if (!object.is_object())
         return fail("analytics collector settings are not an object");
     HttpBackendSettings s;
-    s.queuePath = dataDir / "analytics-queue.jsonl";
+    s.queueDir = dataDir / kQueueFolder;
     auto text = [&](const char* key, std::string& out, bool required) {
         auto it = object.find(key);
         if (it == object.end())
@@ -79,13 +160,17 @@ std::optional<HttpBackendSettings> HttpBackendSettings::FromJson(
         out = it->get<std::string>();
         return true;
     };
-    auto whole = [&](const char* key, int& out) {
+    auto whole = [&](const char* key, auto& out) {
+        using T = std::decay_t<decltype(out)>;
         auto it = object.find(key);
         if (it == object.end())
             return true;
         if (!it->is_number_integer())
             return false;
-        out = it->get<int>();
+        const auto v = it->get<std::int64_t>();
+        if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
+            return false;
+        out = static_cast<T>(v);
         return true;
     };
     auto real = [&](const char* key, double& out) {
@@ -103,8 +188,8 @@ std::optional<HttpBackendSettings> HttpBackendSettings::FromJson(
         return fail("\"api_key\" is not text");
     if (!whole("batch_size", s.batchSize))
         return fail("\"batch_size\" is not a whole number");
-    if (!whole("max_queued_lines", s.maxQueuedLines))
-        return fail("\"max_queued_lines\" is not a whole number");
+    if (!whole("max_queue_bytes", s.maxQueueBytes))
+        return fail("\"max_queue_bytes\" is not a whole number");
     if (!real("send_interval_seconds", s.sendIntervalSeconds))
         return fail("\"send_interval_seconds\" is not a number");
     if (!real("timeout_seconds", s.timeoutSeconds))
@@ -128,12 +213,12 @@ bool HttpBackendSettings::Validate(std::string* error) const {
     if (collectorUrl.rfind("http://", 0) != 0 && collectorUrl.rfind("https://", 0) != 0) {
         return fail("collector URL must start with http:// or https://");
     }
-    if (queuePath.empty())
-        return fail("no queue file given");
+    if (queueDir.empty())
+        return fail("no queue folder given");
     if (batchSize < 1)
         return fail("batch size must be at least 1");
-    if (maxQueuedLines < 1)
-        return fail("queue bound must be at least 1");
+    if (maxQueueBytes < 1)
+        return fail("queue cap must be at least 1 byte");
     auto positive = [](double v) { return v > 0.0 && v < 1e9; };
     if (!positive(timeoutSeconds) || !positive(retryMinSeconds) || !positive(retryMaxSeconds) ||
         !positive(sendIntervalSeconds) || retryMaxSeconds < retryMinSeconds) {
@@ -143,19 +228,27 @@ bool HttpBackendSettings::Validate(std::string* error) const {
 }
 
 // ---------------------------------------------------------------------------------------
-// Sender thread
+// Queue and posting
 
-struct HttpBackend::Sender {
+struct HttpBackend::State {
     const HttpBackendSettings settings;
     const std::string logUrl;
 
-    // Shared with the main thread, under `mutex`. The main thread holds it only to push a
-    // line or raise a flag.
+    struct Batch {
+        std::uint64_t number = 0;
+        std::size_t lines = 0;
+        std::int64_t bytes = 0;
+    };
+
+    // Shared with the post on the pool, under `mutex`.
     std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::string> inbox;
-    bool flushRequested = false;
-    std::atomic<bool> stopping{false};
+    std::condition_variable idle;
+    std::deque<Batch> sealed;  // oldest first; the front is the one being posted
+    bool posting = false;
+    bool stopping = false;
+    Clock::time_point retryAt{};
+    double retryPause = 0.0;
+    std::atomic<bool> abandon{false};  // read by curl's progress callback
 
     // Counters any thread may read.
     std::atomic<std::size_t> queuedLines{0};
@@ -163,106 +256,271 @@ struct HttpBackend::Sender {
     std::atomic<std::uint64_t> failedPosts{0};
     std::atomic<std::uint64_t> droppedLines{0};
 
-    // Sender thread only.
-    std::deque<std::string> queue;  // mirrors the queue file, oldest first
-    bool flushPending = false;      // keep posting until the queue is empty
-    Clock::time_point oldestSince{};
-    Clock::time_point retryAt{};
-    double retryPause = 0.0;
-    bool queueFileWarned = false;
+    // Main thread only.
+    std::string queueId;
+    std::uint64_t nextNumber = 1;
+    int openFd = -1;
+    std::size_t openLines = 0;
+    std::int64_t openBytes = 0;
+    Clock::time_point openSince{};
+    bool sealWanted = false;
+    bool writeWarned = false;
+
+    // The post on the pool only (one at a time).
     CURL* curl = nullptr;
 
-    std::thread thread;
-
-    explicit Sender(HttpBackendSettings s)
+    explicit State(HttpBackendSettings s)
         : settings(std::move(s)), logUrl(UrlForLog(settings.collectorUrl)) {}
-
-    void Run() {
-        curl = curl_easy_init();
-        LoadQueueFile();
-        if (!queue.empty())
-            flushPending = true;  // what an earlier run left goes out first
-        while (true) {
-            std::deque<std::string> arrived;
-            bool flush = false;
-            {
-                std::unique_lock lock(mutex);
-                auto ready = [&] { return stopping.load() || !inbox.empty() || flushRequested; };
-                if (std::optional<Clock::time_point> due = NextPostDue()) {
-                    wake.wait_until(lock, *due, ready);
-                } else {
-                    wake.wait(lock, ready);
-                }
-                arrived.swap(inbox);
-                flush = std::exchange(flushRequested, false);
-            }
-            if (!arrived.empty())
-                Enqueue(std::move(arrived));
-            if (stopping.load())
-                break;  // unsent lines are on disk already
-            if (flush && !queue.empty())
-                flushPending = true;
-            PostWhatIsDue();
-        }
+    ~State() {
+        if (openFd >= 0)
+            close(openFd);
         if (curl)
             curl_easy_cleanup(curl);
     }
 
-    // When the next post should happen, if anything waits.
-    std::optional<Clock::time_point> NextPostDue() const {
-        if (queue.empty())
-            return std::nullopt;
-        if (retryPause > 0.0)
-            return retryAt;
-        if (flushPending || queue.size() >= static_cast<std::size_t>(settings.batchSize)) {
-            return Clock::now();
-        }
-        return oldestSince + Seconds(settings.sendIntervalSeconds);
+    fs::path OpenPath() const { return settings.queueDir / kOpenFile; }
+    fs::path BatchPath(std::uint64_t number) const {
+        return settings.queueDir / BatchFileName(number);
+    }
+    std::string BatchId(std::uint64_t number) const {
+        return queueId + "-" + std::to_string(number);
     }
 
-    void PostWhatIsDue() {
-        while (!queue.empty() && !stopping.load()) {
-            Clock::time_point now = Clock::now();
-            if (retryPause > 0.0 && now < retryAt)
-                return;
-            bool due = flushPending ||
-                       queue.size() >= static_cast<std::size_t>(settings.batchSize) ||
-                       now >= oldestSince + Seconds(settings.sendIntervalSeconds);
-            if (!due)
-                return;
-            std::size_t count =
-                std::min(queue.size(), static_cast<std::size_t>(settings.batchSize));
-            std::string body;
-            for (std::size_t i = 0; i < count; ++i) body.append(queue[i]).push_back('\n');
-            std::string why;
-            if (!Post(body, &why)) {
-                if (stopping.load())
-                    return;  // abandoned for shutdown: not the collector's fault
-                failedPosts.fetch_add(1);
-                retryPause = retryPause <= 0.0
-                                 ? settings.retryMinSeconds
-                                 : std::min(retryPause * 2.0, settings.retryMaxSeconds);
-                retryAt = Clock::now() + Seconds(retryPause);
+    void CountQueued() {
+        std::size_t lines = openLines;
+        std::lock_guard lock(mutex);
+        for (const Batch& b : sealed) lines += b.lines;
+        queuedLines.store(lines);
+    }
+
+    // Main thread, at start: the queue's id and next number, the sealed batches an earlier
+    // run left, and its open batch, sealed at once so it goes out first.
+    void LoadQueue() {
+        std::error_code ec;
+        fs::create_directories(settings.queueDir, ec);
+        if (auto text = ReadWholeFile(settings.queueDir / kIdFile)) {
+            const std::size_t space = text->find(' ');
+            if (space == 16 && text->find_first_not_of("0123456789abcdef") == 16) {
+                std::uint64_t n = 0;
+                const char* last = text->data() + text->size();
+                while (last > text->data() && (last[-1] == '\n' || last[-1] == ' ')) --last;
+                auto [end, err] = std::from_chars(text->data() + space + 1, last, n);
+                if (err == std::errc() && end == last) {
+                    queueId = text->substr(0, 16);
+                    nextNumber = n;
+                }
+            }
+            if (queueId.empty())
+                log::Warning("Analytics: {} is not a queue id; the queue starts a new one",
+                             (settings.queueDir / kIdFile).string());
+        }
+        if (queueId.empty()) {
+            std::random_device random;
+            const std::uint64_t id = (std::uint64_t{random()} << 32) ^ random();
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(id));
+            queueId = hex;
+        }
+        std::vector<Batch> found;
+        for (const auto& entry : fs::directory_iterator(settings.queueDir, ec)) {
+            const auto number = BatchNumber(entry.path().filename().string());
+            if (!number)
+                continue;
+            auto text = ReadWholeFile(entry.path());
+            if (!text)
+                continue;
+            found.push_back({*number, CountLines(*text), static_cast<std::int64_t>(text->size())});
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const Batch& a, const Batch& b) { return a.number < b.number; });
+        if (!found.empty())
+            nextNumber = std::max(nextNumber, found.back().number + 1);
+        sealed.assign(found.begin(), found.end());
+
+        if (auto open = ReadWholeFile(OpenPath()); open && !open->empty()) {
+            // A run killed in the middle of a line leaves its start; the line was never
+            // reported as delivered.
+            const std::size_t whole = open->rfind('\n') + 1;  // 0 when no line ended
+            if (whole < open->size()) {
+                fs::resize_file(OpenPath(), whole, ec);
+                log::Warning("Analytics: dropped the unfinished last line of {}",
+                             OpenPath().string());
+            }
+            openLines = CountLines(*open);
+            openBytes = static_cast<std::int64_t>(whole);
+            openSince = Clock::now();
+            if (openLines > 0)
+                Seal();
+        }
+        DropBeyondCap();
+        CountQueued();
+    }
+
+    // Main thread: appends one line to the open batch.
+    void Append(const std::string& line) {
+        if (openFd < 0) {
+            std::error_code ec;
+            fs::create_directories(settings.queueDir, ec);
+            openFd = open(OpenPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        }
+        const bool written = openFd >= 0 && WriteAll(openFd, line);
+        if (!written) {
+            const int error = errno;
+            // A line cut short would run into the next one: back to the last whole line.
+            if (openFd >= 0 && ftruncate(openFd, openBytes) != 0) {
+                close(openFd);
+                openFd = -1;
+            }
+            if (!writeWarned) {
                 log::Warning(
-                    "Analytics: collector {} did not take {} events ({}); {} wait, retry in {:.3g} "
-                    "s",
-                    logUrl, count, why, queue.size(), retryPause);
+                    "Analytics: cannot write the queue {} ({}); events are lost until it can",
+                    OpenPath().string(), std::strerror(error));
+            }
+            writeWarned = true;
+            droppedLines.fetch_add(1);
+            return;
+        }
+        writeWarned = false;
+        if (openLines == 0)
+            openSince = Clock::now();
+        ++openLines;
+        openBytes += static_cast<std::int64_t>(line.size());
+        queuedLines.fetch_add(1);
+        if (openLines >= static_cast<std::size_t>(settings.batchSize))
+            Seal();
+    }
+
+    // Main thread: the open batch becomes a sealed one under the next number. The number is
+    // on disk before any batch carries it, so no later batch can reuse it.
+    void Seal() {
+        if (openLines == 0)
+            return;
+        const std::uint64_t number = nextNumber;
+        if (!ReplaceFile(settings.queueDir / kIdFile,
+                         queueId + " " + std::to_string(number + 1) + "\n")) {
+            return;  // tried again at the next update; the lines stay in the open batch
+        }
+        nextNumber = number + 1;
+        if (openFd >= 0)
+            close(openFd);
+        openFd = -1;
+        std::error_code ec;
+        fs::rename(OpenPath(), BatchPath(number), ec);
+        if (ec)
+            return;
+        {
+            std::lock_guard lock(mutex);
+            sealed.push_back({number, openLines, openBytes});
+        }
+        openLines = 0;
+        openBytes = 0;
+        sealWanted = false;
+        DropBeyondCap();
+    }
+
+    // Main thread: past the cap, the oldest batches not being posted are dropped.
+    void DropBeyondCap() {
+        std::size_t dropped = 0;
+        {
+            std::lock_guard lock(mutex);
+            std::int64_t total = openBytes;
+            for (const Batch& b : sealed) total += b.bytes;
+            auto it = sealed.begin();
+            if (posting && it != sealed.end())
+                ++it;  // the batch on its way stays
+            while (total > settings.maxQueueBytes && it != sealed.end()) {
+                std::error_code ec;
+                fs::remove(BatchPath(it->number), ec);
+                total -= it->bytes;
+                dropped += it->lines;
+                it = sealed.erase(it);
+            }
+        }
+        if (dropped > 0) {
+            droppedLines.fetch_add(dropped);
+            queuedLines.fetch_sub(std::min(dropped, queuedLines.load()));
+            log::Warning(
+                "Analytics: the queue is over its cap of {} bytes on disk; dropped the {} "
+                "oldest events",
+                settings.maxQueueBytes, dropped);
+        }
+    }
+
+    // Main thread: seals what is due and starts a post when one may go.
+    void Update(const std::shared_ptr<State>& self) {
+        const Clock::time_point now = Clock::now();
+        if (openLines == 0)
+            sealWanted = false;  // a flush with nothing open asks for nothing later
+        if (openLines > 0 &&
+            (sealWanted || now - openSince >= Seconds(settings.sendIntervalSeconds)))
+            Seal();
+        std::lock_guard lock(mutex);
+        if (posting || stopping || sealed.empty() || now < retryAt)
+            return;
+        posting = true;
+        ThreadPool::Instance().Queue([self] { self->PostQueued(); });
+    }
+
+    // On the pool: posts the sealed batches oldest first until they are gone, one fails, or
+    // the back end stops.
+    void PostQueued() {
+        while (true) {
+            Batch batch;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping || sealed.empty()) {
+                    posting = false;
+                    idle.notify_all();
+                    return;
+                }
+                batch = sealed.front();
+            }
+            const fs::path path = BatchPath(batch.number);
+            std::optional<std::string> body = ReadWholeFile(path);
+            std::string why = "the batch file cannot be read";
+            const bool ok = body && Post(*body, BatchId(batch.number), &why);
+            std::unique_lock lock(mutex);
+            if (ok || !body) {
+                std::error_code ec;
+                fs::remove(path, ec);
+                if (!sealed.empty() && sealed.front().number == batch.number)
+                    sealed.pop_front();
+                queuedLines.fetch_sub(std::min(batch.lines, queuedLines.load()));
+                if (!ok) {
+                    droppedLines.fetch_add(batch.lines);
+                    continue;
+                }
+                sentLines.fetch_add(batch.lines);
+                const bool wasDown = retryPause > 0.0;
+                retryPause = 0.0;
+                retryAt = {};
+                lock.unlock();
+                if (wasDown)
+                    log::Info("Analytics: collector {} reachable again", logUrl);
+                continue;
+            }
+            if (stopping) {
+                posting = false;  // abandoned for shutdown: not the collector's fault
+                idle.notify_all();
                 return;
             }
-            if (retryPause > 0.0)
-                log::Info("Analytics: collector {} reachable again", logUrl);
-            retryPause = 0.0;
-            queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(count));
-            sentLines.fetch_add(count);
-            oldestSince = Clock::now();
-            RewriteQueueFile();
-            queuedLines.store(queue.size() + InboxSize());
-            if (queue.empty())
-                flushPending = false;
+            failedPosts.fetch_add(1);
+            retryPause = retryPause <= 0.0 ? settings.retryMinSeconds
+                                           : std::min(retryPause * 2.0, settings.retryMaxSeconds);
+            retryAt = Clock::now() + Seconds(retryPause);
+            const double pause = retryPause;
+            posting = false;
+            idle.notify_all();
+            lock.unlock();
+            log::Warning("Analytics: collector {} did not take {} events ({}); retry in {:.3g} s",
+                         logUrl, batch.lines, why, pause);
+            return;
         }
     }
 
-    bool Post(const std::string& body, std::string* why) {
+    bool Post(const std::string& body, const std::string& batchId, std::string* why) {
+        if (!curl)
+            curl = curl_easy_init();
         if (!curl) {
             *why = "no HTTP client";
             return false;
@@ -271,6 +529,8 @@ struct HttpBackend::Sender {
         curl_slist* headers = nullptr;
         headers = curl_slist_append(headers, "Content-Type: application/x-ndjson");
         headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip
+        const std::string idHeader = "X-Batch-Id: " + batchId;
+        headers = curl_slist_append(headers, idHeader.c_str());
         std::string auth;
         if (!settings.apiKey.empty()) {
             auth = "Authorization: Bearer " + settings.apiKey;
@@ -293,7 +553,7 @@ struct HttpBackend::Sender {
         curl_easy_setopt(
             curl, CURLOPT_XFERINFOFUNCTION,
             +[](void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
-                return static_cast<Sender*>(self)->stopping.load() ? 1 : 0;
+                return static_cast<State*>(self)->abandon.load() ? 1 : 0;
             });
         CURLcode code = curl_easy_perform(curl);
         long status = 0;
@@ -311,86 +571,6 @@ struct HttpBackend::Sender {
         }
         return true;
     }
-
-    void Enqueue(std::deque<std::string> lines) {
-        if (queue.empty())
-            oldestSince = Clock::now();
-        bool appended = AppendToQueueFile(lines);
-        for (std::string& line : lines) queue.push_back(std::move(line));
-        if (DropBeyondBound() || !appended)
-            RewriteQueueFile();
-        queuedLines.store(queue.size() + InboxSize());
-    }
-
-    std::size_t InboxSize() {
-        std::lock_guard lock(mutex);
-        return inbox.size();
-    }
-
-    bool DropBeyondBound() {
-        auto bound = static_cast<std::size_t>(settings.maxQueuedLines);
-        if (queue.size() <= bound)
-            return false;
-        std::size_t drop = queue.size() - bound;
-        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(drop));
-        droppedLines.fetch_add(drop);
-        log::Warning("Analytics: queue is full ({} events); dropped the {} oldest", bound, drop);
-        return true;
-    }
-
-    void LoadQueueFile() {
-        std::ifstream in(settings.queuePath);
-        if (!in)
-            return;  // no queue yet: nothing left over
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty())
-                queue.push_back(std::move(line));
-        }
-        if (!queue.empty())
-            oldestSince = Clock::now();
-        if (DropBeyondBound())
-            RewriteQueueFile();
-        queuedLines.store(queue.size());
-    }
-
-    bool AppendToQueueFile(const std::deque<std::string>& lines) {
-        std::error_code ec;
-        if (settings.queuePath.has_parent_path()) {
-            std::filesystem::create_directories(settings.queuePath.parent_path(), ec);
-        }
-        std::ofstream out(settings.queuePath, std::ios::app | std::ios::binary);
-        for (const std::string& line : lines) out << line << '\n';
-        out.flush();
-        return QueueFileResult(static_cast<bool>(out));
-    }
-
-    // Replaces the file by the queue as it is now; written aside and renamed over, so a
-    // crash leaves either the old queue or the new one, never half of one.
-    void RewriteQueueFile() {
-        std::filesystem::path aside = settings.queuePath;
-        aside += ".tmp";
-        bool ok;
-        {
-            std::ofstream out(aside, std::ios::trunc | std::ios::binary);
-            for (const std::string& line : queue) out << line << '\n';
-            out.flush();
-            ok = static_cast<bool>(out);
-        }
-        std::error_code ec;
-        if (ok)
-            std::filesystem::rename(aside, settings.queuePath, ec);
-        QueueFileResult(ok && !ec);
-    }
-
-    bool QueueFileResult(bool ok) {
-        if (!ok && !queueFileWarned) {
-            // The lines are still held in memory and posted; only a restart would lose them.
-            log::Warning("Analytics: cannot write queue file {}", settings.queuePath.string());
-        }
-        queueFileWarned = !ok;
-        return ok;
-    }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -405,59 +585,46 @@ std::shared_ptr<HttpBackend> HttpBackend::Create(HttpBackendSettings settings, s
         return nullptr;
     }
     InitCurlOnce();
-    auto sender = std::make_unique<Sender>(std::move(settings));
-    Sender* raw = sender.get();
-    raw->thread = std::thread([raw] { raw->Run(); });
-    return std::shared_ptr<HttpBackend>(new HttpBackend(std::move(sender)));
+    auto state = std::make_shared<State>(std::move(settings));
+    state->LoadQueue();
+    std::shared_ptr<HttpBackend> backend(new HttpBackend(state));
+    backend->Update();  // what an earlier run left goes out first
+    return backend;
 }
 
-HttpBackend::HttpBackend(std::unique_ptr<Sender> sender) : sender_(std::move(sender)) {}
+HttpBackend::HttpBackend(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 HttpBackend::~HttpBackend() {
-    {
-        std::lock_guard lock(sender_->mutex);
-        sender_->stopping.store(true);
-    }
-    sender_->wake.notify_all();
-    if (sender_->thread.joinable())
-        sender_->thread.join();
+    std::unique_lock lock(state_->mutex);
+    state_->stopping = true;
+    state_->abandon.store(true);
+    // The post gives up within curl's next progress call; the bound only guards against a
+    // pool that never runs it (a test's manual pool), and the post keeps the state alive.
+    state_->idle.wait_for(lock, Seconds(state_->settings.timeoutSeconds + 1.0),
+                          [&] { return !state_->posting; });
 }
 
 void HttpBackend::Deliver(const AnalyticsEvent& event) {
-    std::string line = event.ToJsonLine();  // built before the lock is taken
-    bool dropped = false;
-    {
-        std::lock_guard lock(sender_->mutex);
-        // The sender empties the inbox between posts; it only fills up when the sender is
-        // stuck in one (a slow disk), and then memory is bounded too.
-        if (sender_->inbox.size() >= kMaxInbox) {
-            sender_->inbox.pop_front();
-            dropped = true;
-        } else {
-            sender_->queuedLines.fetch_add(1);
-        }
-        sender_->inbox.push_back(std::move(line));
-    }
-    sender_->wake.notify_one();
-    if (dropped) {
-        sender_->droppedLines.fetch_add(1);
-        log::Warning("Analytics: sender is behind; dropped the oldest waiting event");
-    }
+    std::string line = event.ToJsonLine();
+    line.push_back('\n');
+    state_->Append(line);
+    state_->Update(state_);
 }
 
 void HttpBackend::Flush() {
-    {
-        std::lock_guard lock(sender_->mutex);
-        sender_->flushRequested = true;
-    }
-    sender_->wake.notify_one();
+    state_->sealWanted = true;
+    state_->Update(state_);
+}
+
+void HttpBackend::Update() {
+    state_->Update(state_);
 }
 
 HttpBackend::Status HttpBackend::GetStatus() const {
-    return Status{.queuedLines = sender_->queuedLines.load(),
-                  .sentLines = sender_->sentLines.load(),
-                  .failedPosts = sender_->failedPosts.load(),
-                  .droppedLines = sender_->droppedLines.load()};
+    return Status{.queuedLines = state_->queuedLines.load(),
+                  .sentLines = state_->sentLines.load(),
+                  .failedPosts = state_->failedPosts.load(),
+                  .droppedLines = state_->droppedLines.load()};
 }
 
 }  // namespace sd

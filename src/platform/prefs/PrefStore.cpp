@@ -11,7 +11,9 @@
 #include <ctime>
 #include <limits>
 #include <map>
+#include <set>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <variant>
 
@@ -62,8 +64,16 @@ PrefKind KindOfValue(const Value& v) {
 }
 
 // What stopped an open: damage means the file itself is bad and is set aside; failure means
-// we could not get at it at all (no folder, no permission) and it is left alone.
-enum class Trouble { None, Damaged, Failed };
+// we could not get at it at all (no folder, no permission) and it is left alone; newer means
+// a later version of the program wrote it, and it is left alone too.
+enum class Trouble { None, Damaged, Failed, Newer };
+
+// True when the WAL could not set up its shared memory (or the disk had no room for it): the
+// store can still work with a rollback journal.
+bool WalCannotStart(int rc) {
+    return rc == SQLITE_IOERR_SHMOPEN || rc == SQLITE_IOERR_SHMSIZE || rc == SQLITE_IOERR_SHMMAP ||
+           rc == SQLITE_IOERR_SHMLOCK || (rc & 0xff) == SQLITE_FULL;
+}
 
 Trouble Classify(int rc) {
     const int primary = rc & 0xff;
@@ -175,16 +185,24 @@ std::string Timestamp() {
     return buf;
 }
 
+// A path beside `file` named `<file><tag><timestamp>` that nothing uses yet.
+std::string FreeNameBeside(const std::filesystem::path& file, const char* tag) {
+    const std::string base = file.string() + tag + Timestamp();
+    std::string target = base;
+    std::error_code ec;
+    for (int n = 2;
+         std::filesystem::exists(target, ec) || std::filesystem::exists(target + "-wal", ec); ++n) {
+        target = base + "-" + std::to_string(n);
+    }
+    return target;
+}
+
 // Renames the damaged file and its journal companions aside, never overwriting an earlier
 // set-aside file. Returns the new path, or an empty path with the reason.
 std::filesystem::path SetAside(const std::filesystem::path& file, std::string& why) {
     namespace fs = std::filesystem;
-    const std::string base = file.string() + ".broken-" + Timestamp();
-    std::string target = base;
+    const std::string target = FreeNameBeside(file, ".broken-");
     std::error_code ec;
-    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n) {
-        target = base + "-" + std::to_string(n);
-    }
     fs::rename(file, target, ec);
     if (ec) {
         why = "could not rename it aside: " + ec.message();
@@ -218,6 +236,60 @@ bool LooksLikeDatabase(const std::filesystem::path& file) {
     return got == 0 || (got == sizeof head && std::memcmp(head, kHeader, sizeof head) == 0);
 }
 
+void RemoveScratch(const std::string& scratch) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(scratch + suffix, ec);
+}
+
+// What replaying a -wal would make of the store.
+enum class WalVerdict { Ours, Foreign, Unknown };
+
+// SQLite replays any valid -wal it finds beside a database, whichever database wrote it. So
+// before the store opens, the journal is replayed into a scratch copy: when that copy is not
+// a sound store of ours (or an empty one), the journal came from elsewhere. Unknown when no
+// copy could be made (a full disk); the journal is then trusted, since after a crash it holds
+// the player's last writes.
+WalVerdict JudgeWal(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    const fs::path wal = file.string() + "-wal";
+    std::error_code ec;
+    if (!fs::exists(wal, ec) || fs::file_size(wal, ec) == 0 || ec)
+        return WalVerdict::Ours;
+    // Beside an absent or empty file SQLite deletes the journal unread; ours never lies
+    // there, since the file gets its header before the journal starts.
+    const auto fileSize = fs::exists(file, ec) ? fs::file_size(file, ec) : 0;
+    if (ec || fileSize == 0)
+        return WalVerdict::Foreign;
+
+    const std::string scratch = file.string() + ".walcheck";
+    RemoveScratch(scratch);
+    fs::copy_file(file, scratch, ec);
+    if (!ec)
+        fs::copy_file(wal, scratch + "-wal", ec);
+    if (ec) {
+        RemoveScratch(scratch);
+        return WalVerdict::Unknown;
+    }
+    WalVerdict verdict = WalVerdict::Foreign;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(scratch.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        std::string check, appId, objects;
+        if (Run(db, "PRAGMA quick_check", &check) == SQLITE_OK && check == "ok" &&
+            Run(db, "PRAGMA application_id", &appId) == SQLITE_OK &&
+            Run(db, "SELECT count(*) FROM sqlite_schema", &objects) == SQLITE_OK) {
+            const std::int64_t id = ToInt(appId);
+            if (id == kApplicationId || (id == 0 && ToInt(objects) == 0))
+                verdict = WalVerdict::Ours;
+        } else if (WalCannotStart(sqlite3_extended_errcode(db))) {
+            verdict = WalVerdict::Unknown;
+        }
+    }
+    sqlite3_close_v2(db);
+    RemoveScratch(scratch);
+    return verdict;
+}
+
 }  // namespace
 
 struct PrefStore::Impl {
@@ -227,6 +299,11 @@ struct PrefStore::Impl {
     Statement selectOne;
     std::map<std::string, Value, std::less<>> mirror;
     std::uint64_t writes = 0;
+    std::string productName;
+    // Keys whose stored row could not be read as what the game asked for. The first write
+    // over one of them copies the whole file aside first, so the row is never lost.
+    std::set<std::string, std::less<>> unreadable;
+    enum class Copy { NotYet, Made, Failed } copyAside = Copy::NotYet;
 
     ~Impl() {
         // Statements go before the connection closes.
@@ -236,10 +313,11 @@ struct PrefStore::Impl {
             sqlite3_close_v2(db);
     }
 
-    Trouble OpenFile(const PrefStoreOptions& options, std::string& why);
+    Trouble OpenFile(const PrefStoreOptions& options, bool rollbackJournal, std::string& why);
     Trouble CheckSchema(bool& fresh, std::string& why);
     Trouble LoadMirror(std::string& why);
     bool Write(std::string_view key, Value value);
+    bool KeepUnreadableRow(std::string_view key);
     void Resync(std::string_view key);
 
     const Value* Find(std::string_view key) const {
@@ -248,7 +326,8 @@ struct PrefStore::Impl {
     }
 };
 
-Trouble PrefStore::Impl::OpenFile(const PrefStoreOptions& options, std::string& why) {
+Trouble PrefStore::Impl::OpenFile(const PrefStoreOptions& options, bool rollbackJournal,
+                                  std::string& why) {
     // A file that does not even start like a database is set aside before SQLite opens it,
     // so not one byte of it or of its companions is touched.
     if (!LooksLikeDatabase(file)) {
@@ -270,6 +349,12 @@ Trouble PrefStore::Impl::OpenFile(const PrefStoreOptions& options, std::string& 
     sqlite3_busy_timeout(db, options.busyTimeoutMs);
     // Until the file is known to be ours, closing must not checkpoint into it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // With the lock held for good from the first read, a file still in WAL mode is read
+    // without the shared-memory file, which is what could not be made.
+    if (rollbackJournal && (rc = Run(db, "PRAGMA locking_mode = EXCLUSIVE")) != SQLITE_OK) {
+        why = Describe(db, rc);
+        return Classify(rc);
+    }
 
     // Read-only looks first, so a foreign or damaged file is left as it was found.
     std::string check;
@@ -282,21 +367,31 @@ Trouble PrefStore::Impl::OpenFile(const PrefStoreOptions& options, std::string& 
         why = "integrity check: " + check;
         return Trouble::Damaged;
     }
+    if (rollbackJournal) {
+        // The read took the file's lock for good, so no other connection can be using the
+        // shared-memory file the failed start left half made; its room is needed now.
+        std::error_code ec;
+        std::filesystem::remove(file.string() + "-shm", ec);
+    }
     bool fresh = false;
     if (Trouble t = CheckSchema(fresh, why); t != Trouble::None)
         return t;
 
     std::string mode;
-    rc = Run(db, "PRAGMA journal_mode = WAL", &mode);
+    rc = Run(db, rollbackJournal ? "PRAGMA journal_mode = DELETE" : "PRAGMA journal_mode = WAL",
+             &mode);
     if (rc != SQLITE_OK) {
         why = Describe(db, rc);
         return Classify(rc);
     }
-    if (mode != "wal") {
+    if (rollbackJournal && mode == "delete")
+        rc = Run(db, "PRAGMA locking_mode = NORMAL");  // other readers are welcome again
+    if (!rollbackJournal && mode != "wal") {
         log::Warning("prefs: {} keeps journal mode '{}' (WAL not available); writes stay atomic",
                      file.string(), mode);
     }
-    rc = Run(db, "PRAGMA synchronous = NORMAL");
+    if (rc == SQLITE_OK)
+        rc = Run(db, "PRAGMA synchronous = NORMAL");
     if (rc == SQLITE_OK && fresh)
         rc = sqlite3_exec(db, kCreateSql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -316,6 +411,18 @@ Trouble PrefStore::Impl::OpenFile(const PrefStoreOptions& options, std::string& 
     }
     if (Trouble t = LoadMirror(why); t != Trouble::None)
         return t;
+    if (rollbackJournal && mode == "delete") {
+        log::Warning(
+            "prefs: {}: the WAL cannot start here (its shared-memory file cannot be made); "
+            "writing with a rollback journal this run",
+            file.string());
+    } else if (rollbackJournal) {
+        log::Warning(
+            "prefs: {}: the WAL cannot start here (its shared-memory file cannot be made) and "
+            "the journal cannot change; the WAL runs without it, other programs locked out, "
+            "this run",
+            file.string());
+    }
 
     if ((rc = upsert.Prepare(db, kUpsertSql)) != SQLITE_OK ||
         (rc = selectOne.Prepare(db, kSelectOneSql)) != SQLITE_OK) {
@@ -359,6 +466,11 @@ Trouble PrefStore::Impl::CheckSchema(bool& fresh, std::string& why) {
         fresh = true;
         return Trouble::None;
     }
+    if (appId == kApplicationId && version > kSchemaVersion) {
+        why = "written by a newer " + productName + " (store version " + std::to_string(version) +
+              ", this one reads " + std::to_string(kSchemaVersion) + "); it is left untouched";
+        return Trouble::Newer;
+    }
     if (appId != kApplicationId || version != kSchemaVersion || count != 1 || !hasPrefs) {
         why = "another program's tables (foreign schema)";
         return Trouble::Damaged;
@@ -395,6 +507,7 @@ Trouble PrefStore::Impl::LoadMirror(std::string& why) {
         } else {
             // One bad row must not cost the player every other value; it reads as absent.
             log::Error("prefs: ignoring stored \"{}\" in {}: {}", key, file.string(), rowWhy);
+            unreadable.insert(std::move(key));
         }
     }
     if (rc != SQLITE_DONE) {
@@ -411,6 +524,8 @@ bool PrefStore::Impl::Write(std::string_view key, Value value) {
         ++writes;
         return true;
     }
+    if (!unreadable.empty() && !KeepUnreadableRow(key))
+        return false;
     sqlite3_stmt* stmt = upsert.get();
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -443,7 +558,58 @@ bool PrefStore::Impl::Write(std::string_view key, Value value) {
         return false;
     }
     mirror.insert_or_assign(std::string(key), std::move(value));
+    if (auto it = unreadable.find(key); it != unreadable.end())
+        unreadable.erase(it);
     ++writes;
+    return true;
+}
+
+// Before the first write over a row the game could not read, copies the whole store aside
+// (once per start), so the player's value survives in that copy. When no copy can be made,
+// such writes are refused: the row stays as it is on disk.
+bool PrefStore::Impl::KeepUnreadableRow(std::string_view key) {
+    if (unreadable.find(key) == unreadable.end() || copyAside == Copy::Made)
+        return true;
+    if (copyAside == Copy::Failed) {
+        log::Error(
+            "prefs: not writing \"{}\" to {}: its stored row could not be read and no "
+            "copy of the store could be made",
+            key, file.string());
+        return false;
+    }
+    const std::string target = FreeNameBeside(file, ".unreadable-");
+    std::string why;
+    sqlite3* copy = nullptr;
+    int rc =
+        sqlite3_open_v2(target.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db, "main");
+        if (backup) {
+            rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        } else {
+            rc = sqlite3_errcode(copy);
+        }
+    }
+    if (rc != SQLITE_OK)
+        why = Describe(copy, rc);
+    sqlite3_close_v2(copy);
+    if (rc != SQLITE_OK) {
+        RemoveScratch(target);  // our own half-made copy
+        copyAside = Copy::Failed;
+        log::Error(
+            "prefs: not writing \"{}\" to {}: its stored row could not be read and the "
+            "store could not be copied aside ({})",
+            key, file.string(), why);
+        return false;
+    }
+    copyAside = Copy::Made;
+    log::Warning(
+        "prefs: \"{}\" in {} could not be read and is about to be written over; the "
+        "store as it was is kept in {}",
+        key, file.string(), std::filesystem::path(target).filename().string());
     return true;
 }
 
@@ -489,10 +655,43 @@ PrefOpenResult PrefStore::Open(const std::filesystem::path& dataDir,
         return result;
     }
 
-    auto impl = std::make_unique<Impl>();
-    impl->file = file;
+    // A journal some other database left here is moved aside before SQLite can replay it.
+    // (A file that is no database at all is set aside below with its companions.)
+    if (LooksLikeDatabase(file) && JudgeWal(file) == WalVerdict::Foreign) {
+        const std::string aside = FreeNameBeside(file, ".foreign-wal-");
+        std::error_code moved;
+        std::filesystem::rename(file.string() + "-wal", aside, moved);
+        if (moved) {
+            result.reason =
+                "a journal from another database lies beside it and cannot be moved "
+                "aside: " +
+                moved.message();
+            log::Error("prefs: cannot open {}: {}", file.string(), result.reason);
+            return result;
+        }
+        std::filesystem::rename(file.string() + "-shm", aside + "-shm", moved);
+        log::Warning("prefs: {}-wal was written by another database; moved aside as {}",
+                     file.string(), std::filesystem::path(aside).filename().string());
+    }
+
+    auto open = [&](std::string& why) {
+        auto impl = std::make_unique<Impl>();
+        impl->file = file;
+        impl->productName = options.productName;
+        Trouble trouble = impl->OpenFile(options, false, why);
+        if (trouble == Trouble::Failed && impl->db &&
+            WalCannotStart(sqlite3_extended_errcode(impl->db))) {
+            impl = std::make_unique<Impl>();
+            impl->file = file;
+            impl->productName = options.productName;
+            why.clear();
+            trouble = impl->OpenFile(options, true, why);
+        }
+        return std::pair(trouble, std::move(impl));
+    };
+
     std::string why;
-    Trouble trouble = impl->OpenFile(options, why);
+    auto [trouble, impl] = open(why);
     if (trouble == Trouble::Damaged) {
         impl.reset();  // the file must be closed before it moves
         std::string asideWhy;
@@ -505,13 +704,17 @@ PrefOpenResult PrefStore::Open(const std::filesystem::path& dataDir,
         log::Error("prefs: {} cannot be used ({}); set aside as {}; starting with an empty store",
                    file.string(), why, result.setAsidePath.filename().string());
         result.reason = why;
-        impl = std::make_unique<Impl>();
-        impl->file = file;
         why.clear();
-        trouble = impl->OpenFile(options, why);
+        std::tie(trouble, impl) = open(why);
         result.status = PrefOpenStatus::SetAside;
     } else {
         result.status = PrefOpenStatus::Opened;
+    }
+    if (trouble == Trouble::Newer) {
+        result.status = PrefOpenStatus::Newer;
+        result.reason = why;
+        log::Error("prefs: {} was {}", file.string(), why);
+        return result;
     }
     if (trouble != Trouble::None) {
         result.status = PrefOpenStatus::Failed;
@@ -564,27 +767,30 @@ std::optional<PrefKind> PrefStore::KindOf(std::string_view key) const {
 
 namespace {
 template <typename T, typename Fallback>
-T Read(const Value* v, std::string_view key, PrefKind wanted, Fallback fallback) {
+T Read(const Value* v, std::string_view key, PrefKind wanted, Fallback fallback,
+       std::set<std::string, std::less<>>& unreadable) {
     if (!v)
         return T(fallback);
     if (const T* typed = std::get_if<T>(v))
         return *typed;
     log::Error("prefs: \"{}\" holds a {}, not a {}; reading the fallback", key,
                KindName(KindOfValue(*v)), KindName(wanted));
+    // The game could not use what is stored; a write over it must not lose it.
+    unreadable.emplace(key);
     return T(fallback);
 }
 }  // namespace
 
 std::int32_t PrefStore::GetInt(std::string_view key, std::int32_t fallback) const {
-    return Read<std::int32_t>(impl_->Find(key), key, PrefKind::Int, fallback);
+    return Read<std::int32_t>(impl_->Find(key), key, PrefKind::Int, fallback, impl_->unreadable);
 }
 
 float PrefStore::GetFloat(std::string_view key, float fallback) const {
-    return Read<float>(impl_->Find(key), key, PrefKind::Float, fallback);
+    return Read<float>(impl_->Find(key), key, PrefKind::Float, fallback, impl_->unreadable);
 }
 
 std::string PrefStore::GetString(std::string_view key, std::string_view fallback) const {
-    return Read<std::string>(impl_->Find(key), key, PrefKind::String, fallback);
+    return Read<std::string>(impl_->Find(key), key, PrefKind::String, fallback, impl_->unreadable);
 }
 
 bool PrefStore::SetInt(std::string_view key, std::int32_t value) {

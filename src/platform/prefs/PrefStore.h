@@ -11,7 +11,14 @@
 ///
 /// A file that is not a database, is damaged, or holds another program's tables is renamed
 /// aside to `prefs.sqlite3.broken-<timestamp>` (with its -wal/-shm companions beside it),
-/// one error line is logged and the store starts empty; nothing is ever deleted.
+/// one error line is logged and the store starts empty; nothing is ever deleted. Neither is a
+/// value the game could not read: before the first write over such a row the whole store is
+/// copied to `prefs.sqlite3.unreadable-<timestamp>` (once per open, with one warning). A
+/// `-wal` that does not replay into a sound store of ours was left by another database and is
+/// renamed to `prefs.sqlite3.foreign-wal-<timestamp>` before the file opens. A file written
+/// by a newer version of the program is left untouched and not opened (status Newer). Where
+/// the WAL cannot start (no room for its shared-memory file) the store writes with a rollback
+/// journal instead and says so once.
 
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +40,7 @@ enum class PrefOpenStatus : std::uint8_t {
     Opened,    ///< the file opened (or was created) with every stored value
     SetAside,  ///< the file was damaged or foreign; it was renamed aside and the store is empty
     Failed,    ///< no store could be opened (no folder, no permission); `store` is null
+    Newer,     ///< a newer version of the program wrote the file; untouched, `store` is null
 };
 
 /// Settings for Open; the defaults are what the game uses.
@@ -42,6 +50,9 @@ struct PrefStoreOptions {
     /// Largest size the file may grow to, in bytes; 0 = no limit of our own. A set that
     /// would grow the file past it fails like a set on a full disk.
     std::int64_t maxBytes = 0;
+    /// The program's name as the player knows it, for the line about a file written by a
+    /// newer version of it.
+    std::string productName = "version of this program";
 };
 
 /// The outcome of PrefStore::Open; look at it.
