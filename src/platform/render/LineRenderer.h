@@ -27,6 +27,9 @@ public:
     /// Builds the strip of this frame (world space) facing `cameraPosition`.
     const std::shared_ptr<Mesh>& BuildMesh(const Vec3& cameraPosition);
 
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
     std::shared_ptr<Mesh> mesh_;
 };

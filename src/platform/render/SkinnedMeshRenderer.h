@@ -28,6 +28,9 @@ public:
     /// Writes the current pose into `out` (vertices relative to this object's transform),
     /// skinned on the CPU; the other arrays are shared with the mesh, not copied.
     void BakeMesh(Mesh& out) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace sd
