@@ -22,6 +22,7 @@
 /// tried first, then the state's own, each list in order. 2D blend trees give "parameterX",
 /// "parameterY" and each child a "position" [x, y]. Immutable once loaded; main thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -118,7 +119,14 @@ public:
     static std::shared_ptr<AnimatorController> FromJson(const Json& doc, std::string_view path);
 
 private:
-    std::unordered_map<std::string, int> parameterIndex_;
+    // Looked up by a view of the name: game code sets parameters every frame.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> parameterIndex_;
 };
 
 }  // namespace sd
