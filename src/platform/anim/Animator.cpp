@@ -102,7 +102,7 @@ bool Animator::Bind() {
     if (bindDone_ && bound_ == controller)
         return graph_ != nullptr;
     bindDone_ = true;
-    // Values carry over by name so that a weapon's override keeps "Attack" and friends.
+    // Values carry over by name, so an override controller keeps what game code has set.
     std::unordered_map<std::string, Value> old;
     if (graph_)
         for (std::size_t i = 0; i < graph_->parameters.size() && i < values_.size(); ++i)
@@ -160,8 +160,8 @@ bool Animator::Bind() {
 void Animator::SetController(std::shared_ptr<RuntimeAnimatorController> newController) {
     if (newController == controller)
         return;
-    // A state left by a controller swap is still left: an attack must end even when the
-    // weapon changes under it.
+    // A state left by a controller swap is still left: its behaviours hear of it even when
+    // the controller changes under them.
     if (graph_ && bound_ == controller) {
         if (next_.state >= 0)
             Leave(next_);

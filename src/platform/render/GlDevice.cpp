@@ -1,6 +1,6 @@
 // The OpenGL 3.3 core device: an SDL2 window with a GL context through libepoxy.
 // One frame: shadow map of the light, every camera into a floating-point scene target,
-// bloom of what is brighter than white (emissive sabers glow), the UI overlay, present.
+// bloom of what is brighter than white (emissive surfaces glow), the UI overlay, present.
 //
 // Contents: context and window | shaders | GPU meshes and textures | frame passes |
 // read-back and the skinning check.

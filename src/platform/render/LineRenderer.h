@@ -1,6 +1,6 @@
 #pragma once
 /// LineRenderer: a camera-facing strip through a list of points, its width and colour going
-/// from start to end (saber trails, aim lines). Main thread only.
+/// from start to end (motion trails, aim lines). Main thread only.
 
 #include <memory>
 #include <vector>

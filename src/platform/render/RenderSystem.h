@@ -36,7 +36,8 @@ struct RenderSettings {
     /// Window size in window points (the drawable may be larger on high-DPI screens).
     int width = 540;
     int height = 960;
-    std::string title = "saberduel";
+    /// The window's title; the application names itself.
+    std::string title;
 };
 
 /// What the last frame drew (tests and benchmarks).
