@@ -126,8 +126,9 @@ void BM_TwoFightersAndSparks(benchmark::State& state) {
 }
 BENCHMARK(BM_TwoFightersAndSparks)->Unit(benchmark::kMillisecond);
 
-// 200 static tubes of 2,000 triangles, one row 5 to 25 units in front of the camera and
-// one as far behind it. What stands behind the camera costs neither triangles nor draw calls.
+// 200 static tubes of 2,000 triangles, 100 in ten rows 15 to 33 units in front of the camera
+// (all in its view) and 100 as far behind it. What stands behind the camera costs neither triangles
+// nor draw calls.
 void BM_HalfTheSceneBehindTheCamera(benchmark::State& state) {
     World world(WorldSettings{.fixedFrameTime = 1.0f / 60.0f});
     auto render = MakeRenderer(world);
@@ -140,7 +141,7 @@ void BM_HalfTheSceneBehindTheCamera(benchmark::State& state) {
         GameObject* go = GameObject::Create("Prop");
         float side = i % 2 == 0 ? 1.0f : -1.0f;
         float x = static_cast<float>((i / 2) % 10) - 4.5f;
-        float z = side * (5.0f + static_cast<float>(i / 20) * 2.0f);
+        float z = side * (15.0f + static_cast<float>(i / 20) * 2.0f);
         go->transform()->SetLocalPosition({x, 0, z});
         go->AddComponent<MeshFilter>()->sharedMesh = tube;
         go->AddComponent<MeshRenderer>();
@@ -155,9 +156,12 @@ void BM_HalfTheSceneBehindTheCamera(benchmark::State& state) {
         ++frames;
     }
     state.counters["render_cpu_ms_per_frame"] = frames ? total / frames : 0.0;
-    state.counters["triangles"] = render->stats().triangles;
+    state.counters["camera_triangles"] =
+        render->stats().triangles - render->stats().shadowTriangles;
+    state.counters["shadow_triangles"] = render->stats().shadowTriangles;
     state.counters["triangles_in_scene"] = count * tube->indices().size() / 3.0;
     state.counters["draw_calls"] = render->stats().drawCalls;
+    state.counters["shadow_draw_calls"] = render->stats().shadowDrawCalls;
     state.SetLabel(render->isHeadless() ? "null device" : "GL device");
     world.RemoveSystem(render.get());
 }

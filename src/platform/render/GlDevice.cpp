@@ -236,6 +236,8 @@ public:
                 if (it.castShadows && it.material->mode != MaterialMode::AdditiveGlow) {
                     DrawMesh(depth_, it, stats, false);
                     ++stats.shadowDrawCalls;
+                    stats.shadowTriangles += static_cast<int>(
+                        it.mesh->submeshes()[static_cast<std::size_t>(it.submesh)].indexCount / 3);
                 }
             glDisable(GL_POLYGON_OFFSET_FILL);
         }

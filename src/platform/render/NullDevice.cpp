@@ -30,6 +30,8 @@ public:
                 if (it.castShadows && it.material->mode != MaterialMode::AdditiveGlow) {
                     count(it);
                     ++stats.shadowDrawCalls;
+                    stats.shadowTriangles += static_cast<int>(
+                        it.mesh->submeshes()[static_cast<std::size_t>(it.submesh)].indexCount / 3);
                 }
         for (std::size_t c = 0; c < frame.cameras.size(); ++c)
             for (const DrawItem& it : frame.items)

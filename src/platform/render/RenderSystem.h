@@ -45,8 +45,9 @@ struct RenderStats {
     /// Every pass: the light's shadow map, each camera and the overlay.
     int drawCalls = 0;
     int triangles = 0;
-    /// Draw calls of the shadow map alone.
+    /// Draw calls and triangles of the shadow map alone.
     int shadowDrawCalls = 0;
+    int shadowTriangles = 0;
     int skinnedRenderers = 0;
     int particles = 0;
     /// CPU time of the last frame's gathering and device calls, milliseconds.
