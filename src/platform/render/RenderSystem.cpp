@@ -43,10 +43,10 @@ namespace {
 
 RenderSystem* gCurrent = nullptr;
 
-const std::shared_ptr<Material>& SparkMaterial() {
+const std::shared_ptr<Material>& ParticleMaterial() {
     static const std::shared_ptr<Material> m = [] {
         auto x = std::make_shared<Material>();
-        x->name = "Sparks";
+        x->name = "Particles";
         x->mode = MaterialMode::AdditiveGlow;
         x->cullMode = CullMode::Off;
         return x;
@@ -225,7 +225,7 @@ void RenderSystem::Gather(detail::FrameData& frame) {
             continue;
         stats_.particles += p->particleCount();
         const auto& mesh = p->BuildMesh(camRight, camUp);
-        const Material* mat = p->material ? p->material.get() : SparkMaterial().get();
+        const Material* mat = p->material ? p->material.get() : ParticleMaterial().get();
         frame.items.push_back({.mesh = mesh,
                                .submesh = 0,
                                .material = mat,
