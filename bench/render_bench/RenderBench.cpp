@@ -1,7 +1,8 @@
-// Two skinned fighters of 10,000 triangles each and 200 sparks, drawn frame after frame.
-// Prints the CPU time of the render layer per frame (gathering, skin matrices, uploads and
-// GL calls). Runs the GL device when a display is there (xvfb-run -a render_bench), else the
-// null device. GPU times on a software rasteriser say nothing about a phone; none are given.
+// Two skinned fighters of 10,000 triangles each and 200 sparks, drawn frame after frame, and
+// a field of static meshes half of which stand behind the camera. Prints the CPU time of the
+// render layer per frame (gathering, skin matrices, uploads and GL calls) and the triangles
+// drawn. Runs the GL device when a display is there (xvfb-run -a render_bench), else the null
+// device. GPU times on a software rasteriser say nothing about a phone; none are given.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,8 @@
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -24,9 +27,9 @@
 namespace {
 using namespace sd;
 
-// A tube of 100 rings x 50 sides (10,000 triangles) along Y, 40 bones stacked up it.
-std::shared_ptr<Mesh> FighterMesh(int bones) {
-    const int rings = 100, sides = 50;
+// A tube of `rings` x 50 sides (100 triangles a ring) along Y, `bones` stacked up it.
+std::shared_ptr<Mesh> FighterMesh(int bones, int rings = 100) {
+    const int sides = 50;
     MeshArrays a;
     for (int i = 0; i <= rings; ++i)
         for (int j = 0; j <= sides; ++j) {
@@ -55,7 +58,7 @@ std::shared_ptr<Mesh> FighterMesh(int bones) {
     return m;
 }
 
-void BM_TwoFightersAndSparks(benchmark::State& state) {
+std::unique_ptr<RenderSystem> MakeRenderer(World& world) {
     log::SetConsole(false);
     static bool registered = [] {
         RegisterCoreTypes();
@@ -63,7 +66,6 @@ void BM_TwoFightersAndSparks(benchmark::State& state) {
         return true;
     }();
     (void)registered;
-    World world(WorldSettings{.fixedFrameTime = 1.0f / 60.0f});
     std::string why;
     bool window = std::getenv("DISPLAY") != nullptr;
     auto render = RenderSystem::Create({.headless = !window, .width = 540, .height = 960}, &why);
@@ -71,6 +73,12 @@ void BM_TwoFightersAndSparks(benchmark::State& state) {
         render = RenderSystem::Create({.headless = true}, &why);
     world.AddSystem(render.get());
     world.Scenes().LoadSceneFromText(R"({"objects": []})", "Bench");
+    return render;
+}
+
+void BM_TwoFightersAndSparks(benchmark::State& state) {
+    World world(WorldSettings{.fixedFrameTime = 1.0f / 60.0f});
+    auto render = MakeRenderer(world);
 
     auto* cam = GameObject::Create("Cam")->AddComponent<Camera>();
     cam->transform()->SetLocalPosition({0, 1.5f, -5});
@@ -117,6 +125,47 @@ void BM_TwoFightersAndSparks(benchmark::State& state) {
     world.RemoveSystem(render.get());
 }
 BENCHMARK(BM_TwoFightersAndSparks)->Unit(benchmark::kMillisecond);
+
+// 200 static tubes of 2,000 triangles, 100 in ten rows 15 to 33 units in front of the camera
+// (all in its view) and 100 as far behind it. What stands behind the camera costs neither triangles
+// nor draw calls.
+void BM_HalfTheSceneBehindTheCamera(benchmark::State& state) {
+    World world(WorldSettings{.fixedFrameTime = 1.0f / 60.0f});
+    auto render = MakeRenderer(world);
+    auto* cam = GameObject::Create("Cam")->AddComponent<Camera>();
+    cam->transform()->SetLocalPosition({0, 1, 0});
+    GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetLocalEulerAngles({50, 30, 0});
+    std::shared_ptr<Mesh> tube = FighterMesh(2, 20);
+    const int count = 200;
+    for (int i = 0; i < count; ++i) {
+        GameObject* go = GameObject::Create("Prop");
+        float side = i % 2 == 0 ? 1.0f : -1.0f;
+        float x = static_cast<float>((i / 2) % 10) - 4.5f;
+        float z = side * (15.0f + static_cast<float>(i / 20) * 2.0f);
+        go->transform()->SetLocalPosition({x, 0, z});
+        go->AddComponent<MeshFilter>()->sharedMesh = tube;
+        go->AddComponent<MeshRenderer>();
+    }
+    world.StepFrames(10);
+
+    double total = 0.0;
+    int frames = 0;
+    for (auto _ : state) {
+        world.StepFrames(1);
+        total += render->stats().cpuMilliseconds;
+        ++frames;
+    }
+    state.counters["render_cpu_ms_per_frame"] = frames ? total / frames : 0.0;
+    state.counters["camera_triangles"] =
+        render->stats().triangles - render->stats().shadowTriangles;
+    state.counters["shadow_triangles"] = render->stats().shadowTriangles;
+    state.counters["triangles_in_scene"] = count * tube->indices().size() / 3.0;
+    state.counters["draw_calls"] = render->stats().drawCalls;
+    state.counters["shadow_draw_calls"] = render->stats().shadowDrawCalls;
+    state.SetLabel(render->isHeadless() ? "null device" : "GL device");
+    world.RemoveSystem(render.get());
+}
+BENCHMARK(BM_HalfTheSceneBehindTheCamera)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -136,7 +136,8 @@ bool StartServices(World& world, const Options& options, const std::filesystem::
     std::string why;
     r.render = RenderSystem::Create({.headless = options.headless,
                                      .width = options.windowWidth,
-                                     .height = options.windowHeight},
+                                     .height = options.windowHeight,
+                                     .title = "saberduel"},
                                     &why);
     if (!r.render) {
         log::Error("Cannot open the game window: {}; run with --headless to play without one", why);

@@ -261,6 +261,33 @@ TEST_F(AnimatorTest, DisabledAnimatorHoldsItsPose) {
     EXPECT_EQ(anim->CurrentStateName(), "Swing");
 }
 
+TEST_F(AnimatorTest, BoneCutAwayFromTheFigureIsLeftAloneUntilItComesBack) {
+    // The clip moves the hand, below the arm; cutting the arm off takes the hand with it.
+    Write(
+        "clips/hand.anim.json",
+        R"({"length": 1, "loop": true, "curves": [{"path": "Arm/Hand", "position": [[0, 3, 0, 0]]}]})");
+    Write("hand.controller.json", R"({"type": "AnimatorController", "defaultState": "Hold",
+        "states": [{"name": "Hold", "clip": "clips/hand.anim.json"}]})");
+    Animator* anim = MakeFigure("hand.controller.json");
+    Transform* model = anim->transform();
+    Transform* hand = GameObject::Create("Hand", arm)->transform();
+    world.StepFrames(1);
+    EXPECT_FLOAT_EQ(hand->localPosition().x, 3.0f);
+
+    arm->SetParent(nullptr);
+    hand->SetLocalPosition({9, 0, 0});
+    world.StepFrames(2);
+    EXPECT_FLOAT_EQ(hand->localPosition().x, 9.0f) << "the cut-off hand keeps its own pose";
+
+    arm->SetParent(model, false);
+    world.StepFrames(1);
+    EXPECT_FLOAT_EQ(hand->localPosition().x, 3.0f) << "put back, it is animated again";
+
+    Object::Destroy(hand->gameObject());
+    world.StepFrames(2);
+    EXPECT_EQ(anim->CurrentStateName(), "Hold");
+}
+
 TEST_F(AnimatorTest, FigureReadFromSceneDataAnimatesAndKnowsItsSpringSettings) {
     world.Scenes().LoadSceneFromText(R"({"objects": [
         {"id": 1, "name": "Fighter", "components": [

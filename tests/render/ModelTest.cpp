@@ -114,7 +114,9 @@ TEST_F(ModelTest, SceneDataPlacesTheModelAsAHierarchyWithItsSkinAndMaterials) {
     ASSERT_TRUE(RenderSystem::WritePng(File("models/tex/skin a.png"), 1, 1, {10, 20, 30, 255}));
     world_->Scenes().LoadSceneFromText(R"({"objects": [
         {"id": 1, "name": "Arena", "components": [
-            {"type": "ModelInstance", "fields": {"model": "models/fighter.gltf"}}]}]})");
+            {"type": "ModelInstance", "fields": {"model": "models/fighter.gltf"}}]},
+        {"id": 2, "name": "Cam", "transform": {"position": [0, 0, -5]},
+         "components": [{"type": "Camera"}]}]})");
     auto* arena = GameObject::Find("Arena");
     ASSERT_TRUE(arena);
     ASSERT_EQ(arena->transform()->childCount(), 1);

@@ -1,5 +1,6 @@
-// The render layer on the null device: what a scene hands the device, missing assets,
-// the overlay list, particles and screenshots, in a headless world.
+// The render layer on the null device: what a scene hands the device, what each camera and
+// the light's shadow map leave out, missing assets, the overlay list, particles and
+// screenshots, in a headless world.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Overlay.h"
@@ -62,6 +64,93 @@ TEST_F(RenderSystemTest, EverySubmeshWithTrianglesIsDrawnAndEmptyOnesAreNot) {
     EXPECT_EQ(render_->stats().triangles, 12);
     EXPECT_EQ(Screen::width, 200);
     EXPECT_EQ(Camera::main()->gameObject()->name, "Cam");
+}
+
+TEST_F(RenderSystemTest, WhatNoCameraSeesIsNotDrawnAndWhatReachesIntoAViewIs) {
+    // The screen is 200 x 100 with 60 degrees of vertical view: five units ahead, the view
+    // reaches 2.89 up and 5.77 to each side (3.18 and 6.35 at the box's far face). The box
+    // is a unit cube of 12 triangles; its filter is made after its renderer is enabled.
+    world_->Scenes().LoadSceneFromText(R"({"objects": [
+        {"id": 1, "name": "Cam", "components": [{"type": "Camera"}]},
+        {"id": 2, "name": "Box", "components": [
+            {"type": "MeshRenderer"}, {"type": "ProceduralMesh", "fields": {"shape": "Box"}}]}]})");
+    Transform* box = GameObject::Find("Box")->transform();
+    struct Case {
+        const char* where;
+        Vec3 position;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, 5}, true},
+        {"behind", {0, 0, -5}, false},
+        {"around the camera, through the near plane", {0, 0, 0}, true},
+        {"across the right edge", {6.1f, 0, 5}, true},
+        {"right of the view", {7.5f, 0, 5}, false},
+        {"across the top edge", {0, 3.3f, 5}, true},
+        {"above the view", {0, 3.8f, 5}, false},
+        {"past the far plane", {0, 0, 250}, false},
+    };
+    for (const Case& c : cases) {
+        box->SetLocalPosition(c.position);
+        world_->StepFrames(1);
+        EXPECT_EQ(render_->stats().triangles, c.drawn ? 12 : 0) << c.where;
+        EXPECT_EQ(render_->stats().drawCalls, c.drawn ? 1 : 0) << c.where;
+    }
+
+    // Each camera leaves out what it does not see: one looking back draws the box behind.
+    auto* back = GameObject::Create("Back")->AddComponent<Camera>();
+    back->transform()->SetLocalEulerAngles({0, 180, 0});
+    box->SetLocalPosition({0, 0, -5});
+    world_->StepFrames(1);
+    EXPECT_EQ(render_->stats().drawCalls, 1);
+    box->SetLocalPosition({0, 0, 5});
+    world_->StepFrames(1);
+    EXPECT_EQ(render_->stats().drawCalls, 1);
+}
+
+TEST_F(RenderSystemTest, SkinnedRendererIsDrawnWhereItsBonesCarryIt) {
+    // The renderer's own object stands behind the camera; its bones are elsewhere.
+    world_->Scenes().LoadSceneFromText(R"({"objects": [
+        {"id": 1, "name": "Cam", "components": [{"type": "Camera"}]},
+        {"id": 2, "name": "Piece", "transform": {"position": [0, 0, -5]}, "components": [
+            {"type": "SkinnedMeshRenderer", "fields": {"bones": [{"ref": 3}, {"ref": 4}]}},
+            {"type": "ProceduralMesh", "fields": {"shape": "BentBar", "size": [0.2, 2, 0.2], "segments": 2}}]},
+        {"id": 3, "name": "B0", "transform": {"position": [0, 0, 6]}, "children": [
+            {"id": 4, "name": "B1", "transform": {"position": [0, 1, 0]}}]}]})");
+    world_->StepFrames(1);
+    EXPECT_GT(render_->stats().triangles, 0) << "its bones hold it in view";
+    EXPECT_EQ(render_->stats().skinnedRenderers, 1);
+    GameObject::Find("B0")->transform()->SetLocalPosition({0, 0, -9});
+    world_->StepFrames(1);
+    EXPECT_EQ(render_->stats().triangles, 0) << "its bones took it behind the camera";
+}
+
+TEST_F(RenderSystemTest, ShadowCastersOutOfViewCastWhileTheLightCarriesThemIntoIt) {
+    // A floor ahead of the camera under a light shining straight down; a pole above the view.
+    world_->Scenes().LoadSceneFromText(R"({"objects": [
+        {"id": 1, "name": "Cam", "components": [{"type": "Camera"}]},
+        {"id": 2, "name": "Sun", "transform": {"rotation": [90, 0, 0]}, "components": [{"type": "Light"}]},
+        {"id": 3, "name": "Floor", "transform": {"position": [0, -1, 6]}, "components": [
+            {"type": "ProceduralMesh", "fields": {"shape": "Plane", "size": [10, 0, 10]}},
+            {"type": "MeshRenderer"}]},
+        {"id": 4, "name": "Pole", "transform": {"position": [0, 6, 6]}, "components": [
+            {"type": "ProceduralMesh", "fields": {"shape": "Box", "size": [0.5, 2, 0.5]}},
+            {"type": "MeshRenderer"}]}]})");
+    ASSERT_LT(glm::length(Light::main()->transform()->forward() - math::Down), 1e-4f);
+    Transform* pole = GameObject::Find("Pole")->transform();
+    world_->StepFrames(1);
+    EXPECT_EQ(render_->stats().shadowDrawCalls, 2) << "the floor and the pole above it cast";
+    EXPECT_EQ(render_->stats().drawCalls - render_->stats().shadowDrawCalls, 1)
+        << "the camera sees the floor only";
+
+    pole->SetLocalPosition({30, 6, 6});  // its shadow falls far to the side of the view
+    world_->StepFrames(1);
+    EXPECT_EQ(render_->stats().shadowDrawCalls, 1);
+    EXPECT_EQ(render_->stats().drawCalls, 2);
+
+    pole->SetLocalPosition({0, 6, -12});  // behind the camera, its shadow too
+    world_->StepFrames(1);
+    EXPECT_EQ(render_->stats().shadowDrawCalls, 1);
 }
 
 TEST_F(RenderSystemTest, MissingTextureAndMeshAreLoggedOnceAndDrawnWithTheFallback) {
@@ -151,7 +240,8 @@ TEST_F(RenderSystemTest, SkinnedRendererFollowsItsBonesAndALostBoneHoldsToTheRen
             {"type": "SkinnedMeshRenderer", "fields": {"bones": [{"ref": 2}, {"ref": 3}]}},
             {"type": "ProceduralMesh", "fields": {"shape": "BentBar", "size": [0.2, 2, 0.2], "segments": 2}}],
          "children": [{"id": 2, "name": "B0", "children": [
-            {"id": 3, "name": "B1", "transform": {"position": [0, 1, 0], "rotation": [0, 0, 90]}}]}]}]})");
+            {"id": 3, "name": "B1", "transform": {"position": [0, 1, 0], "rotation": [0, 0, 90]}}]}]},
+        {"id": 4, "name": "Cam", "components": [{"type": "Camera"}]}]})");
     auto* bar = GameObject::Find("Bar")->GetComponent<SkinnedMeshRenderer>();
     std::vector<Mat4> skin;
     bar->ComputeSkinMatrices(skin);

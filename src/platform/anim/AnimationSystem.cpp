@@ -10,26 +10,27 @@
 namespace sd {
 namespace {
 
-/// A copy of a list as Refs: a state behaviour may disable or destroy components while the
-/// list is walked.
 template <typename T>
-std::vector<Ref<T>> Snapshot(const std::vector<T*>& list) {
-    return std::vector<Ref<T>>(list.begin(), list.end());
+void Snapshot(const std::vector<T*>& list, std::vector<Ref<T>>& out) {
+    out.assign(list.begin(), list.end());
 }
 
 }  // namespace
 
 void AnimationSystem::OnAnimate() {
-    for (const Ref<SpringBone>& s : Snapshot(SpringBone::Enabled()))
+    Snapshot(SpringBone::Enabled(), springs_);
+    for (const Ref<SpringBone>& s : springs_)
         if (s)
             s->RestorePose();
-    for (const Ref<Animator>& a : Snapshot(Animator::Enabled()))
+    Snapshot(Animator::Enabled(), animators_);
+    for (const Ref<Animator>& a : animators_)
         if (a && a->isActiveAndEnabled())
             a->Evaluate(Time::deltaTime);
 }
 
 void AnimationSystem::OnAfterLateUpdate() {
-    for (const Ref<SpringBone>& s : Snapshot(SpringBone::Enabled()))
+    Snapshot(SpringBone::Enabled(), springs_);
+    for (const Ref<SpringBone>& s : springs_)
         if (s && s->isActiveAndEnabled())
             s->Simulate(Time::deltaTime);
 }

@@ -9,14 +9,26 @@
 /// SpringBone, so the springs bend the pose that the frame finally shows (LateUpdate may
 /// still move a figure). Main thread only.
 
+#include <vector>
+
+#include "platform/core/Ref.h"
 #include "platform/core/World.h"
 
 namespace sd {
+
+class Animator;
+class SpringBone;
 
 class AnimationSystem final : public WorldSystem {
 public:
     void OnAnimate() override;
     void OnAfterLateUpdate() override;
+
+private:
+    // The lists as Refs, taken before each walk: a state behaviour may disable or destroy
+    // components while the list is walked. Kept from frame to frame, so no frame allocates.
+    std::vector<Ref<Animator>> animators_;
+    std::vector<Ref<SpringBone>> springs_;
 };
 
 }  // namespace sd

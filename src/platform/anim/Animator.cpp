@@ -90,8 +90,10 @@ void Animator::OnDisable() {
 }
 
 void Animator::Warn(std::string_view name, std::string_view what) {
-    if (!warned_.insert(std::string(name)).second)
+    // A name set every frame warns once and then costs a look through a short list.
+    if (std::find(warned_.begin(), warned_.end(), name) != warned_.end())
         return;
+    warned_.emplace_back(name);
     log::Warning("Animator '{}': {} '{}'", gameObject() ? gameObject()->Path() : std::string("?"),
                  what, name);
 }
@@ -100,7 +102,7 @@ bool Animator::Bind() {
     if (bindDone_ && bound_ == controller)
         return graph_ != nullptr;
     bindDone_ = true;
-    // Values carry over by name so that a weapon's override keeps "Attack" and friends.
+    // Values carry over by name, so an override controller keeps what game code has set.
     std::unordered_map<std::string, Value> old;
     if (graph_)
         for (std::size_t i = 0; i < graph_->parameters.size() && i < values_.size(); ++i)
@@ -111,6 +113,7 @@ bool Animator::Bind() {
     next_ = {};
     fadeElapsed_ = fadeDuration_ = 0.0f;
     bones_.clear();
+    Rebind();
     behaviours_.clear();
     values_.clear();
     dampVelocity_.clear();
@@ -157,8 +160,8 @@ bool Animator::Bind() {
 void Animator::SetController(std::shared_ptr<RuntimeAnimatorController> newController) {
     if (newController == controller)
         return;
-    // A state left by a controller swap is still left: an attack must end even when the
-    // weapon changes under it.
+    // A state left by a controller swap is still left: its behaviours hear of it even when
+    // the controller changes under them.
     if (graph_ && bound_ == controller) {
         if (next_.state >= 0)
             Leave(next_);
@@ -294,7 +297,7 @@ float Animator::StateLength(int state) const {
     const AnimatorState& s = graph_->states[static_cast<std::size_t>(state)];
     float length = 0.0f;
     if (s.blendTree) {
-        std::vector<float> w;
+        std::vector<float>& w = treeWeights_;
         CurrentTreeWeights(*s.blendTree, w);
         for (std::size_t i = 0; i < w.size(); ++i) {
             const AnimationClip* c = bound_->Resolve(s.blendTree->children[i].clip.get());
@@ -431,8 +434,9 @@ void Animator::Evaluate(float deltaTime) {
         if (const AnimatorTransition* t = PickTransition())
             Begin(*t);
 
-    accum_.clear();
-    accumIndex_.clear();
+    if (HierarchyChanged())
+        Rebind();
+    for (Accum& a : accum_) a.wp = a.wr = a.ws = 0.0f;
     float w = next_.state >= 0 && fadeDuration_ > 0.0f
                   ? std::clamp(fadeElapsed_ / fadeDuration_, 0.0f, 1.0f)
                   : 0.0f;
@@ -440,14 +444,21 @@ void Animator::Evaluate(float deltaTime) {
     if (next_.state >= 0)
         AddStatePose(next_, w);
     for (const Accum& a : accum_) {
+        if (a.wp <= 0.0f && a.wr <= 0.0f && a.ws <= 0.0f)
+            continue;  // no clip of this frame moves it
         Transform* t = a.bone;
-        // A bone only one side of a cross-fade animates blends from where it stands.
-        Vec3 p = a.wp > 0.0f ? math::Lerp(t->localPosition(), a.position, std::min(a.wp, 1.0f))
-                             : t->localPosition();
-        Quat r = a.wr > 0.0f ? math::Slerp(t->localRotation(), a.rotation, std::min(a.wr, 1.0f))
-                             : t->localRotation();
-        Vec3 s = a.ws > 0.0f ? math::Lerp(t->localScale(), a.scale, std::min(a.ws, 1.0f))
-                             : t->localScale();
+        // A bone only one side of a cross-fade animates blends from where it stands; one that
+        // every side animates takes the blended pose as it is.
+        constexpr float kWhole = 1.0f - 1e-5f;
+        Vec3 p = a.wp >= kWhole ? a.position
+                 : a.wp > 0.0f  ? math::Lerp(t->localPosition(), a.position, a.wp)
+                                : t->localPosition();
+        Quat r = a.wr >= kWhole ? a.rotation
+                 : a.wr > 0.0f  ? math::Slerp(t->localRotation(), a.rotation, a.wr)
+                                : t->localRotation();
+        Vec3 s = a.ws >= kWhole ? a.scale
+                 : a.ws > 0.0f  ? math::Lerp(t->localScale(), a.scale, a.ws)
+                                : t->localScale();
         t->SetLocalPose(p, r, s);
     }
 }
@@ -457,7 +468,7 @@ void Animator::AddStatePose(const Playing& p, float weight) {
         return;
     const AnimatorState& s = graph_->states[static_cast<std::size_t>(p.state)];
     if (s.blendTree) {
-        std::vector<float> w;
+        std::vector<float>& w = treeWeights_;
         CurrentTreeWeights(*s.blendTree, w);
         for (std::size_t i = 0; i < w.size(); ++i) {
             const AnimationClip* c = bound_->Resolve(s.blendTree->children[i].clip.get());
@@ -471,31 +482,66 @@ void Animator::AddStatePose(const Playing& p, float weight) {
         AddClipPose(c, p.normalizedTime * c->length, weight);
 }
 
-const std::vector<Ref<Transform>>& Animator::Bones(const AnimationClip* clip) {
+const Animator::ClipBones& Animator::Bones(const AnimationClip* clip) {
     auto it = bones_.find(clip);
     if (it != bones_.end())
         return it->second;
-    std::vector<Ref<Transform>> bones;
+    ClipBones found;
     for (const BoneCurve& c : clip->curves) {
         Transform* t = c.path.empty() ? transform() : transform()->Find(c.path);
         if (!t)
             Warn(clip->name + ":" + c.path, "no bone for clip curve");
-        bones.emplace_back(t);
+        found.bones.emplace_back(t);
     }
-    return bones_.emplace(clip, std::move(bones)).first->second;
+    ClipBones& bound = bones_.emplace(clip, std::move(found)).first->second;
+    SlotBones(bound);
+    return bound;
+}
+
+void Animator::SlotBones(ClipBones& clip) {
+    clip.slots.assign(clip.bones.size(), -1);
+    Transform* self = transform();
+    for (std::size_t i = 0; i < clip.bones.size(); ++i) {
+        Transform* t = clip.bones[i].Get();
+        if (!t)
+            continue;
+        // Watch the way up from the bone, so that a cut or a re-parenting is noticed.
+        for (Transform* n = t; n && n != self; n = n->parent())
+            if (linked_.insert(n).second)
+                links_.push_back({n, n->parent()});
+        if (!t->IsChildOf(self))
+            continue;
+        auto [at, added] = slotOf_.try_emplace(t, static_cast<int>(accum_.size()));
+        if (added)
+            accum_.push_back(Accum{.bone = t});
+        clip.slots[i] = at->second;
+    }
+}
+
+bool Animator::HierarchyChanged() const {
+    for (const Link& l : links_) {
+        const Transform* n = l.node.Get();
+        if (!n || n->parent() != l.parent)
+            return true;
+    }
+    return false;
+}
+
+void Animator::Rebind() {
+    accum_.clear();
+    links_.clear();
+    slotOf_.clear();
+    linked_.clear();
+    for (auto& [clip, bones] : bones_) SlotBones(bones);
 }
 
 void Animator::AddClipPose(const AnimationClip* clip, float clipTime, float weight) {
-    const auto& bones = Bones(clip);
-    for (std::size_t i = 0; i < bones.size(); ++i) {
-        Transform* t = bones[i].Get();
-        // A bone cut away from the figure is no longer this animator's to move.
-        if (!t || !t->IsChildOf(transform()))
+    const ClipBones& bones = Bones(clip);
+    for (std::size_t i = 0; i < bones.slots.size(); ++i) {
+        int slot = bones.slots[i];
+        if (slot < 0)
             continue;
-        auto [it, added] = accumIndex_.try_emplace(t, accum_.size());
-        if (added)
-            accum_.push_back(Accum{.bone = t});
-        Accum& a = accum_[it->second];
+        Accum& a = accum_[static_cast<std::size_t>(slot)];
         BoneSample s = clip->Sample(i, clipTime);
         if (s.position) {
             a.position = a.wp > 0.0f ? math::Lerp(a.position, *s.position, weight / (a.wp + weight))

@@ -95,12 +95,26 @@ private:
         float f = 0.0f;
         int i = 0;
     };
+    // This frame's blended pose of one bone.
     struct Accum {
         Transform* bone = nullptr;
         Vec3 position{0.0f};
         Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         Vec3 scale{1.0f};
         float wp = 0.0f, wr = 0.0f, ws = 0.0f;
+    };
+    // The bones of one clip's curves, found by path when the clip first plays.
+    struct ClipBones {
+        std::vector<Ref<Transform>> bones;
+        // Per curve, the bone's entry in accum_; -1 when the bone is gone or not below this
+        // animator (a bone cut away from the figure is no longer this animator's to move).
+        std::vector<int> slots;
+    };
+    // A transform on the way from a bone up to this animator (or up to its root, for a bone
+    // outside it) and the parent it had when the bones were bound.
+    struct Link {
+        Ref<Transform> node;
+        const Transform* parent = nullptr;
     };
 
     bool Bind();
@@ -118,7 +132,10 @@ private:
     void Begin(const AnimatorTransition& t);
     void AddStatePose(const Playing& p, float weight);
     void AddClipPose(const AnimationClip* clip, float clipTime, float weight);
-    const std::vector<Ref<Transform>>& Bones(const AnimationClip* clip);
+    const ClipBones& Bones(const AnimationClip* clip);
+    void SlotBones(ClipBones& clip);
+    bool HierarchyChanged() const;
+    void Rebind();
     AnimatorStateInfo Info(const Playing& p) const;
 
     // Held so that a controller swapped by writing the field is noticed, never mistaken for
@@ -132,10 +149,16 @@ private:
     float fadeElapsed_ = 0.0f;
     float fadeDuration_ = 0.0f;
     std::vector<std::vector<std::unique_ptr<StateBehaviour>>> behaviours_;
-    std::unordered_map<const AnimationClip*, std::vector<Ref<Transform>>> bones_;
+    std::unordered_map<const AnimationClip*, ClipBones> bones_;
     std::vector<Accum> accum_;
-    std::unordered_map<Transform*, std::size_t> accumIndex_;
-    std::unordered_set<std::string> warned_;
+    // Bound once and checked each frame in one pass over links_: re-parenting or destroying
+    // anything between a bone and this animator binds the slots again.
+    std::vector<Link> links_;
+    std::unordered_map<const Transform*, int> slotOf_;
+    std::unordered_set<const Transform*> linked_;
+    // Blend tree weights of the state being weighed (reused, not allocated per frame).
+    mutable std::vector<float> treeWeights_;
+    std::vector<std::string> warned_;
     bool listed_ = false;
     bool bindDone_ = false;
 };

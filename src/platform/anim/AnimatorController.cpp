@@ -209,7 +209,7 @@ struct Reader {
 }  // namespace
 
 int AnimatorController::FindParameter(std::string_view name) const {
-    auto it = parameterIndex_.find(std::string(name));
+    auto it = parameterIndex_.find(name);
     return it == parameterIndex_.end() ? -1 : it->second;
 }
 

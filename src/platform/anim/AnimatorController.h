@@ -3,18 +3,19 @@
 ///
 ///     {"type": "AnimatorController",
 ///      "parameters": [{"name": "Move", "type": "float", "default": 0},
-///                     {"name": "Attack", "type": "bool"}, {"name": "Win", "type": "trigger"}],
+///                     {"name": "Jump", "type": "bool"}, {"name": "Wave", "type": "trigger"}],
 ///      "defaultState": "Idle",
 ///      "states": [
 ///        {"name": "Idle", "clip": "anim/idle.anim.json", "speed": 1, "speedParameter": "Slow",
-///         "transitions": [{"to": "Attack", "duration": 0.1,
-///                          "conditions": [{"parameter": "Attack", "mode": "if"}]}]},
+///         "transitions": [{"to": "Jump", "duration": 0.1,
+///                          "conditions": [{"parameter": "Jump", "mode": "if"}]}]},
 ///        {"name": "Run", "blendTree": {"type": "1D", "parameter": "Move",
 ///                                      "children": [{"clip": "...", "threshold": 0}, ...]}},
-///        {"name": "Attack", "clip": "...", "behaviours": [{"type": "AnimStateBehavior"}],
+///        {"name": "Jump", "clip": "...", "behaviours": [{"type": "LandingSound"}],
 ///         "transitions": [{"to": "Idle", "hasExitTime": true, "exitTime": 0.9, "duration":
 ///         0.1}]}],
-///      "anyStateTransitions": [{"to": "Win", "conditions": [{"parameter": "Win", "mode": "if"}]}]}
+///      "anyStateTransitions": [{"to": "Wave",
+///                               "conditions": [{"parameter": "Wave", "mode": "if"}]}]}
 ///
 /// Condition modes: "if" (bool true or trigger set), "ifNot", "greater", "less", "equals",
 /// "notEqual" (with "threshold"). A state's transition needs conditions, an exit time or
@@ -24,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -120,7 +122,14 @@ public:
     static std::shared_ptr<AnimatorController> FromJson(const Json& doc, std::string_view path);
 
 private:
-    std::unordered_map<std::string, int> parameterIndex_;
+    // Looked up by a view of the name: game code sets parameters every frame.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> parameterIndex_;
 };
 
 }  // namespace sd

@@ -1,9 +1,9 @@
 #pragma once
-/// AnimatorOverrideController: a base controller's graph with clips swapped by name, so each
-/// weapon brings its own fighting animations to the same states:
+/// AnimatorOverrideController: a base controller's graph with clips swapped by name, so a
+/// variant of a figure brings its own animations to the same states:
 ///
-///     {"type": "AnimatorOverrideController", "controller": "anim/fighter.controller.json",
-///      "overrides": {"Attack1": "anim/twin_attack1.anim.json"}}
+///     {"type": "AnimatorOverrideController", "controller": "anim/figure.controller.json",
+///      "overrides": {"Jump": "anim/heavy_jump.anim.json"}}
 ///
 /// Immutable once loaded; main thread only.
 

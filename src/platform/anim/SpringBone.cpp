@@ -52,7 +52,7 @@ void SpringBone::RestorePose() {
     // Children first, so each parent's rotation comes back in the frame it was saved in.
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         Transform* t = it->bone.Get();
-        // A bone moved under another parent since (a cut-off limb) keeps its new pose.
+        // A bone moved under another parent since (a piece cut off) keeps its new pose.
         if (t && t->parent() == it->parent)
             t->SetLocalRotation(it->localRotation);
     }

@@ -4,7 +4,7 @@
 /// a spring: it lags behind when the figure moves (inertia), sags under `gravity`, is pulled
 /// back by `stiffness` and loses speed by `damping`. Only rotations are changed, so bones
 /// keep their lengths. Transforms in `exclusions`, and everything below them, are left alone;
-/// the list may grow while the game runs (cut-off limbs and the hands are added to it).
+/// the list may grow while the game runs (pieces cut off, parts held still).
 ///
 /// Runs after LateUpdate each frame, so it bends the final animated pose. Before the next
 /// frame's animation it puts back the rotations it changed, so bones no clip drives do not

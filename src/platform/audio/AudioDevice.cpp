@@ -18,7 +18,7 @@ bool TryOpen(AudioDevice& d) {
     d.bytesPerFrame = static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * d.channels;
     const char* name = SDL_GetCurrentAudioDriver();
     d.driver = name ? name : "";
-    // Enough voices for two fighters, their sabers, the music and the interface at once.
+    // Enough voices for a busy scene, its music and the interface at once.
     Mix_AllocateChannels(32);
     return true;
 }

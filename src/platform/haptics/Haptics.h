@@ -1,10 +1,10 @@
 #pragma once
-/// Haptics: the game's vibration service. One global switch (the player's vibration
+/// Haptics: the vibration service. One global switch (the player's vibration
 /// setting) gates every pulse: while it is off each request is dropped, not delayed. On at
 /// start, as the setting's default; the game applies the saved setting before the first
 /// frame. Main thread only.
 ///
-///     Haptics::Instance().SetEnabled(save.VibroActive);
+///     Haptics::Instance().SetEnabled(settings.vibration);
 ///     Haptics::Instance().LightImpact();
 
 #include "platform/haptics/HapticsBackend.h"

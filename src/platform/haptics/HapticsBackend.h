@@ -7,8 +7,8 @@ namespace sd {
 
 /// The pulses the game asks for.
 enum class HapticPulse {
-    LightImpact,  ///< a short light tap: a saber cut begins, a hub item is touched
-    Warning,      ///< a stronger "no": the player cannot afford a weapon
+    LightImpact,  ///< a short light tap: a hit lands, a menu item is touched
+    Warning,      ///< a stronger "no": what the player asked for is refused
 };
 
 class HapticsBackend {

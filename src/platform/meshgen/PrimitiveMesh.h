@@ -1,6 +1,6 @@
 #pragma once
 /// Closed primitive meshes (box, icosphere, capsule) as plain arrays: the slicer turns a
-/// saber-cut collider into one of these, divides it on a worker and builds a convex collider
+/// collider being cut into one of these, divides it on a worker and builds a convex collider
 /// from each piece. Pure functions of their arguments; any thread, workers included.
 ///
 /// Every mesh is welded: each position appears once, so each edge is shared by exactly two

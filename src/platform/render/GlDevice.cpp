@@ -1,6 +1,6 @@
 // The OpenGL 3.3 core device: an SDL2 window with a GL context through libepoxy.
 // One frame: shadow map of the light, every camera into a floating-point scene target,
-// bloom of what is brighter than white (emissive sabers glow), the UI overlay, present.
+// bloom of what is brighter than white (emissive surfaces glow), the UI overlay, present.
 //
 // Contents: context and window | shaders | GPU meshes and textures | frame passes |
 // read-back and the skinning check.
@@ -233,8 +233,12 @@ public:
             glUniformMatrix4fv(depth_.U("uViewProj"), 1, GL_FALSE,
                                &frame.lightViewProjection[0][0]);
             for (const DrawItem& it : frame.items)
-                if (it.castShadows && it.material->mode != MaterialMode::AdditiveGlow)
+                if (it.castShadows && it.material->mode != MaterialMode::AdditiveGlow) {
                     DrawMesh(depth_, it, stats, false);
+                    ++stats.shadowDrawCalls;
+                    stats.shadowTriangles += static_cast<int>(
+                        it.mesh->submeshes()[static_cast<std::size_t>(it.submesh)].indexCount / 3);
+                }
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
 
@@ -277,6 +281,8 @@ public:
             // Solid surfaces first, then see-through ones, then the glow added on top.
             for (int pass = 0; pass < 3; ++pass) {
                 for (const DrawItem& it : frame.items) {
+                    if (!it.SeenBy(c))
+                        continue;
                     const Material& m = *it.material;
                     int p = m.mode == MaterialMode::AdditiveGlow ? 2 : (m.color.w < 0.999f ? 1 : 0);
                     if (p != pass)
@@ -371,8 +377,7 @@ public:
     bool SkinOnDevice(const Mesh& mesh, std::span<const Mat4> skin, const Mat4& unweighted,
                       std::vector<Vec3>& out) override {
         // The scene's own vertex shader, its world positions caught by transform feedback.
-        std::vector<Mat4> bones(skin.begin(), skin.end());
-        UploadBones(bones);
+        UploadBones(skin);
         GpuMesh& g = Prepare(mesh);
         GLuint tf = 0;
         glGenBuffers(1, &tf);
@@ -502,15 +507,27 @@ private:
         return g.id;
     }
 
-    void UploadBones(const std::vector<Mat4>& skin) {
-        int texels = std::max(static_cast<int>(skin.size()) * 4, 4);
-        int rows = (texels + kBoneTexWidth - 1) / kBoneTexWidth;
-        std::vector<float> data(static_cast<std::size_t>(rows) * kBoneTexWidth * 4, 0.0f);
-        if (!skin.empty())
-            std::memcpy(data.data(), &skin[0][0][0], skin.size() * sizeof(Mat4));
+    // The frame's skin matrices go into the bone texture in place; it grows (to twice its
+    // rows, or more) only when a frame holds more bones than it ever did, as after a cut.
+    void UploadBones(std::span<const Mat4> skin) {
         glBindTexture(GL_TEXTURE_2D, boneTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBoneTexWidth, rows, 0, GL_RGBA, GL_FLOAT,
-                     data.data());
+        int texels = static_cast<int>(skin.size()) * 4;
+        int rows = std::max((texels + kBoneTexWidth - 1) / kBoneTexWidth, 1);
+        if (rows > boneRows_) {
+            boneRows_ = std::max(rows, boneRows_ * 2);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBoneTexWidth, boneRows_, 0, GL_RGBA,
+                         GL_FLOAT, nullptr);
+        }
+        if (skin.empty())
+            return;
+        const float* data = &skin[0][0][0];
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        int full = texels / kBoneTexWidth, rest = texels % kBoneTexWidth;
+        if (full > 0)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBoneTexWidth, full, GL_RGBA, GL_FLOAT, data);
+        if (rest > 0)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, full, rest, 1, GL_RGBA, GL_FLOAT,
+                            data + static_cast<std::size_t>(full) * kBoneTexWidth * 4);
     }
 
     void BindBones(Program& p) {
@@ -634,6 +651,7 @@ private:
     Program scene_, depth_, skinCheck_, bright_, blur_, composite_, overlay_;
     GLuint emptyVao_ = 0, overlayVao_ = 0, overlayVbo_ = 0;
     GLuint boneTex_ = 0, shadowTex_ = 0, shadowFbo_ = 0;
+    int boneRows_ = 0;  // rows of the bone texture as allocated
     Target scene_t_, bloomA_, bloomB_;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;

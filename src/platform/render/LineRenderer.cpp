@@ -1,6 +1,7 @@
 #include "platform/render/LineRenderer.h"
 
 #include "platform/core/Transform.h"
+#include "platform/render/detail/RenderLists.h"
 
 namespace sd {
 
@@ -44,6 +45,13 @@ const std::shared_ptr<Mesh>& LineRenderer::BuildMesh(const Vec3& cameraPosition)
     }
     mesh_->SetArrays(std::move(a));
     return mesh_;
+}
+
+void LineRenderer::OnEnable() {
+    detail::RenderLists::Add(detail::RenderLists::Get().lineRenderers, this);
+}
+void LineRenderer::OnDisable() {
+    detail::RenderLists::Remove(detail::RenderLists::Get().lineRenderers, this);
 }
 
 }  // namespace sd

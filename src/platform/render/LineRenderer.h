@@ -1,6 +1,6 @@
 #pragma once
 /// LineRenderer: a camera-facing strip through a list of points, its width and colour going
-/// from start to end (saber trails, aim lines). Main thread only.
+/// from start to end (motion trails, aim lines). Main thread only.
 
 #include <memory>
 #include <vector>
@@ -26,6 +26,9 @@ public:
     int positionCount() const { return static_cast<int>(positions.size()); }
     /// Builds the strip of this frame (world space) facing `cameraPosition`.
     const std::shared_ptr<Mesh>& BuildMesh(const Vec3& cameraPosition);
+
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     std::shared_ptr<Mesh> mesh_;

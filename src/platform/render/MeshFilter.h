@@ -12,6 +12,9 @@ class MeshFilter : public Component {
 public:
     /// The mesh (shared with every other user of the asset).
     std::shared_ptr<Mesh> sharedMesh;
+
+    /// Tells the renderers on the object that their mesh comes from here.
+    void OnEnable() override;
 };
 
 }  // namespace sd

@@ -4,8 +4,8 @@
 /// file material. InstantiateModel builds it into the scene; a ModelInstance component does
 /// that from scene data. Loaded once per path and shared. Main thread only.
 ///
-///     auto fighter = Assets::Load<Model>("models/fighter.glb");
-///     if (fighter) InstantiateModel(*fighter, arena->transform());
+///     auto figure = Assets::Load<Model>("models/figure.glb");
+///     if (figure) InstantiateModel(*figure, stage->transform());
 
 #include <map>
 #include <memory>

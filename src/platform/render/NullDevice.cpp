@@ -19,13 +19,27 @@ public:
     }
     void Draw(const FrameData& frame, RenderStats& stats) override {
         clear_ = frame.cameras.empty() ? Vec4(0, 0, 0, 1) : frame.cameras.front().clearColor;
-        for (const DrawItem& it : frame.items) {
-            const SubMesh& s = it.mesh->submeshes()[static_cast<std::size_t>(it.submesh)];
-            stats.drawCalls += static_cast<int>(frame.cameras.size());
-            stats.triangles += static_cast<int>(s.indexCount / 3 * frame.cameras.size());
-            if (it.skinOffset >= 0)
-                ++stats.skinnedRenderers;
-        }
+        auto count = [&](const DrawItem& it) {
+            ++stats.drawCalls;
+            stats.triangles += static_cast<int>(
+                it.mesh->submeshes()[static_cast<std::size_t>(it.submesh)].indexCount / 3);
+        };
+        // The same passes as the GL device: the light's shadow map, then every camera.
+        if (frame.hasLight && frame.shadows)
+            for (const DrawItem& it : frame.items)
+                if (it.castShadows && it.material->mode != MaterialMode::AdditiveGlow) {
+                    count(it);
+                    ++stats.shadowDrawCalls;
+                    stats.shadowTriangles += static_cast<int>(
+                        it.mesh->submeshes()[static_cast<std::size_t>(it.submesh)].indexCount / 3);
+                }
+        for (std::size_t c = 0; c < frame.cameras.size(); ++c)
+            for (const DrawItem& it : frame.items)
+                if (it.SeenBy(c)) {
+                    count(it);
+                    if (it.skinOffset >= 0)
+                        ++stats.skinnedRenderers;
+                }
         if (frame.overlay)
             stats.drawCalls += static_cast<int>(frame.overlay->size());
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 
 #include <stb/stb_image_write.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -24,18 +23,30 @@
 #include "platform/render/ProceduralMesh.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/detail/Culling.h"
 #include "platform/render/detail/RenderDevice.h"
 #include "platform/render/detail/RenderLists.h"
 
 namespace sd {
+
+namespace detail {
+// What gathering a frame keeps from one frame to the next instead of allocating it anew.
+struct GatherScratch {
+    std::vector<Camera*> cameras;
+    std::vector<Frustum> frusta;
+    std::vector<Mat4> skin;
+    std::vector<ParticleSystem*> particles;
+};
+}  // namespace detail
+
 namespace {
 
 RenderSystem* gCurrent = nullptr;
 
-const std::shared_ptr<Material>& SparkMaterial() {
+const std::shared_ptr<Material>& ParticleMaterial() {
     static const std::shared_ptr<Material> m = [] {
         auto x = std::make_shared<Material>();
-        x->name = "Sparks";
+        x->name = "Particles";
         x->mode = MaterialMode::AdditiveGlow;
         x->cullMode = CullMode::Off;
         return x;
@@ -67,7 +78,7 @@ const Material* MaterialFor(const Renderer& r, int submesh, const Mesh& mesh,
 
 void AddItems(detail::FrameData& frame, const std::shared_ptr<Mesh>& mesh, const Renderer& r,
               const Mat4& model, int skinOffset, int skinCount,
-              const std::shared_ptr<Material>& dflt) {
+              const std::shared_ptr<Material>& dflt, const Bounds& bounds, std::uint64_t seenBy) {
     for (int s = 0; s < mesh->subMeshCount(); ++s) {
         if (mesh->submeshes()[static_cast<std::size_t>(s)].indexCount == 0)
             continue;  // empty pieces draw nothing
@@ -78,14 +89,27 @@ void AddItems(detail::FrameData& frame, const std::shared_ptr<Mesh>& mesh, const
                                .skinOffset = skinOffset,
                                .skinCount = skinCount,
                                .castShadows = r.castShadows,
-                               .receiveShadows = r.receiveShadows});
+                               .receiveShadows = r.receiveShadows,
+                               .bounds = bounds,
+                               .cameraMask = seenBy});
     }
+}
+
+// Where a skinned mesh can be this frame: every vertex is a weighted mean of where its bones'
+// skin matrices put it (or where the renderer puts an unweighted one), so the box around the
+// mesh's box under each of them holds it, however far a cut piece has flown from the rest.
+Bounds SkinnedBounds(const Bounds& mesh, const std::vector<Mat4>& skin, const Mat4& own) {
+    Bounds b = detail::WorldBounds(mesh, own);
+    for (const Mat4& m : skin) detail::Grow(b, detail::WorldBounds(mesh, m));
+    return b;
 }
 
 }  // namespace
 
 RenderSystem::RenderSystem(std::unique_ptr<detail::RenderDevice> device)
-    : device_(std::move(device)), frame_(std::make_unique<detail::FrameData>()) {
+    : device_(std::move(device)),
+      frame_(std::make_unique<detail::FrameData>()),
+      scratch_(std::make_unique<detail::GatherScratch>()) {
     gCurrent = this;
 }
 
@@ -117,7 +141,8 @@ bool RenderSystem::isHeadless() const {
 
 void RenderSystem::OnRender() {
     // Copy first: a particle system may not outlive its own Simulate, but the list may change.
-    auto systems = detail::RenderLists::Get().particles;
+    auto& systems = scratch_->particles;
+    systems = detail::RenderLists::Get().particles;
     for (ParticleSystem* p : systems) p->Simulate(Time::deltaTime);
 }
 
@@ -142,51 +167,57 @@ void RenderSystem::Gather(detail::FrameData& frame) {
     Screen::width = std::max(frame.width, 1);
     Screen::height = std::max(frame.height, 1);
     auto& lists = detail::RenderLists::Get();
+    detail::GatherScratch& scratch = *scratch_;
 
-    std::vector<Camera*> cams = lists.cameras;
-    std::stable_sort(cams.begin(), cams.end(),
+    scratch.cameras.assign(lists.cameras.begin(), lists.cameras.end());
+    std::stable_sort(scratch.cameras.begin(), scratch.cameras.end(),
                      [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    for (Camera* c : cams)
+    scratch.frusta.clear();
+    for (Camera* c : scratch.cameras) {
         frame.cameras.push_back({.view = c->worldToCameraMatrix(),
                                  .projection = c->projectionMatrix(),
                                  .position = c->transform()->position(),
                                  .clearColor = c->backgroundColor});
+        const detail::CameraView& v = frame.cameras.back();
+        if (scratch.frusta.size() < detail::kCulledCameras)
+            scratch.frusta.push_back(detail::Frustum::FromViewProjection(v.projection * v.view));
+    }
+    const bool unculledCameras = scratch.cameras.size() > detail::kCulledCameras;
+    auto seenBy = [&](const Bounds& b) {
+        std::uint64_t mask = 0;
+        for (std::size_t c = 0; c < scratch.frusta.size(); ++c)
+            if (scratch.frusta[c].Intersects(b))
+                mask |= std::uint64_t{1} << c;
+        return mask;
+    };
     Camera* main = Camera::main();
     Vec3 camPos = main ? main->transform()->position() : Vec3(0.0f);
     Vec3 camRight = main ? main->transform()->right() : math::Right;
     Vec3 camUp = main ? main->transform()->up() : math::Up;
 
-    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-    auto grow = [&](const Bounds& b) {
-        lo = glm::min(lo, b.min);
-        hi = glm::max(hi, b.max);
-    };
-    std::vector<Mat4> skin;
-    for (Renderer* r : lists.renderers) {
-        if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(r)) {
-            if (!s->sharedMesh || s->sharedMesh->vertexCount() == 0)
-                continue;
-            s->ComputeSkinMatrices(skin);
-            int offset = static_cast<int>(frame.skin.size());
-            frame.skin.insert(frame.skin.end(), skin.begin(), skin.end());
-            Transform* root = s->rootBone ? s->rootBone.Get() : s->transform();
-            AddItems(frame, s->sharedMesh, *s, s->transform()->localToWorldMatrix(), offset,
-                     static_cast<int>(skin.size()), Material::Default());
-            if (s->castShadows) {
-                // Bones bend the mesh away from its bind pose: pad the shadow volume.
-                Bounds b = TransformBounds(s->sharedMesh->bounds(), root->localToWorldMatrix());
-                Vec3 pad(glm::length(b.extents()));
-                grow({b.min - pad, b.max + pad});
-            }
-        } else if (auto* l = dynamic_cast<LineRenderer*>(r)) {
-            const auto& mesh = l->BuildMesh(camPos);
-            AddItems(frame, mesh, *l, Mat4(1.0f), -1, 0, LineMaterial());
-        } else if (auto* f = r->GetComponent<MeshFilter>(); f && f->sharedMesh) {
-            const Mat4& m = r->transform()->localToWorldMatrix();
-            AddItems(frame, f->sharedMesh, *r, m, -1, 0, Material::Default());
-            if (r->castShadows && f->sharedMesh->vertexCount() > 0)
-                grow(TransformBounds(f->sharedMesh->bounds(), m));
-        }
+    for (Renderer* r : lists.meshRenderers) {
+        MeshFilter* f = r->meshFilter();
+        if (!f || !f->sharedMesh || f->sharedMesh->vertexCount() == 0)
+            continue;
+        const Mat4& m = r->transform()->localToWorldMatrix();
+        Bounds b = detail::WorldBounds(f->sharedMesh->bounds(), m);
+        AddItems(frame, f->sharedMesh, *r, m, -1, 0, Material::Default(), b, seenBy(b));
+    }
+    for (SkinnedMeshRenderer* s : lists.skinnedRenderers) {
+        if (!s->sharedMesh || s->sharedMesh->vertexCount() == 0)
+            continue;
+        s->ComputeSkinMatrices(scratch.skin);
+        const Mat4& own = s->transform()->localToWorldMatrix();
+        Bounds b = SkinnedBounds(s->sharedMesh->bounds(), scratch.skin, own);
+        int offset = static_cast<int>(frame.skin.size());
+        frame.skin.insert(frame.skin.end(), scratch.skin.begin(), scratch.skin.end());
+        AddItems(frame, s->sharedMesh, *s, own, offset, static_cast<int>(scratch.skin.size()),
+                 Material::Default(), b, seenBy(b));
+    }
+    for (LineRenderer* l : lists.lineRenderers) {
+        const auto& mesh = l->BuildMesh(camPos);
+        AddItems(frame, mesh, *l, Mat4(1.0f), -1, 0, LineMaterial(), mesh->bounds(),
+                 seenBy(mesh->bounds()));
     }
     stats_.particles = 0;
     for (ParticleSystem* p : lists.particles) {
@@ -194,32 +225,49 @@ void RenderSystem::Gather(detail::FrameData& frame) {
             continue;
         stats_.particles += p->particleCount();
         const auto& mesh = p->BuildMesh(camRight, camUp);
-        const Material* mat = p->material ? p->material.get() : SparkMaterial().get();
+        const Material* mat = p->material ? p->material.get() : ParticleMaterial().get();
         frame.items.push_back({.mesh = mesh,
                                .submesh = 0,
                                .material = mat,
                                .castShadows = false,
-                               .receiveShadows = false});
+                               .receiveShadows = false,
+                               .bounds = mesh->bounds(),
+                               .cameraMask = seenBy(mesh->bounds())});
     }
 
+    // The shadow map covers what the cameras see of the surfaces that cast or take shadows.
+    Bounds seen = detail::EmptyBounds();
+    for (const detail::DrawItem& it : frame.items)
+        if ((it.cameraMask != 0 || unculledCameras) && (it.castShadows || it.receiveShadows))
+            detail::Grow(seen, it.bounds);
+    detail::Frustum lightVolume;
     if (Light* light = Light::main()) {
         frame.hasLight = true;
         frame.lightDirection = math::Normalize(light->transform()->forward());
         frame.lightColor = Vec3(light->color) * light->intensity;
         frame.ambient = Vec3(light->ambientColor);
-        frame.shadows = light->shadows && lo.x <= hi.x;
+        frame.shadows = light->shadows && !detail::IsEmpty(seen);
         frame.shadowStrength = std::clamp(light->shadowStrength, 0.0f, 1.0f);
         if (frame.shadows) {
-            Vec3 center = (lo + hi) * 0.5f;
-            // The shadow map covers what casts; a huge level is capped so shadows keep detail.
-            float radius = std::clamp(glm::length(hi - lo) * 0.5f, 0.5f, 40.0f);
+            Vec3 center = seen.center();
+            // A huge scene is capped so shadows keep their detail.
+            float radius = std::clamp(glm::length(seen.max - seen.min) * 0.5f, 0.5f, 40.0f);
             Vec3 dir = frame.lightDirection;
             Vec3 up = std::abs(dir.y) > 0.99f ? math::Forward : math::Up;
-            Mat4 view = glm::lookAt(center - dir * radius * 2.0f, center, up);
-            Mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.01f, radius * 4.0f);
+            // The volume reaches well towards the light: a tall thing out of view still
+            // throws its shadow into it.
+            Mat4 view = glm::lookAt(center - dir * radius * 4.0f, center, up);
+            Mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.01f, radius * 6.0f);
             frame.lightViewProjection = proj * view;
+            lightVolume = detail::Frustum::FromViewProjection(frame.lightViewProjection);
         }
     }
+    for (detail::DrawItem& it : frame.items)
+        it.castShadows = it.castShadows && frame.shadows && lightVolume.Intersects(it.bounds);
+    if (!unculledCameras)
+        std::erase_if(frame.items, [](const detail::DrawItem& it) {
+            return it.cameraMask == 0 && !it.castShadows;
+        });
     frame.overlay = &Overlay::Batches();
 }
 

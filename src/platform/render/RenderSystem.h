@@ -26,6 +26,7 @@ namespace sd {
 namespace detail {
 class RenderDevice;
 struct FrameData;
+struct GatherScratch;
 }  // namespace detail
 
 /// How the render layer starts.
@@ -35,13 +36,18 @@ struct RenderSettings {
     /// Window size in window points (the drawable may be larger on high-DPI screens).
     int width = 540;
     int height = 960;
-    std::string title = "saberduel";
+    /// The window's title; the application names itself.
+    std::string title;
 };
 
 /// What the last frame drew (tests and benchmarks).
 struct RenderStats {
+    /// Every pass: the light's shadow map, each camera and the overlay.
     int drawCalls = 0;
     int triangles = 0;
+    /// Draw calls and triangles of the shadow map alone.
+    int shadowDrawCalls = 0;
+    int shadowTriangles = 0;
     int skinnedRenderers = 0;
     int particles = 0;
     /// CPU time of the last frame's gathering and device calls, milliseconds.
@@ -89,6 +95,7 @@ private:
     void Gather(detail::FrameData& frame);
     std::unique_ptr<detail::RenderDevice> device_;
     std::unique_ptr<detail::FrameData> frame_;
+    std::unique_ptr<detail::GatherScratch> scratch_;
     std::filesystem::path screenshotFile_;
     std::int64_t screenshotFrame_ = -1;
     bool screenshotDone_ = false;

@@ -1,5 +1,7 @@
 #include "platform/render/Renderer.h"
 
+#include "platform/core/GameObject.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/detail/RenderLists.h"
 
 namespace sd {
@@ -11,11 +13,16 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
         sharedMaterials.front() = std::move(m);
 }
 
+void Renderer::FindMeshFilter() {
+    meshFilter_ = GetComponent<MeshFilter>();
+}
+
 void Renderer::OnEnable() {
-    detail::RenderLists::Add(detail::RenderLists::Get().renderers, this);
+    FindMeshFilter();
+    detail::RenderLists::Add(detail::RenderLists::Get().meshRenderers, this);
 }
 void Renderer::OnDisable() {
-    detail::RenderLists::Remove(detail::RenderLists::Get().renderers, this);
+    detail::RenderLists::Remove(detail::RenderLists::Get().meshRenderers, this);
 }
 
 }  // namespace sd

@@ -1,14 +1,18 @@
 #pragma once
 /// Renderer: the base of everything drawn with materials. It registers with the render
-/// layer while active and enabled. Main thread only.
+/// layer while active and enabled; a plain Renderer (or MeshRenderer) draws the mesh of the
+/// MeshFilter on its object. Main thread only.
 
 #include <memory>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/render/Material.h"
 
 namespace sd {
+
+class MeshFilter;
 
 class Renderer : public Behaviour {
 public:
@@ -26,8 +30,18 @@ public:
     /// Sets the first material.
     void SetSharedMaterial(std::shared_ptr<Material> m);
 
+    /// The MeshFilter whose mesh this renderer draws (null when the object has none).
+    MeshFilter* meshFilter() const { return meshFilter_.Get(); }
+
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    friend class MeshFilter;
+    // Looked up when the renderer is enabled and whenever a MeshFilter on the object is, so
+    // the frame never searches the object's components.
+    void FindMeshFilter();
+    Ref<MeshFilter> meshFilter_;
 };
 
 }  // namespace sd

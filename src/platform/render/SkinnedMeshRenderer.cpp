@@ -1,6 +1,7 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 
 #include "platform/render/Skinning.h"
+#include "platform/render/detail/RenderLists.h"
 
 namespace sd {
 
@@ -40,6 +41,13 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) const {
     a.indices = src.indices();
     a.submeshes = src.submeshes();
     out.SetArrays(std::move(a));
+}
+
+void SkinnedMeshRenderer::OnEnable() {
+    detail::RenderLists::Add(detail::RenderLists::Get().skinnedRenderers, this);
+}
+void SkinnedMeshRenderer::OnDisable() {
+    detail::RenderLists::Remove(detail::RenderLists::Get().skinnedRenderers, this);
 }
 
 }  // namespace sd

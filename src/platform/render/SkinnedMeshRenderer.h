@@ -1,8 +1,8 @@
 #pragma once
 /// SkinnedMeshRenderer: draws a mesh bent by bones. Vertex i follows the bones named by its
 /// bone weights: skin matrix b = bones[b].localToWorld * bindposes[b]. The bone list has no
-/// small limit (every saber cut appends cloned bones); a bone that is gone or missing holds
-/// its vertices on this object's transform. Main thread only.
+/// small limit (every cut through the mesh appends cloned bones); a bone that is gone or missing
+/// holds its vertices on this object's transform. Main thread only.
 
 #include <memory>
 #include <vector>
@@ -28,6 +28,9 @@ public:
     /// Writes the current pose into `out` (vertices relative to this object's transform),
     /// skinned on the CPU; the other arrays are shared with the mesh, not copied.
     void BakeMesh(Mesh& out) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace sd

@@ -1,6 +1,6 @@
 #pragma once
 /// GridLayoutGroup: places the active children of its object in a grid of equal cells, row
-/// by row from the top-left, in sibling order (the hub's pages of slots). With `fitContent`
+/// by row from the top-left, in sibling order (pages of item slots). With `fitContent`
 /// the element's own height (and width, for a fixed column count) grows to hold every row,
 /// so a scroll view can scroll it. The layout pass runs it before its children are laid out.
 /// Main thread only.

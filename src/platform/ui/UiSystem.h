@@ -27,7 +27,7 @@ public:
     /// The live UI system, or null.
     static UiSystem* Current();
 
-    /// Queues a pointer sample for the next input stage (tests, the autoplayer).
+    /// Queues a pointer sample for the next input stage (tests, scripted input).
     void Inject(const PointerSample& sample);
     /// Replaces where the pointers of each frame come from (the input layer by default).
     void SetPointerSource(std::function<std::vector<PointerSample>()> source);

@@ -1,6 +1,6 @@
 #pragma once
-/// VideoImage: shows the picture of a video player over its rectangle (the intro, the
-/// tutorial clips). The picture is copied into the image's own pixels only when the player
+/// VideoImage: shows the picture of a video player over its rectangle (an intro, how-to
+/// clips). The picture is copied into the image's own pixels only when the player
 /// shows a new one, and drawn stretched to the rectangle; before the first picture it draws
 /// plain colour. Main thread only.
 

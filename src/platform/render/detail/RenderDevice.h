@@ -16,6 +16,9 @@
 
 namespace sd::detail {
 
+// Culling keeps one bit per camera; cameras past the 64th see every item.
+inline constexpr std::size_t kCulledCameras = 64;
+
 struct DrawItem {
     std::shared_ptr<Mesh> mesh;
     int submesh = 0;
@@ -23,8 +26,13 @@ struct DrawItem {
     Mat4 model{1.0f};
     int skinOffset = -1;  // first skin matrix in FrameData::skin, -1: not skinned
     int skinCount = 0;
-    bool castShadows = true;
+    bool castShadows = true;  // drawn into this frame's shadow map
     bool receiveShadows = true;
+    Bounds bounds;                     // world space, bent by its bones when skinned
+    std::uint64_t cameraMask = ~0ull;  // bit c: camera c (FrameData::cameras) sees it
+    bool SeenBy(std::size_t camera) const {
+        return camera >= kCulledCameras || ((cameraMask >> camera) & 1u) != 0;
+    }
 };
 
 struct CameraView {

@@ -1,13 +1,16 @@
 #pragma once
 // What is drawn: every active and enabled renderer, camera, light and particle system, kept
 // by their OnEnable / OnDisable. OnDisable always runs before a component is deleted, so
-// the lists never hold a dead pointer. Main thread only; render layer only.
+// the lists never hold a dead pointer. Renderers are listed by kind, so gathering a frame
+// never asks a renderer what it is. Main thread only; render layer only.
 
 #include <algorithm>
 #include <vector>
 
 namespace sd {
 class Renderer;
+class SkinnedMeshRenderer;
+class LineRenderer;
 class Camera;
 class Light;
 class ParticleSystem;
@@ -16,7 +19,10 @@ class ParticleSystem;
 namespace sd::detail {
 
 struct RenderLists {
-    std::vector<Renderer*> renderers;
+    /// Renderers that draw the mesh of their object's MeshFilter.
+    std::vector<Renderer*> meshRenderers;
+    std::vector<SkinnedMeshRenderer*> skinnedRenderers;
+    std::vector<LineRenderer*> lineRenderers;
     std::vector<Camera*> cameras;
     std::vector<Light*> lights;
     std::vector<ParticleSystem*> particles;

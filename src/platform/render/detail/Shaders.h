@@ -10,7 +10,7 @@ inline constexpr const char* kEsHeader =
     "precision highp sampler2DShadow;\n";
 
 // Bone matrices live in a float texture, four texels a matrix, 1024 texels a row: the bone
-// list has no small limit because every saber cut appends cloned bones.
+// list has no small limit because every cut through a skinned mesh appends cloned bones.
 inline constexpr const char* kSceneVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
