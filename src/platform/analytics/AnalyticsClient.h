@@ -3,8 +3,8 @@
 /// through the installed back end, and asks it to send its buffer on Flush. Fire and
 /// forget: nothing here fails towards the caller. Main thread only.
 ///
-///     AnalyticsClient::Instance().LogEvent("level_start",
-///         {{"level_number", level}, {"level_count", passed}});
+///     AnalyticsClient::Instance().LogEvent("session_start",
+///         {{"screen_width", width}, {"screen_height", height}});
 ///     AnalyticsClient::Instance().Flush();
 
 #include "platform/analytics/AnalyticsBackend.h"

@@ -27,7 +27,7 @@ using AnalyticsParameters = std::vector<AnalyticsParameter>;
 struct AnalyticsEvent {
     std::chrono::system_clock::time_point time;  ///< wall clock when it was reported
     std::string service;                         ///< "analytics" or "social"
-    std::string name;                            ///< e.g. "level_start"
+    std::string name;                            ///< e.g. "session_start"
     std::optional<double> value;                 ///< the app event's numeric value, if any
     AnalyticsParameters parameters;
 

@@ -112,8 +112,8 @@ std::shared_ptr<Object> Assets::Load(std::type_index type, std::string_view path
         return it->second;
     if (auto it = s.byPath.find(std::string(path)); it != s.byPath.end())
         return it->second;
-    // A path that failed once is not tried (or logged) again: a missing texture on a hundred
-    // bots is one line in the log, not a hundred.
+    // A path that failed once is not tried (or logged) again: a missing texture shared by a
+    // hundred objects is one line in the log, not a hundred.
     if (s.failed.count(key))
         return s.StandIn(type);
     if (auto first = std::find(s.loading.begin(), s.loading.end(), key); first != s.loading.end()) {

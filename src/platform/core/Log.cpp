@@ -21,7 +21,7 @@ struct Sinks {
 
     Sinks() {
         console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
-        logger = std::make_shared<spdlog::logger>("saberduel", console);
+        logger = std::make_shared<spdlog::logger>("main", console);
         logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
         logger->set_level(spdlog::level::trace);
         logger->flush_on(spdlog::level::warn);
@@ -32,7 +32,7 @@ struct Sinks {
             list.push_back(console);
         if (file)
             list.push_back(file);
-        logger = std::make_shared<spdlog::logger>("saberduel", list.begin(), list.end());
+        logger = std::make_shared<spdlog::logger>("main", list.begin(), list.end());
         logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
         logger->set_level(spdlog::level::trace);
         logger->flush_on(spdlog::level::info);
