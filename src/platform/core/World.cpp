@@ -273,47 +273,75 @@ void World::Disable(Component* c) {
     c->OnDisable();
 }
 
+// The walks below run callbacks that may re-parent, add, deactivate or destroy anything in
+// the subtree. Each level walks a snapshot of the components and children it had when it
+// was reached (kept on a stack shared by the nested levels, so a walk allocates nothing
+// once the stack has grown), and skips what has left it since: every object present when
+// a walk starts gets its moments once, and objects added meanwhile follow their own rules.
+
 void World::ActivateTree(GameObject* go) {
     if (!go->activeSelf_ || go->activeInHierarchy_ || !go->scene_)
         return;
     go->activeInHierarchy_ = true;
-    // Per component in order: Awake, then OnEnable. A component added during this loop has
-    // already been handled by AddComponent; the flags keep it from running twice.
-    for (std::size_t i = 0; i < go->components_.size(); ++i) {
-        if (!go->activeInHierarchy_)
-            return;  // an Awake deactivated the object
-        Component* c = go->components_[i].get();
+    // Per component in order: Awake, then OnEnable. A component added meanwhile has already
+    // been handled by AddComponent; the flags keep anything from running twice.
+    const std::size_t firstComponent = walkComponents_.size();
+    for (auto& c : go->components_) walkComponents_.push_back(c.get());
+    const std::size_t endComponent = walkComponents_.size();
+    for (std::size_t i = firstComponent; i < endComponent && go->activeInHierarchy_; ++i) {
+        Component* c = walkComponents_[i];
         if (c->destroyed_)
             continue;
         if (!c->awoken_) {
             c->awoken_ = true;
             c->Awake();
             if (!go->activeInHierarchy_)
-                return;
+                break;  // the Awake switched its own object off
         }
         if (c->IsEnabledSelf() && !c->on_)
             Enable(c);
     }
-    auto& children = go->transform_->children_;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        if (!go->activeInHierarchy_)
-            return;
-        ActivateTree(children[i].get());
+    walkComponents_.resize(firstComponent);
+    if (!go->activeInHierarchy_)
+        return;
+    const std::size_t firstChild = walkObjects_.size();
+    for (auto& child : go->transform_->children_) walkObjects_.push_back(child.get());
+    const std::size_t endChild = walkObjects_.size();
+    for (std::size_t i = firstChild; i < endChild && go->activeInHierarchy_; ++i) {
+        GameObject* child = walkObjects_[i];
+        if (child->transform_->parent_ == go->transform_)
+            ActivateTree(child);
     }
+    walkObjects_.resize(firstChild);
 }
 
 void World::DeactivateTree(GameObject* go) {
     if (!go->activeInHierarchy_)
         return;
     go->activeInHierarchy_ = false;
-    for (std::size_t i = 0; i < go->components_.size(); ++i) {
-        Component* c = go->components_[i].get();
+    // A callback that wakes this object again (by moving it under an active parent) hands
+    // the rest of it to that walk: what it has not reached yet is still on.
+    const std::size_t firstComponent = walkComponents_.size();
+    for (auto& c : go->components_) walkComponents_.push_back(c.get());
+    const std::size_t endComponent = walkComponents_.size();
+    for (std::size_t i = firstComponent; i < endComponent && !go->activeInHierarchy_; ++i) {
+        Component* c = walkComponents_[i];
         StopAllRoutines(c);
         if (c->on_)
             Disable(c);
     }
-    auto& children = go->transform_->children_;
-    for (std::size_t i = 0; i < children.size(); ++i) DeactivateTree(children[i].get());
+    walkComponents_.resize(firstComponent);
+    if (go->activeInHierarchy_)
+        return;
+    const std::size_t firstChild = walkObjects_.size();
+    for (auto& child : go->transform_->children_) walkObjects_.push_back(child.get());
+    const std::size_t endChild = walkObjects_.size();
+    for (std::size_t i = firstChild; i < endChild && !go->activeInHierarchy_; ++i) {
+        GameObject* child = walkObjects_[i];
+        if (child->transform_->parent_ == go->transform_)
+            DeactivateTree(child);
+    }
+    walkObjects_.resize(firstChild);
 }
 
 void World::ComponentAdded(Component* c) {

@@ -110,6 +110,9 @@ private:
     std::vector<Component*> updateList_;
     bool updateListHoles_ = false;
     std::vector<Ref<Component>> startQueue_;
+    // Snapshots of the activation walks, one range per nested level.
+    std::vector<GameObject*> walkObjects_;
+    std::vector<Component*> walkComponents_;
     struct PendingDestroy {
         std::shared_ptr<ObjectHandle> handle;
         double atTime;
