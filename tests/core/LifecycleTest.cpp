@@ -130,5 +130,59 @@ TEST_F(CoreTest, DisabledComponentGetsNoUpdateButKeepsStart) {
                                 "Off:LateUpdate"}));
 }
 
+// "Quit to the menu" from inside a component: unloading every scene destroys the very
+// component whose code is running. It must stay in memory until that code has returned.
+class Quitter : public Behaviour {
+public:
+    enum class From { Update, Routine, OnDestroy };
+    static inline bool freed = false;
+    static inline bool freedWhileRunning = false;
+    From from = From::Update;
+    int quits = 0;
+    ~Quitter() override { freed = true; }
+    void Update() override {
+        if (from == From::Update && quits == 0)
+            Quit();
+    }
+    void OnDestroy() override {
+        if (from == From::OnDestroy && quits == 0)
+            Quit();
+    }
+    Routine C_QuitNextFrame() {
+        co_await NextFrame{};
+        Quit();
+        co_await NextFrame{};
+    }
+    void Quit() {
+        World::Current()->Scenes().UnloadAll();
+        freedWhileRunning = freed;
+        ++quits;  // touches the component after the unload
+    }
+};
+
+TEST_F(CoreTest, UnloadingFromInsideAComponentFreesItOnlyAfterItsCodeReturns) {
+    for (Quitter::From from :
+         {Quitter::From::Update, Quitter::From::Routine, Quitter::From::OnDestroy}) {
+        SCOPED_TRACE(static_cast<int>(from));
+        if (!world.Scenes().GetActiveScene())
+            world.Scenes().CreateScene("Again");
+        Quitter::freed = Quitter::freedWhileRunning = false;
+        GameObject* go = GameObject::Create("Menu");
+        auto* q = go->AddComponent<Quitter>();
+        q->from = from;
+        Ref<Quitter> ref(q);
+        if (from == Quitter::From::Routine)
+            q->StartRoutine(q->C_QuitNextFrame());
+        if (from == Quitter::From::OnDestroy)
+            Object::Destroy(go);
+        world.Step();
+        EXPECT_FALSE(Quitter::freedWhileRunning);
+        EXPECT_TRUE(Quitter::freed);
+        EXPECT_FALSE(ref);
+        EXPECT_EQ(world.Scenes().sceneCount(), 0);
+        EXPECT_EQ(world.RoutineCount(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace sd::test

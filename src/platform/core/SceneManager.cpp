@@ -1,6 +1,7 @@
 #include "platform/core/SceneManager.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/core/Assets.h"
 #include "platform/core/ContentLoader.h"
@@ -138,8 +139,12 @@ Scene* Activate(Scene* scene, std::vector<std::unique_ptr<GameObject>> roots) {
     std::vector<GameObject*> placed;
     for (auto& r : roots) placed.push_back(scene->AddRoot(std::move(r), -1, false));
     World* w = World::Current();
+    if (!w)
+        return scene;
+    // An Awake may destroy later roots (by unloading); they stay in memory until this ends.
+    World::CallbackScope scope(*w);
     for (GameObject* go : placed)
-        if (w && go->activeSelf())
+        if (go->activeSelf())
             w->ActivateTree(go);
     return scene;
 }
@@ -167,9 +172,8 @@ void SceneManager::Complete(Request& r) {
         r.op->failed = true;
         return;
     }
-    if (r.mode == LoadSceneMode::Single) {
-        while (!scenes_.empty()) Unload(scenes_.back().get());
-    }
+    if (r.mode == LoadSceneMode::Single)
+        UnloadScenes();
     auto scene = std::make_unique<Scene>(r.name, BuildIndexOf(r.name));
     Scene* s = scene.get();
     scenes_.push_back(std::move(scene));
@@ -211,19 +215,25 @@ void SceneManager::Unload(Scene* scene) {
     auto owns = [&](auto& p) { return p.get() == scene; };
     if (std::find_if(scenes_.begin(), scenes_.end(), owns) == scenes_.end())
         return;
+    if (scene->unloading_)
+        return;  // a callback of this very unload asked again; the unload goes on above
+    scene->unloading_ = true;
+    World* w = World::Current();
+    std::optional<World::CallbackScope> scope;
+    if (w)
+        scope.emplace(*w);
     sceneUnloaded.Invoke(scene);
     scene->loaded_ = false;
-    World* w = World::Current();
     while (!scene->roots_.empty()) {
         GameObject* root = scene->roots_.back().get();
-        if (w) {
+        if (w)
             w->DestroyNow(root);
-        } else {
+        // DestroyNow takes the root out of the scene; anything left is dropped here.
+        if (!scene->roots_.empty() && scene->roots_.back().get() == root) {
+            if (w)
+                w->DeleteLater(std::move(scene->roots_.back()));
             scene->roots_.pop_back();
         }
-        // DestroyNow takes the root out of the scene; anything left is dropped here.
-        if (!scene->roots_.empty() && scene->roots_.back().get() == root)
-            scene->roots_.pop_back();
     }
     // Found again: an OnDestroy above may have made a scene, moving the list.
     auto it = std::find_if(scenes_.begin(), scenes_.end(), owns);
@@ -234,11 +244,24 @@ void SceneManager::Unload(Scene* scene) {
         if (!scenes_.empty())
             active_ = Ref<Scene>(scenes_.front().get());
     }
+    if (w)
+        w->DeleteLater(std::move(owned));
+}
+
+void SceneManager::UnloadScenes() {
+    // Last loaded first; a scene already unloading further up the stack finishes there.
+    for (;;) {
+        auto it =
+            std::find_if(scenes_.rbegin(), scenes_.rend(), [](auto& s) { return !s->unloading_; });
+        if (it == scenes_.rend())
+            return;
+        Unload(it->get());
+    }
 }
 
 void SceneManager::UnloadAll() {
     pending_.clear();
-    while (!scenes_.empty()) Unload(scenes_.back().get());
+    UnloadScenes();
 }
 
 Scene* SceneManager::GetActiveScene() const {

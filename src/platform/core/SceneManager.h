@@ -75,7 +75,8 @@ public:
 
     /// Runs the requests that are due (the world calls this at stage 7).
     void ProcessPending();
-    /// Unloads every scene at once (world shutdown).
+    /// Unloads every scene at once (world shutdown, quitting to the menu). Safe from inside a
+    /// callback of an object it destroys.
     void UnloadAll();
 
 private:
@@ -83,6 +84,7 @@ private:
     std::filesystem::path ScenePathFor(std::string_view name) const;
     void Complete(Request& r);
     void Unload(Scene* scene);
+    void UnloadScenes();
 
     std::vector<std::string> buildList_;
     std::vector<std::unique_ptr<Scene>> scenes_;

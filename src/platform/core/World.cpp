@@ -102,6 +102,7 @@ World::World(WorldSettings settings) : settings_(settings) {
 
 World::~World() {
     scenes_->UnloadAll();
+    graveyard_.clear();
     for (auto& e : routines_)
         if (!e->dead && e->top)
             e->top.destroy();
@@ -148,8 +149,14 @@ void World::Step(float frameSeconds) {
     Time::deltaTime = capped * Time::timeScale;
     Time::time += Time::deltaTime;
 
+    // Each stage holds a callback scope: what a stage destroys at once is deleted when the
+    // stage is over, never under a callback or a loop of it.
+    auto each = [this](void (WorldSystem::*hook)()) {
+        CallbackScope scope(*this);
+        for (std::size_t i = 0; i < systems_.size(); ++i) (systems_[i]->*hook)();
+    };
     // 1. input and pointer events
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnInput();
+    each(&WorldSystem::OnInput);
     // 2. Start
     RunStarts();
     // 3. physics steps
@@ -157,6 +164,7 @@ void World::Step(float frameSeconds) {
     const float fixed = Time::fixedDeltaTime;
     if (fixed > 0.0f) {
         while (accumulator_ + 1e-7 >= fixed) {
+            CallbackScope scope(*this);
             accumulator_ -= fixed;
             float frameDelta = Time::deltaTime;
             Time::deltaTime = fixed;
@@ -174,22 +182,45 @@ void World::Step(float frameSeconds) {
     // 5. routines waiting for a frame or for time
     ResumeRoutines(false);
     // 6. animation, then LateUpdate
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnAnimate();
+    each(&WorldSystem::OnAnimate);
     RunLateUpdate();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnAfterLateUpdate();
+    each(&WorldSystem::OnAfterLateUpdate);
     // 7. scene loads and unloads
-    scenes_->ProcessPending();
+    {
+        CallbackScope scope(*this);
+        scenes_->ProcessPending();
+    }
     // 8. render
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
+    each(&WorldSystem::OnRender);
     // 9. deferred destruction
     RunDestruction();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnEndFrame();
+    each(&WorldSystem::OnEndFrame);
+}
+
+World::CallbackScope::CallbackScope(World& world) : world_(world) {
+    ++world_.callbackDepth_;
+}
+
+World::CallbackScope::~CallbackScope() {
+    // Deleting runs destructors only, no callbacks, so nothing joins the list meanwhile.
+    if (--world_.callbackDepth_ == 0)
+        world_.graveyard_.clear();
+}
+
+void World::DeleteLater(std::unique_ptr<Object> dead) {
+    if (!dead)
+        return;
+    dead->handle_->object = nullptr;  // Refs read empty from now on
+    graveyard_.push_back(std::move(dead));
+    if (callbackDepth_ == 0)
+        graveyard_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Per-frame calls
 
 void World::RunStarts() {
+    CallbackScope scope(*this);
     // Components enabled by a Start also start in this frame, before any Update.
     for (std::size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = startQueue_[i].Get();
@@ -205,6 +236,7 @@ void World::RunStarts() {
 }
 
 void World::RunFixedUpdate() {
+    CallbackScope scope(*this);
     std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
@@ -214,6 +246,7 @@ void World::RunFixedUpdate() {
 }
 
 void World::RunUpdate() {
+    CallbackScope scope(*this);
     std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
@@ -223,6 +256,7 @@ void World::RunUpdate() {
 }
 
 void World::RunLateUpdate() {
+    CallbackScope scope(*this);
     std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
@@ -282,6 +316,7 @@ void World::Disable(Component* c) {
 void World::ActivateTree(GameObject* go) {
     if (!go->activeSelf_ || go->activeInHierarchy_ || !go->scene_)
         return;
+    CallbackScope scope(*this);
     go->activeInHierarchy_ = true;
     // Per component in order: Awake, then OnEnable. A component added meanwhile has already
     // been handled by AddComponent; the flags keep anything from running twice.
@@ -318,6 +353,7 @@ void World::ActivateTree(GameObject* go) {
 void World::DeactivateTree(GameObject* go) {
     if (!go->activeInHierarchy_)
         return;
+    CallbackScope scope(*this);
     go->activeInHierarchy_ = false;
     // A callback that wakes this object again (by moving it under an active parent) hands
     // the rest of it to that walk: what it has not reached yet is still on.
@@ -345,6 +381,7 @@ void World::DeactivateTree(GameObject* go) {
 }
 
 void World::ComponentAdded(Component* c) {
+    CallbackScope scope(*this);
     GameObject* go = c->gameObject_;
     if (!go->activeInHierarchy_)
         return;
@@ -357,6 +394,7 @@ void World::ComponentAdded(Component* c) {
 }
 
 void World::ComponentEnabledChanged(Component* c) {
+    CallbackScope scope(*this);
     GameObject* go = c->gameObject_;
     if (!go || !go->activeInHierarchy_ || c->destroyed_)
         return;
@@ -386,6 +424,7 @@ void World::RequestDestroy(Object* object, float delaySeconds) {
 }
 
 void World::RunDestruction() {
+    CallbackScope scope(*this);
     if (destroyQueue_.empty())
         return;
     // OnDestroy may ask for more destruction; that joins the queue and runs in this pass.
@@ -405,22 +444,22 @@ void World::RunDestruction() {
 }
 
 void World::DestroyNow(Object* object) {
+    if (!object || !object->handle_->object)
+        return;  // already destroyed by a callback further up the stack
+    CallbackScope scope(*this);
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         DestroyObjectNow(go);
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         DestroyComponentNow(c);
-    } else if (object) {
+    } else {
         log::Error("Destroy: '{}' is neither a game object nor a component", object->name);
     }
 }
 
 namespace {
-void CallOnDestroy(World& w, GameObject* go, std::vector<Component*>& toStop) {
-    for (auto& c : go->Components()) {
-        toStop.push_back(c.get());
-        (void)w;
-    }
-    for (auto& child : go->transform()->ChildObjects()) CallOnDestroy(w, child.get(), toStop);
+void CollectComponents(GameObject* go, std::vector<Component*>& out) {
+    for (auto& c : go->Components()) out.push_back(c.get());
+    for (auto& child : go->transform()->ChildObjects()) CollectComponents(child.get(), out);
 }
 }  // namespace
 
@@ -428,7 +467,7 @@ void World::DestroyObjectNow(GameObject* go) {
     if (go->activeInHierarchy_)
         DeactivateTree(go);
     std::vector<Component*> comps;
-    CallOnDestroy(*this, go, comps);
+    CollectComponents(go, comps);
     for (Component* c : comps) {
         StopAllRoutines(c);
         if (c->awoken_ && !c->destroyed_) {
@@ -437,7 +476,9 @@ void World::DestroyObjectNow(GameObject* go) {
         }
         c->destroyed_ = true;
     }
-    // Hand the object from its owner to a local that deletes it.
+    if (!go->handle_->object)
+        return;  // an OnDestroy unloaded the scene, and this object with it
+    // Hand the object from its owner to the graveyard.
     std::unique_ptr<GameObject> owned;
     if (Transform* parent = go->transform_->parent_) {
         auto& list = parent->children_;
@@ -446,6 +487,7 @@ void World::DestroyObjectNow(GameObject* go) {
             owned = std::move(*it);
             list.erase(it);
         }
+        go->transform_->parent_ = nullptr;
     } else if (go->scene_) {
         owned = go->scene_->TakeRoot(go);
     }
@@ -460,7 +502,16 @@ void World::DestroyObjectNow(GameObject* go) {
             updateListHoles_ = true;
         }
     }
-    owned.reset();
+    Detach(go);
+    DeleteLater(std::move(owned));
+}
+
+// A destroyed subtree waiting to be deleted: in no scene, and every Ref to it empty.
+void World::Detach(GameObject* go) {
+    go->scene_ = nullptr;
+    go->handle_->object = nullptr;
+    for (auto& c : go->components_) c->handle_->object = nullptr;
+    for (auto& child : go->transform_->children_) Detach(child.get());
 }
 
 void World::DestroyComponentNow(Component* c) {
@@ -480,8 +531,11 @@ void World::DestroyComponentNow(Component* c) {
     c->destroyed_ = true;
     auto& list = go->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-    if (it != list.end())
+    if (it != list.end()) {
+        std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
+        DeleteLater(std::move(owned));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -490,6 +544,7 @@ void World::DestroyComponentNow(Component* c) {
 RoutineHandle World::StartRoutine(Component* owner, Routine routine) {
     if (!routine.Valid())
         return {};
+    CallbackScope scope(*this);
     auto entry = std::make_unique<RoutineEntry>();
     RoutineEntry* e = entry.get();
     e->id = ++nextRoutineId_;
@@ -565,6 +620,7 @@ int World::RoutineCount() const {
 
 void World::ResumeRoutines(bool physicsStep) {
     using W = RoutineEntry::Wait;
+    CallbackScope scope(*this);
     ++routineLoopDepth_;
     for (std::size_t i = 0; i < routines_.size(); ++i) {
         RoutineEntry* e = routines_[i].get();

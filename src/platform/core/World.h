@@ -72,10 +72,25 @@ public:
     void AddSystem(WorldSystem* system);
     void RemoveSystem(WorldSystem* system);
 
-    /// Destroys an object or component at the end of this frame (Object::Destroy does this).
+    /// Destroys an object or component at the end of this frame (Object::Destroy does this;
+    /// game code has no other way).
     void RequestDestroy(Object* object, float delaySeconds = 0.0f);
-    /// Destroys at once, running OnDisable and OnDestroy (scene unloads use this).
-    void DestroyNow(Object* object);
+
+    /// Engine use: while one lives, objects destroyed at once (by a scene unload) stay in
+    /// memory, detached and with every Ref to them empty; they are deleted when the
+    /// outermost scope ends. The world holds one around every callback it runs, so code
+    /// that unloads the scene it runs in returns safely; hold one across any loop that
+    /// keeps raw pointers while it runs callbacks.
+    class CallbackScope {
+    public:
+        explicit CallbackScope(World& world);
+        ~CallbackScope();
+        CallbackScope(const CallbackScope&) = delete;
+        CallbackScope& operator=(const CallbackScope&) = delete;
+
+    private:
+        World& world_;
+    };
 
     // Called by the object model; not for game code.
     void ActivateTree(GameObject* go);    // the subtree just became active in the hierarchy
@@ -89,6 +104,12 @@ public:
     int RoutineCount() const;
 
 private:
+    friend class SceneManager;
+    /// Destroys at once, running OnDisable and OnDestroy (scene unloads); the memory goes
+    /// when no callback is running.
+    void DestroyNow(Object* object);
+    /// Deletes `dead` once no callback is running.
+    void DeleteLater(std::unique_ptr<Object> dead);
     void RunStarts();
     void RunFixedUpdate();
     void RunUpdate();
@@ -99,6 +120,7 @@ private:
     void Disable(Component* c);
     void DestroyComponentNow(Component* c);
     void DestroyObjectNow(GameObject* go);
+    void Detach(GameObject* go);
     void StopRoutinesOfInactive();
     void ResumeEntry(RoutineEntry* e);
     void FreeEntry(RoutineEntry* e);
@@ -118,6 +140,8 @@ private:
         double atTime;
     };
     std::vector<PendingDestroy> destroyQueue_;
+    int callbackDepth_ = 0;
+    std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed while a callback ran
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::uint64_t nextRoutineId_ = 0;
     double accumulator_ = 0.0;
