@@ -6,7 +6,13 @@
 
 namespace sd {
 
-Component::~Component() = default;
+Component::~Component() {
+    // The world stops a component's routines before deleting it; one deleted some other
+    // way (a dormant copy dropped by its maker) must not leave them pointing here.
+    if (routines_)
+        if (World* w = World::Current())
+            w->StopAllRoutines(this);
+}
 
 Transform* Component::transform() const {
     return gameObject_ ? gameObject_->transform() : nullptr;

@@ -17,6 +17,10 @@ struct RoutineEntry {
     enum class Wait { None, Frame, Step, GameTime, RealTime, Until };
     std::uint64_t id = 0;
     Component* owner = nullptr;  // routines are stopped before their owner is deleted
+    // The owner's live routines, linked through the entries, so stopping them costs what
+    // the owner has, not what the world has.
+    RoutineEntry* prevOfOwner = nullptr;
+    RoutineEntry* nextOfOwner = nullptr;
     Routine::Handle top;
     std::coroutine_handle<> leaf;
     Wait wait = Wait::None;
@@ -103,9 +107,7 @@ World::World(WorldSettings settings) : settings_(settings) {
 World::~World() {
     scenes_->UnloadAll();
     graveyard_.clear();
-    for (auto& e : routines_)
-        if (!e->dead && e->top)
-            e->top.destroy();
+    for (auto& e : routines_) FreeEntry(e.get());
     routines_.clear();
     scenes_.reset();
     gWorld = nullptr;
@@ -424,23 +426,25 @@ void World::RequestDestroy(Object* object, float delaySeconds) {
 }
 
 void World::RunDestruction() {
-    CallbackScope scope(*this);
     if (destroyQueue_.empty())
         return;
+    CallbackScope scope(*this);
     // OnDestroy may ask for more destruction; that joins the queue and runs in this pass.
-    std::size_t i = 0;
-    std::vector<PendingDestroy> later;
-    while (i < destroyQueue_.size()) {
-        PendingDestroy p = destroyQueue_[i++];
-        if (!p.handle->object)
+    // Requests not yet due move to the front, in order.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+        Object* object = destroyQueue_[i].handle->object;
+        if (!object)
             continue;
-        if (p.atTime > Time::time + 1e-6) {
-            later.push_back(p);
+        if (destroyQueue_[i].atTime > Time::time + 1e-6) {
+            if (kept != i)
+                destroyQueue_[kept] = std::move(destroyQueue_[i]);
+            ++kept;
             continue;
         }
-        DestroyNow(p.handle->object);
+        DestroyNow(object);
     }
-    destroyQueue_ = std::move(later);
+    destroyQueue_.resize(kept);
 }
 
 void World::DestroyNow(Object* object) {
@@ -466,9 +470,12 @@ void CollectComponents(GameObject* go, std::vector<Component*>& out) {
 void World::DestroyObjectNow(GameObject* go) {
     if (go->activeInHierarchy_)
         DeactivateTree(go);
-    std::vector<Component*> comps;
-    CollectComponents(go, comps);
-    for (Component* c : comps) {
+    // The subtree's components, on the walk stack (an OnDestroy may destroy more).
+    const std::size_t first = walkComponents_.size();
+    CollectComponents(go, walkComponents_);
+    const std::size_t end = walkComponents_.size();
+    for (std::size_t i = first; i < end; ++i) {
+        Component* c = walkComponents_[i];
         StopAllRoutines(c);
         if (c->awoken_ && !c->destroyed_) {
             c->destroyed_ = true;
@@ -476,6 +483,15 @@ void World::DestroyObjectNow(GameObject* go) {
         }
         c->destroyed_ = true;
     }
+    for (std::size_t i = first; i < end; ++i) {
+        Component* c = walkComponents_[i];
+        if (c->updateSlot_ >= 0) {
+            updateList_[static_cast<std::size_t>(c->updateSlot_)] = nullptr;
+            c->updateSlot_ = -1;
+            updateListHoles_ = true;
+        }
+    }
+    walkComponents_.resize(first);
     if (!go->handle_->object)
         return;  // an OnDestroy unloaded the scene, and this object with it
     // Hand the object from its owner to the graveyard.
@@ -494,13 +510,6 @@ void World::DestroyObjectNow(GameObject* go) {
     if (!owned) {
         log::Error("Destroy: '{}' has no owner in any scene", go->name);
         return;
-    }
-    for (Component* c : comps) {
-        if (c->updateSlot_ >= 0) {
-            updateList_[static_cast<std::size_t>(c->updateSlot_)] = nullptr;
-            c->updateSlot_ = -1;
-            updateListHoles_ = true;
-        }
     }
     Detach(go);
     DeleteLater(std::move(owned));
@@ -552,7 +561,12 @@ RoutineHandle World::StartRoutine(Component* owner, Routine routine) {
     e->top = routine.Release();
     e->top.promise().entry = e;
     e->leaf = e->top;
+    e->nextOfOwner = owner->routines_;
+    if (owner->routines_)
+        owner->routines_->prevOfOwner = e;
+    owner->routines_ = e;
     routines_.push_back(std::move(entry));
+    ++liveRoutines_;
     RoutineHandle handle{e->id};
     ++routineLoopDepth_;
     ResumeEntry(e);
@@ -576,6 +590,15 @@ void World::FreeEntry(RoutineEntry* e) {
     if (e->dead)
         return;
     e->dead = true;
+    if (e->prevOfOwner)
+        e->prevOfOwner->nextOfOwner = e->nextOfOwner;
+    else if (e->owner)
+        e->owner->routines_ = e->nextOfOwner;
+    if (e->nextOfOwner)
+        e->nextOfOwner->prevOfOwner = e->prevOfOwner;
+    e->prevOfOwner = e->nextOfOwner = nullptr;
+    --liveRoutines_;
+    ++deadRoutines_;
     if (e->top)
         e->top.destroy();
     e->top = {};
@@ -586,36 +609,34 @@ void World::FreeEntry(RoutineEntry* e) {
 void World::StopRoutine(Component* owner, RoutineHandle handle) {
     if (!handle)
         return;
-    for (auto& e : routines_) {
-        if (e->id != handle.id || e->owner != owner || e->dead)
+    for (RoutineEntry* e = owner->routines_; e; e = e->nextOfOwner) {
+        if (e->id != handle.id)
             continue;
         if (e->running) {
             e->stopRequested = true;
         } else {
-            FreeEntry(e.get());
+            FreeEntry(e);
         }
         return;
     }
 }
 
 void World::StopAllRoutines(Component* owner) {
-    for (auto& e : routines_) {
-        if (e->owner != owner || e->dead)
-            continue;
+    // A running routine (the one asking, or one further up the stack) ends when it next
+    // suspends; the others end here.
+    for (RoutineEntry* e = owner->routines_; e;) {
+        RoutineEntry* next = e->nextOfOwner;
         if (e->running) {
             e->stopRequested = true;
         } else {
-            FreeEntry(e.get());
+            FreeEntry(e);
         }
+        e = next;
     }
 }
 
 int World::RoutineCount() const {
-    int n = 0;
-    for (auto& e : routines_)
-        if (!e->dead)
-            ++n;
-    return n;
+    return liveRoutines_;
 }
 
 void World::ResumeRoutines(bool physicsStep) {
@@ -656,6 +677,9 @@ void World::ResumeRoutines(bool physicsStep) {
 }
 
 void World::CompactRoutines() {
+    if (deadRoutines_ == 0)
+        return;
+    deadRoutines_ = 0;
     routines_.erase(
         std::remove_if(routines_.begin(), routines_.end(), [](auto& e) { return e->dead; }),
         routines_.end());

@@ -144,6 +144,8 @@ private:
     std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed while a callback ran
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::uint64_t nextRoutineId_ = 0;
+    int liveRoutines_ = 0;
+    int deadRoutines_ = 0;  // freed entries not yet taken out of routines_
     double accumulator_ = 0.0;
     int routineLoopDepth_ = 0;
     std::int64_t startNs_ = 0;
