@@ -117,6 +117,36 @@ TEST_F(CoreTest, SetParentUnderOwnDescendantIsRefused) {
     EXPECT_EQ(child->transform()->parent(), root->transform());
 }
 
+TEST_F(CoreTest, ARootMadeWhileNoSceneIsLoadedWaitsForTheNextScene) {
+    auto holder = std::make_unique<GameObject>("Holder");  // dormant, the test owns it
+    holder->transform()->AddChildDormant(std::make_unique<GameObject>("Kid"));
+    GameObject* kid = holder->transform()->GetChild(0)->gameObject();
+    kid->AddComponent<Recorder>();
+    world.Scenes().UnloadAll();
+    Ref<GameObject> ref(kid);
+    log::Capture cap;
+    kid->transform()->SetParent(nullptr);
+    EXPECT_TRUE(ref);
+    EXPECT_EQ(cap.CountLevel(log::Level::Warning), 1);
+    EXPECT_EQ(holder->transform()->childCount(), 0);
+    EXPECT_TRUE(Calls().empty());  // still dormant
+    Scene* next = world.Scenes().CreateScene("Next");
+    EXPECT_EQ(kid->scene(), next);
+    EXPECT_TRUE(kid->activeInHierarchy());
+    EXPECT_EQ(Calls(), (Strings{"Kid:Awake", "Kid:OnEnable"}));
+    EXPECT_EQ(cap.CountLevel(log::Level::Warning), 1);
+
+    // One still waiting when the world shuts its scenes goes with them.
+    world.Scenes().UnloadAll();
+    holder->transform()->AddChildDormant(std::make_unique<GameObject>("Late"));
+    Ref<GameObject> late(holder->transform()->GetChild(0)->gameObject());
+    late->transform()->SetParent(nullptr);
+    EXPECT_EQ(world.Scenes().parkedCount(), 1);
+    world.Scenes().UnloadAll();
+    EXPECT_FALSE(late);
+    EXPECT_EQ(world.Scenes().parkedCount(), 0);
+}
+
 TEST_F(CoreTest, DisabledComponentGetsNoUpdateButKeepsStart) {
     GameObject* go = GameObject::Create("Off");
     auto* rec = go->AddComponent<Recorder>();

@@ -181,6 +181,7 @@ void SceneManager::Complete(Request& r) {
     if (r.mode == LoadSceneMode::Single || !active_)
         active_ = Ref<Scene>(s);
     Activate(s, std::move(built.roots));
+    AdoptParked(s);
     r.op->isDone = true;
     log::Info("Scene '{}' loaded{}", s->name,
               r.mode == LoadSceneMode::Additive ? " beside the others" : "");
@@ -198,6 +199,7 @@ Scene* SceneManager::LoadSceneFromText(std::string_view json, std::string_view s
     if (!active_)
         active_ = Ref<Scene>(s);
     Activate(s, std::move(built.roots));
+    AdoptParked(s);
     return s;
 }
 
@@ -208,7 +210,32 @@ Scene* SceneManager::CreateScene(std::string_view sceneName) {
     scenes_.push_back(std::move(scene));
     if (!active_)
         active_ = Ref<Scene>(s);
+    AdoptParked(s);
     return s;
+}
+
+void SceneManager::Park(std::unique_ptr<GameObject> object) {
+    if (object)
+        parked_.push_back(std::move(object));
+}
+
+std::unique_ptr<GameObject> SceneManager::TakeParked(GameObject* object) {
+    auto it =
+        std::find_if(parked_.begin(), parked_.end(), [&](auto& p) { return p.get() == object; });
+    if (it == parked_.end())
+        return nullptr;
+    std::unique_ptr<GameObject> out = std::move(*it);
+    parked_.erase(it);
+    return out;
+}
+
+void SceneManager::AdoptParked(Scene* scene) {
+    if (parked_.empty())
+        return;
+    // Taken out first: their Awake may park or load again.
+    std::vector<std::unique_ptr<GameObject>> waiting = std::move(parked_);
+    parked_.clear();
+    for (auto& go : waiting) scene->AddRoot(std::move(go));
 }
 
 void SceneManager::Unload(Scene* scene) {
@@ -262,6 +289,14 @@ void SceneManager::UnloadScenes() {
 void SceneManager::UnloadAll() {
     pending_.clear();
     UnloadScenes();
+    World* w = World::Current();
+    while (!parked_.empty()) {
+        GameObject* go = parked_.back().get();
+        if (w)
+            w->DestroyNow(go);  // takes it out of the parked list
+        if (!parked_.empty() && parked_.back().get() == go)
+            parked_.pop_back();
+    }
 }
 
 Scene* SceneManager::GetActiveScene() const {

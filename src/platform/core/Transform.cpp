@@ -238,6 +238,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         return;
     }
     Scene* oldScene = go->scene();
+    World* world = World::Current();
+    if (!newParent && !oldScene && !world) {
+        log::Error("SetParent refused: '{}' has no scene to become a root of", go->Path());
+        return;
+    }
     std::unique_ptr<GameObject> owned;
     if (parent_) {
         auto& list = parent_->children_;
@@ -263,11 +268,21 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         newScene = newParent->gameObject()->scene();
     } else {
         parent_ = nullptr;
-        newScene = oldScene;
-        if (!newScene && World::Current())
-            newScene = World::Current()->Scenes().GetActiveScene();
-        if (!newScene)
-            return;  // unreachable: an owned object has a scene
+        newScene = oldScene ? oldScene : world->Scenes().GetActiveScene();
+        if (!newScene) {
+            // A dormant object (its old parent was in no scene either) with no scene to go
+            // to: it waits, still dormant, for the next scene.
+            log::Warning("SetParent: no scene is loaded; '{}' waits for the next one", go->name);
+            if (worldPositionStays) {
+                localPosition_ = worldPos;
+                localRotation_ = worldRot;
+                localScale_ = worldScale;
+            }
+            dirty_ = false;
+            MarkDirty();
+            world->Scenes().Park(std::move(owned));
+            return;
+        }
         newScene->roots_.push_back(std::move(owned));
     }
     go->SetSceneRecursive(newScene);
@@ -291,11 +306,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
     bool parentActive = parent_ ? parent_->gameObject()->activeInHierarchy() : newScene != nullptr;
     bool nowActive = go->activeSelf() && parentActive;
-    if (World* w = World::Current()) {
+    if (world) {
         if (wasActive && !nowActive)
-            w->DeactivateTree(go);
+            world->DeactivateTree(go);
         if (!wasActive && nowActive)
-            w->ActivateTree(go);
+            world->ActivateTree(go);
     }
 }
 

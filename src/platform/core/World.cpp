@@ -506,6 +506,8 @@ void World::DestroyObjectNow(GameObject* go) {
         go->transform_->parent_ = nullptr;
     } else if (go->scene_) {
         owned = go->scene_->TakeRoot(go);
+    } else {
+        owned = scenes_->TakeParked(go);
     }
     if (!owned) {
         log::Error("Destroy: '{}' has no owner in any scene", go->name);
