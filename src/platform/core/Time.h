@@ -20,7 +20,10 @@ struct Time {
     /// Seconds of game time per physics step.
     static inline float fixedDeltaTime = 0.02f;
     /// Game time per real time; 0 pauses game time (and physics).
-    static inline float timeScale = 1.0f;
+    static float timeScale() { return timeScale_; }
+    /// Sets the time scale; false, with one error line and the old value kept, for a value
+    /// below zero or not finite (game time never runs backwards). Main thread only.
+    static bool SetTimeScale(float scale);
     /// Frames begun since start; the first frame is 1.
     static inline std::int64_t frameCount = 0;
     /// Physics steps taken since start.
@@ -38,12 +41,15 @@ struct Time {
         deltaTime = unscaledDeltaTime = 0.0f;
         time = unscaledTime = realtimeSinceStartup = 0.0;
         fixedDeltaTime = 0.02f;
-        timeScale = 1.0f;
+        timeScale_ = 1.0f;
         frameCount = fixedStepCount = 0;
         maximumDeltaTime = 0.333f;
         lockstep = false;
         inFixedStep = false;
     }
+
+private:
+    static inline float timeScale_ = 1.0f;
 };
 
 }  // namespace sd

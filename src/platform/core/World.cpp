@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
@@ -91,6 +92,19 @@ void WaitUntil(RoutineEntry* e, std::coroutine_handle<> leaf, std::function<bool
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
+// Time
+
+bool Time::SetTimeScale(float scale) {
+    SD_ASSERT_MAIN_THREAD();
+    if (!std::isfinite(scale) || scale < 0.0f) {
+        log::Error("Time scale {} refused (it must be 0 or more); it stays {}", scale, timeScale_);
+        return false;
+    }
+    timeScale_ = scale;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // World
 
 World::World(WorldSettings settings) : settings_(settings) {
@@ -148,7 +162,7 @@ void World::Step(float frameSeconds) {
     Time::unscaledTime += dt;
     Time::realtimeSinceStartup = Time::lockstep ? Time::unscaledTime : (NowNs() - startNs_) * 1e-9;
     float capped = std::min(dt, Time::maximumDeltaTime);
-    Time::deltaTime = capped * Time::timeScale;
+    Time::deltaTime = capped * Time::timeScale();
     Time::time += Time::deltaTime;
 
     // Each stage holds a callback scope: what a stage destroys at once is deleted when the
