@@ -214,5 +214,18 @@ TEST_F(CoreTest, UnloadingFromInsideAComponentFreesItOnlyAfterItsCodeReturns) {
     }
 }
 
+TEST(WorldSettingsTest, LockstepIsItsOwnSettingNotImpliedByAFixedFrameTime) {
+    {
+        World stepped(WorldSettings{.fixedFrameTime = 0.02f});
+        EXPECT_FALSE(Time::lockstep);
+        stepped.StepFrames(3);
+        EXPECT_NEAR(Time::realtimeSinceStartup, 0.06, 1e-6);  // still counted by frames
+    }
+    {
+        World lockstep(WorldSettings{.fixedFrameTime = 0.02f, .lockstep = true});
+        EXPECT_TRUE(Time::lockstep);
+    }
+}
+
 }  // namespace
 }  // namespace sd::test

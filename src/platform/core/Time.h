@@ -15,7 +15,8 @@ struct Time {
     static inline double time = 0.0;
     /// Seconds of real time since start, as counted by frames.
     static inline double unscaledTime = 0.0;
-    /// Seconds since the process started; in lockstep runs it follows the fixed frame time.
+    /// Seconds since the process started; in stepped runs (a fixed frame time) it is
+    /// counted by frames.
     static inline double realtimeSinceStartup = 0.0;
     /// Seconds of game time per physics step.
     static inline float fixedDeltaTime = 0.02f;
@@ -30,8 +31,8 @@ struct Time {
     static inline std::int64_t fixedStepCount = 0;
     /// Most frame time (seconds) fed to the physics accumulator per frame.
     static inline float maximumDeltaTime = 0.333f;
-    /// True in `--fixed-dt` runs: worker results are applied at fixed frames so a seeded run
-    /// repeats exactly.
+    /// True in `--fixed-dt` runs (`WorldSettings::lockstep`): worker results are applied at
+    /// fixed frames so a seeded run repeats exactly.
     static inline bool lockstep = false;
     /// True while physics steps run (deltaTime is then the step length).
     static inline bool inFixedStep = false;

@@ -113,7 +113,7 @@ World::World(WorldSettings settings) : settings_(settings) {
     detail::SetMainThread();
     Time::Reset();
     Time::fixedDeltaTime = settings.fixedDeltaTime;
-    Time::lockstep = settings.fixedFrameTime > 0.0f;
+    Time::lockstep = settings.lockstep;
     startNs_ = NowNs();
     scenes_ = std::make_unique<SceneManager>();
 }
@@ -160,7 +160,8 @@ void World::Step(float frameSeconds) {
     ++Time::frameCount;
     Time::unscaledDeltaTime = dt;
     Time::unscaledTime += dt;
-    Time::realtimeSinceStartup = Time::lockstep ? Time::unscaledTime : (NowNs() - startNs_) * 1e-9;
+    Time::realtimeSinceStartup =
+        settings_.fixedFrameTime > 0.0f ? Time::unscaledTime : (NowNs() - startNs_) * 1e-9;
     float capped = std::min(dt, Time::maximumDeltaTime);
     Time::deltaTime = capped * Time::timeScale();
     Time::time += Time::deltaTime;

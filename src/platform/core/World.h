@@ -43,10 +43,15 @@ public:
 
 /// How the world is started; designated initialisers keep call sites readable.
 struct WorldSettings {
-    /// Fixed frame time in seconds for stepped runs (0 = real clock).
+    /// Fixed frame time in seconds for stepped runs (0 = real clock). A stepped run's real
+    /// time (`Time::realtimeSinceStartup`) is counted by frames too.
     float fixedFrameTime = 0.0f;
     /// Seconds of game time per physics step.
     float fixedDeltaTime = 0.02f;
+    /// Sets `Time::lockstep`: worker results are applied at fixed frames so that a seeded
+    /// run repeats exactly (`--fixed-dt` runs). Independent of the fixed frame time, so a
+    /// stepped test can still drive a manual pool by hand.
+    bool lockstep = false;
 };
 
 class World {
