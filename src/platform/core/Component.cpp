@@ -1,5 +1,6 @@
 #include "platform/core/Component.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -23,6 +24,7 @@ bool Component::isActiveAndEnabled() const {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
+    SD_ASSERT_MAIN_THREAD();
     World* w = World::Current();
     if (!w || !gameObject_ || !gameObject_->activeInHierarchy()) {
         log::Warning("Routine not started: '{}' is inactive",
@@ -33,11 +35,13 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 }
 
 void Component::StopRoutine(RoutineHandle handle) {
+    SD_ASSERT_MAIN_THREAD();
     if (World* w = World::Current())
         w->StopRoutine(this, handle);
 }
 
 void Component::StopAllRoutines() {
+    SD_ASSERT_MAIN_THREAD();
     if (World* w = World::Current())
         w->StopAllRoutines(this);
 }
@@ -48,6 +52,7 @@ void Component::EnabledChanged() {
 }
 
 void Behaviour::SetEnabled(bool enabled) {
+    SD_ASSERT_MAIN_THREAD();
     if (enabled_ == enabled)
         return;
     enabled_ = enabled;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/core/Assert.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
@@ -30,6 +31,7 @@ void Object::Destroy(Object* object) {
 }
 
 void Object::Destroy(Object* object, float seconds) {
+    SD_ASSERT_MAIN_THREAD();
     if (!object)
         return;
     if (World* w = World::Current())

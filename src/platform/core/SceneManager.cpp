@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Assets.h"
 #include "platform/core/ContentLoader.h"
 #include "platform/core/GameObject.h"
@@ -29,6 +30,7 @@ SceneManager::~SceneManager() {
 }
 
 bool SceneManager::LoadBuildList(const std::filesystem::path& path) {
+    SD_ASSERT_MAIN_THREAD();
     std::string text;
     if (!Assets::ReadText(path, text)) {
         log::Error("Build list '{}' could not be read", path.string());
@@ -53,6 +55,7 @@ bool SceneManager::LoadBuildList(const std::filesystem::path& path) {
 }
 
 void SceneManager::SetBuildList(std::vector<std::string> names) {
+    SD_ASSERT_MAIN_THREAD();
     buildList_ = std::move(names);
 }
 
@@ -69,6 +72,7 @@ std::filesystem::path SceneManager::ScenePathFor(std::string_view name) const {
 }
 
 std::shared_ptr<SceneOperation> SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
+    SD_ASSERT_MAIN_THREAD();
     auto op = std::make_shared<SceneOperation>();
     if (BuildIndexOf(name) < 0) {
         log::Error("Scene '{}' is not in the build list; nothing loaded", name);
@@ -88,6 +92,7 @@ std::shared_ptr<SceneOperation> SceneManager::LoadScene(std::string_view name, L
 
 std::shared_ptr<SceneOperation> SceneManager::LoadSceneFile(const std::filesystem::path& path,
                                                             LoadSceneMode mode) {
+    SD_ASSERT_MAIN_THREAD();
     auto r = std::make_unique<Request>();
     r->kind = Request::Kind::Load;
     r->name = path.stem().string();
@@ -101,6 +106,7 @@ std::shared_ptr<SceneOperation> SceneManager::LoadSceneFile(const std::filesyste
 }
 
 std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
+    SD_ASSERT_MAIN_THREAD();
     auto op = std::make_shared<SceneOperation>();
     if (!scene || !scene->isLoaded()) {
         log::Error("UnloadSceneAsync: the scene is not loaded");
@@ -119,6 +125,7 @@ std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
 }
 
 void SceneManager::ProcessPending() {
+    SD_ASSERT_MAIN_THREAD();
     if (pending_.empty())
         return;
     // Requests made while these complete (a load handler asking for the next scene) wait for
@@ -189,6 +196,7 @@ void SceneManager::Complete(Request& r) {
 }
 
 Scene* SceneManager::LoadSceneFromText(std::string_view json, std::string_view sceneName) {
+    SD_ASSERT_MAIN_THREAD();
     auto built = ContentLoader::BuildFromText(json, sceneName);
     if (!built.parsed)
         return nullptr;
@@ -204,6 +212,7 @@ Scene* SceneManager::LoadSceneFromText(std::string_view json, std::string_view s
 }
 
 Scene* SceneManager::CreateScene(std::string_view sceneName) {
+    SD_ASSERT_MAIN_THREAD();
     auto scene = std::make_unique<Scene>(std::string(sceneName), BuildIndexOf(sceneName));
     Scene* s = scene.get();
     s->loaded_ = true;
@@ -215,11 +224,13 @@ Scene* SceneManager::CreateScene(std::string_view sceneName) {
 }
 
 void SceneManager::Park(std::unique_ptr<GameObject> object) {
+    SD_ASSERT_MAIN_THREAD();
     if (object)
         parked_.push_back(std::move(object));
 }
 
 std::unique_ptr<GameObject> SceneManager::TakeParked(GameObject* object) {
+    SD_ASSERT_MAIN_THREAD();
     auto it =
         std::find_if(parked_.begin(), parked_.end(), [&](auto& p) { return p.get() == object; });
     if (it == parked_.end())
@@ -287,6 +298,7 @@ void SceneManager::UnloadScenes() {
 }
 
 void SceneManager::UnloadAll() {
+    SD_ASSERT_MAIN_THREAD();
     pending_.clear();
     UnloadScenes();
     World* w = World::Current();
@@ -300,12 +312,14 @@ void SceneManager::UnloadAll() {
 }
 
 Scene* SceneManager::GetActiveScene() const {
+    SD_ASSERT_MAIN_THREAD();
     if (Scene* s = active_.Get())
         return s;
     return scenes_.empty() ? nullptr : scenes_.front().get();
 }
 
 bool SceneManager::SetActiveScene(Scene* scene) {
+    SD_ASSERT_MAIN_THREAD();
     if (!scene || !scene->isLoaded())
         return false;
     active_ = Ref<Scene>(scene);

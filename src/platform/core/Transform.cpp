@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -26,21 +27,25 @@ void Transform::MarkDirty() {
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
+    SD_ASSERT_MAIN_THREAD();
     localPosition_ = p;
     dirty_ = false;
     MarkDirty();
 }
 void Transform::SetLocalRotation(const Quat& r) {
+    SD_ASSERT_MAIN_THREAD();
     localRotation_ = glm::normalize(r);
     dirty_ = false;
     MarkDirty();
 }
 void Transform::SetLocalScale(const Vec3& s) {
+    SD_ASSERT_MAIN_THREAD();
     localScale_ = s;
     dirty_ = false;
     MarkDirty();
 }
 void Transform::SetLocalPose(const Vec3& p, const Quat& r, const Vec3& s) {
+    SD_ASSERT_MAIN_THREAD();
     localPosition_ = p;
     localRotation_ = glm::normalize(r);
     localScale_ = s;
@@ -52,10 +57,12 @@ Vec3 Transform::localEulerAngles() const {
     return math::ToEuler(localRotation_);
 }
 void Transform::SetLocalEulerAngles(const Vec3& d) {
+    SD_ASSERT_MAIN_THREAD();
     SetLocalRotation(math::Euler(d));
 }
 
 const Mat4& Transform::localToWorldMatrix() const {
+    SD_ASSERT_MAIN_THREAD();
     if (dirty_) {
         Mat4 local = math::TRS(localPosition_, localRotation_, localScale_);
         world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
@@ -89,18 +96,22 @@ Vec3 Transform::eulerAngles() const {
 }
 
 void Transform::SetPosition(const Vec3& p) {
+    SD_ASSERT_MAIN_THREAD();
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
 void Transform::SetRotation(const Quat& r) {
+    SD_ASSERT_MAIN_THREAD();
     SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * r : r);
 }
 
 void Transform::SetEulerAngles(const Vec3& d) {
+    SD_ASSERT_MAIN_THREAD();
     SetRotation(math::Euler(d));
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& r) {
+    SD_ASSERT_MAIN_THREAD();
     if (parent_) {
         localPosition_ = parent_->InverseTransformPoint(p);
         localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * r);
@@ -122,6 +133,7 @@ Vec3 Transform::right() const {
     return rotation() * math::Right;
 }
 void Transform::SetForward(const Vec3& dir, const Vec3& up) {
+    SD_ASSERT_MAIN_THREAD();
     SetRotation(math::LookRotation(dir, up));
 }
 
@@ -139,12 +151,15 @@ Vec3 Transform::InverseTransformDirection(const Vec3& d) const {
 }
 
 void Transform::Translate(const Vec3& offset) {
+    SD_ASSERT_MAIN_THREAD();
     SetPosition(position() + offset);
 }
 void Transform::Rotate(const Vec3& euler) {
+    SD_ASSERT_MAIN_THREAD();
     SetLocalRotation(localRotation_ * math::Euler(euler));
 }
 void Transform::LookAt(const Vec3& p, const Vec3& up) {
+    SD_ASSERT_MAIN_THREAD();
     SetForward(p - position(), up);
 }
 
@@ -161,6 +176,7 @@ Transform* Transform::GetChild(int index) const {
 }
 
 int Transform::GetSiblingIndex() const {
+    SD_ASSERT_MAIN_THREAD();
     if (parent_) {
         for (std::size_t i = 0; i < parent_->children_.size(); ++i)
             if (parent_->children_[i]->transform() == this)
@@ -172,6 +188,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+    SD_ASSERT_MAIN_THREAD();
     if (parent_) {
         auto& list = parent_->children_;
         auto it =
@@ -195,6 +212,7 @@ void Transform::SetAsLastSibling() {
 }
 
 Transform* Transform::Find(std::string_view path) const {
+    SD_ASSERT_MAIN_THREAD();
     const Transform* cur = this;
     while (!path.empty() && cur) {
         auto slash = path.find('/');
@@ -213,6 +231,7 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::AddChildDormant(std::unique_ptr<GameObject> child) {
+    SD_ASSERT_MAIN_THREAD();
     if (!child)
         return;
     child->transform()->parent_ = this;
@@ -229,6 +248,7 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    SD_ASSERT_MAIN_THREAD();
     GameObject* go = gameObject();
     if (!go || newParent == parent_)
         return;

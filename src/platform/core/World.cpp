@@ -132,15 +132,18 @@ World* World::Current() {
 }
 
 void World::AddSystem(WorldSystem* system) {
+    SD_ASSERT_MAIN_THREAD();
     if (std::find(systems_.begin(), systems_.end(), system) == systems_.end())
         systems_.push_back(system);
 }
 
 void World::RemoveSystem(WorldSystem* system) {
+    SD_ASSERT_MAIN_THREAD();
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
 }
 
 void World::StepFrames(int count) {
+    SD_ASSERT_MAIN_THREAD();
     float dt = settings_.fixedFrameTime > 0.0f ? settings_.fixedFrameTime : 1.0f / 60.0f;
     for (int i = 0; i < count; ++i) Step(dt);
 }
@@ -331,6 +334,7 @@ void World::Disable(Component* c) {
 // a walk starts gets its moments once, and objects added meanwhile follow their own rules.
 
 void World::ActivateTree(GameObject* go) {
+    SD_ASSERT_MAIN_THREAD();
     if (!go->activeSelf_ || go->activeInHierarchy_ || !go->scene_)
         return;
     CallbackScope scope(*this);
@@ -368,6 +372,7 @@ void World::ActivateTree(GameObject* go) {
 }
 
 void World::DeactivateTree(GameObject* go) {
+    SD_ASSERT_MAIN_THREAD();
     if (!go->activeInHierarchy_)
         return;
     CallbackScope scope(*this);
@@ -398,6 +403,7 @@ void World::DeactivateTree(GameObject* go) {
 }
 
 void World::ComponentAdded(Component* c) {
+    SD_ASSERT_MAIN_THREAD();
     CallbackScope scope(*this);
     GameObject* go = c->gameObject_;
     if (!go->activeInHierarchy_)
@@ -411,6 +417,7 @@ void World::ComponentAdded(Component* c) {
 }
 
 void World::ComponentEnabledChanged(Component* c) {
+    SD_ASSERT_MAIN_THREAD();
     CallbackScope scope(*this);
     GameObject* go = c->gameObject_;
     if (!go || !go->activeInHierarchy_ || c->destroyed_)
@@ -430,6 +437,7 @@ void World::ComponentEnabledChanged(Component* c) {
 // Destruction
 
 void World::RequestDestroy(Object* object, float delaySeconds) {
+    SD_ASSERT_MAIN_THREAD();
     if (!object)
         return;
     if (delaySeconds <= 0.0f) {
@@ -463,6 +471,7 @@ void World::RunDestruction() {
 }
 
 void World::DestroyNow(Object* object) {
+    SD_ASSERT_MAIN_THREAD();
     if (!object || !object->handle_->object)
         return;  // already destroyed by a callback further up the stack
     CallbackScope scope(*this);
@@ -568,6 +577,7 @@ void World::DestroyComponentNow(Component* c) {
 // Routines
 
 RoutineHandle World::StartRoutine(Component* owner, Routine routine) {
+    SD_ASSERT_MAIN_THREAD();
     if (!routine.Valid())
         return {};
     CallbackScope scope(*this);
@@ -624,6 +634,7 @@ void World::FreeEntry(RoutineEntry* e) {
 }
 
 void World::StopRoutine(Component* owner, RoutineHandle handle) {
+    SD_ASSERT_MAIN_THREAD();
     if (!handle)
         return;
     for (RoutineEntry* e = owner->routines_; e; e = e->nextOfOwner) {
@@ -639,6 +650,7 @@ void World::StopRoutine(Component* owner, RoutineHandle handle) {
 }
 
 void World::StopAllRoutines(Component* owner) {
+    SD_ASSERT_MAIN_THREAD();
     // A running routine (the one asking, or one further up the stack) ends when it next
     // suspends; the others end here.
     for (RoutineEntry* e = owner->routines_; e;) {

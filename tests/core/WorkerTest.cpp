@@ -1,11 +1,10 @@
-// Object ids stay unique when objects are made on several workers at once.
-
-#include <gtest/gtest.h>
+// What workers may and may not do with engine objects.
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "CoreFixture.h"
 #include "platform/core/Object.h"
 #include "platform/jobs/ThreadPool.h"
 
@@ -36,6 +35,21 @@ TEST(ObjectTest, IdsMadeOnWorkersAtOnceAreUnique) {
     std::sort(all.begin(), all.end());
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
+
+#ifndef NDEBUG
+// Builds with asserts (dev, debug) stop at the first engine call made from a worker.
+TEST_F(CoreTest, SceneCallsFromAWorkerAssert) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GameObject* go = GameObject::Create("Shared");
+    EXPECT_DEATH(
+        {
+            ThreadPool pool(ThreadPool::Mode::Real, 1);
+            pool.Queue([go] { go->SetActive(false); });
+            pool.Drain();
+        },
+        "main thread only");
+}
+#endif
 
 }  // namespace
 }  // namespace sd::test
