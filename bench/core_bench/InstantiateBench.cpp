@@ -57,7 +57,8 @@ void BM_InstantiateSkeleton(benchmark::State& state) {
         sd::GameObject* copy = sd::Instantiate(*skeleton);
         benchmark::DoNotOptimize(copy);
         state.PauseTiming();
-        world.DestroyNow(copy);
+        sd::Object::Destroy(copy);
+        world.Step(1.0f / 60.0f);
         state.ResumeTiming();
     }
     state.counters["objects"] = 60;

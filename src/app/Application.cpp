@@ -72,7 +72,8 @@ bool Application::Setup() {
     Assets::SetRoots({SD_CONTENT_DIR, SD_BAKED_DIR});
     RegisterAllTypes();
 
-    services_->world = std::make_unique<World>(WorldSettings{.fixedFrameTime = options_.fixedDt});
+    services_->world = std::make_unique<World>(
+        WorldSettings{.fixedFrameTime = options_.fixedDt, .lockstep = options_.fixedDt > 0.0f});
     World& world = *services_->world;
     if (!StartServices(world, options_, dataDir_)) {
         exitCode_ = 2;

@@ -117,6 +117,36 @@ TEST_F(CoreTest, SetParentUnderOwnDescendantIsRefused) {
     EXPECT_EQ(child->transform()->parent(), root->transform());
 }
 
+TEST_F(CoreTest, ARootMadeWhileNoSceneIsLoadedWaitsForTheNextScene) {
+    auto holder = std::make_unique<GameObject>("Holder");  // dormant, the test owns it
+    holder->transform()->AddChildDormant(std::make_unique<GameObject>("Kid"));
+    GameObject* kid = holder->transform()->GetChild(0)->gameObject();
+    kid->AddComponent<Recorder>();
+    world.Scenes().UnloadAll();
+    Ref<GameObject> ref(kid);
+    log::Capture cap;
+    kid->transform()->SetParent(nullptr);
+    EXPECT_TRUE(ref);
+    EXPECT_EQ(cap.CountLevel(log::Level::Warning), 1);
+    EXPECT_EQ(holder->transform()->childCount(), 0);
+    EXPECT_TRUE(Calls().empty());  // still dormant
+    Scene* next = world.Scenes().CreateScene("Next");
+    EXPECT_EQ(kid->scene(), next);
+    EXPECT_TRUE(kid->activeInHierarchy());
+    EXPECT_EQ(Calls(), (Strings{"Kid:Awake", "Kid:OnEnable"}));
+    EXPECT_EQ(cap.CountLevel(log::Level::Warning), 1);
+
+    // One still waiting when the world shuts its scenes goes with them.
+    world.Scenes().UnloadAll();
+    holder->transform()->AddChildDormant(std::make_unique<GameObject>("Late"));
+    Ref<GameObject> late(holder->transform()->GetChild(0)->gameObject());
+    late->transform()->SetParent(nullptr);
+    EXPECT_EQ(world.Scenes().parkedCount(), 1);
+    world.Scenes().UnloadAll();
+    EXPECT_FALSE(late);
+    EXPECT_EQ(world.Scenes().parkedCount(), 0);
+}
+
 TEST_F(CoreTest, DisabledComponentGetsNoUpdateButKeepsStart) {
     GameObject* go = GameObject::Create("Off");
     auto* rec = go->AddComponent<Recorder>();
@@ -128,6 +158,73 @@ TEST_F(CoreTest, DisabledComponentGetsNoUpdateButKeepsStart) {
     world.Step();
     EXPECT_EQ(Calls(), (Strings{"Off:OnEnable", "Off:Start", "Off:FixedUpdate", "Off:Update",
                                 "Off:LateUpdate"}));
+}
+
+// "Quit to the menu" from inside a component: unloading every scene destroys the very
+// component whose code is running. It must stay in memory until that code has returned.
+class Quitter : public Behaviour {
+public:
+    enum class From { Update, Routine, OnDestroy };
+    static inline bool freed = false;
+    static inline bool freedWhileRunning = false;
+    From from = From::Update;
+    int quits = 0;
+    ~Quitter() override { freed = true; }
+    void Update() override {
+        if (from == From::Update && quits == 0)
+            Quit();
+    }
+    void OnDestroy() override {
+        if (from == From::OnDestroy && quits == 0)
+            Quit();
+    }
+    Routine C_QuitNextFrame() {
+        co_await NextFrame{};
+        Quit();
+        co_await NextFrame{};
+    }
+    void Quit() {
+        World::Current()->Scenes().UnloadAll();
+        freedWhileRunning = freed;
+        ++quits;  // touches the component after the unload
+    }
+};
+
+TEST_F(CoreTest, UnloadingFromInsideAComponentFreesItOnlyAfterItsCodeReturns) {
+    for (Quitter::From from :
+         {Quitter::From::Update, Quitter::From::Routine, Quitter::From::OnDestroy}) {
+        SCOPED_TRACE(static_cast<int>(from));
+        if (!world.Scenes().GetActiveScene())
+            world.Scenes().CreateScene("Again");
+        Quitter::freed = Quitter::freedWhileRunning = false;
+        GameObject* go = GameObject::Create("Menu");
+        auto* q = go->AddComponent<Quitter>();
+        q->from = from;
+        Ref<Quitter> ref(q);
+        if (from == Quitter::From::Routine)
+            q->StartRoutine(q->C_QuitNextFrame());
+        if (from == Quitter::From::OnDestroy)
+            Object::Destroy(go);
+        world.Step();
+        EXPECT_FALSE(Quitter::freedWhileRunning);
+        EXPECT_TRUE(Quitter::freed);
+        EXPECT_FALSE(ref);
+        EXPECT_EQ(world.Scenes().sceneCount(), 0);
+        EXPECT_EQ(world.RoutineCount(), 0);
+    }
+}
+
+TEST(WorldSettingsTest, LockstepIsItsOwnSettingNotImpliedByAFixedFrameTime) {
+    {
+        World stepped(WorldSettings{.fixedFrameTime = 0.02f});
+        EXPECT_FALSE(Time::lockstep);
+        stepped.StepFrames(3);
+        EXPECT_NEAR(Time::realtimeSinceStartup, 0.06, 1e-6);  // still counted by frames
+    }
+    {
+        World lockstep(WorldSettings{.fixedFrameTime = 0.02f, .lockstep = true});
+        EXPECT_TRUE(Time::lockstep);
+    }
 }
 
 }  // namespace

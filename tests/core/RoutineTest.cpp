@@ -1,6 +1,8 @@
 #include "CoreFixture.h"
 #include "platform/core/Log.h"
 
+#include <limits>
+
 namespace sd::test {
 namespace {
 
@@ -91,11 +93,26 @@ TEST_F(RoutineTest, StartingOnAnInactiveObjectWarnsAndDoesNothing) {
 }
 
 TEST_F(RoutineTest, SecondsFollowTimeScaleAndRealSecondsDoNot) {
-    Time::timeScale = 0.5f;
+    ASSERT_TRUE(Time::SetTimeScale(0.5f));
     runner->StartRoutine(runner->WaitGame(0.1));  // 0.1 game s = 0.2 real s = 10 frames
     runner->StartRoutine(runner->WaitReal(0.1));  // 5 frames
     world.StepFrames(12);
     EXPECT_EQ(runner->log, (std::vector<std::string>{"real@5", "game@10"}));
+}
+
+TEST_F(RoutineTest, ATimeScaleBelowZeroOrNotFiniteIsRefused) {
+    ASSERT_TRUE(Time::SetTimeScale(0.5f));
+    for (float bad :
+         {-0.1f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        log::Capture cap;
+        EXPECT_FALSE(Time::SetTimeScale(bad));
+        EXPECT_EQ(cap.CountLevel(log::Level::Error), 1);
+        EXPECT_EQ(Time::timeScale(), 0.5f);
+    }
+    double before = Time::time;
+    world.StepFrames(3);
+    EXPECT_NEAR(Time::time - before, 0.03, 1e-9);  // game time kept running forwards
+    EXPECT_TRUE(Time::SetTimeScale(0.0f));         // a pause is fine
 }
 
 TEST_F(RoutineTest, NextPhysicsStepWaitsAcrossFramesWithoutSteps) {

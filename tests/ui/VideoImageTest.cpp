@@ -34,7 +34,8 @@ bool WriteRedClip(const std::filesystem::path& file) {
 }
 
 TEST(VideoImageTest, ShowsThePlayersPictureAndPlainColourBeforeIt) {
-    World world(WorldSettings{.fixedFrameTime = 0.05f});
+    // The picture shown at a frame is the one due then: the player waits for the decoder.
+    World world(WorldSettings{.fixedFrameTime = 0.05f, .lockstep = true});
     RegisterCoreTypes();
     RegisterVideoTypes();
     VideoSystem video;

@@ -1,12 +1,19 @@
 #include "platform/core/Component.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
 namespace sd {
 
-Component::~Component() = default;
+Component::~Component() {
+    // The world stops a component's routines before deleting it; one deleted some other
+    // way (a dormant copy dropped by its maker) must not leave them pointing here.
+    if (routines_)
+        if (World* w = World::Current())
+            w->StopAllRoutines(this);
+}
 
 Transform* Component::transform() const {
     return gameObject_ ? gameObject_->transform() : nullptr;
@@ -17,6 +24,7 @@ bool Component::isActiveAndEnabled() const {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
+    SD_ASSERT_MAIN_THREAD();
     World* w = World::Current();
     if (!w || !gameObject_ || !gameObject_->activeInHierarchy()) {
         log::Warning("Routine not started: '{}' is inactive",
@@ -27,11 +35,13 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 }
 
 void Component::StopRoutine(RoutineHandle handle) {
+    SD_ASSERT_MAIN_THREAD();
     if (World* w = World::Current())
         w->StopRoutine(this, handle);
 }
 
 void Component::StopAllRoutines() {
+    SD_ASSERT_MAIN_THREAD();
     if (World* w = World::Current())
         w->StopAllRoutines(this);
 }
@@ -42,6 +52,7 @@ void Component::EnabledChanged() {
 }
 
 void Behaviour::SetEnabled(bool enabled) {
+    SD_ASSERT_MAIN_THREAD();
     if (enabled_ == enabled)
         return;
     enabled_ = enabled;

@@ -82,6 +82,7 @@ private:
     bool startQueued_ = false;
     bool destroyed_ = false;  // OnDestroy has run
     std::int32_t updateSlot_ = -1;
+    RoutineEntry* routines_ = nullptr;  // live routines, linked through their entries
 };
 
 /// Behaviour: a component with an enabled flag. Disabling it stops its per-frame calls but

@@ -1,5 +1,6 @@
 #include "platform/core/GameObject.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
@@ -24,6 +25,7 @@ GameObject::~GameObject() {
 }
 
 GameObject* GameObject::Create(std::string objectName, Transform* parent) {
+    SD_ASSERT_MAIN_THREAD();
     auto owned = std::make_unique<GameObject>(std::move(objectName));
     GameObject* go = owned.get();
     if (parent) {
@@ -65,6 +67,7 @@ void CollectTag(GameObject* go, std::string_view tag, std::vector<GameObject*>& 
 }  // namespace
 
 GameObject* GameObject::Find(std::string_view name) {
+    SD_ASSERT_MAIN_THREAD();
     World* w = World::Current();
     if (!w)
         return nullptr;
@@ -76,6 +79,7 @@ GameObject* GameObject::Find(std::string_view name) {
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+    SD_ASSERT_MAIN_THREAD();
     std::vector<GameObject*> out;
     World* w = World::Current();
     if (!w)
@@ -86,6 +90,7 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
 }
 
 void GameObject::SetActive(bool active) {
+    SD_ASSERT_MAIN_THREAD();
     if (activeSelf_ == active)
         return;
     activeSelf_ = active;
@@ -104,6 +109,7 @@ void GameObject::SetActive(bool active) {
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+    SD_ASSERT_MAIN_THREAD();
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));

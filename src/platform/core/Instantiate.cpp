@@ -1,5 +1,6 @@
 #include "platform/core/Instantiate.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/ContentLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -46,11 +47,13 @@ std::unique_ptr<GameObject> FromTemplate(const Template& t) {
 }  // namespace
 
 GameObject* Instantiate(const Template& original, Transform* parent) {
+    SD_ASSERT_MAIN_THREAD();
     return Place(FromTemplate(original), parent, nullptr);
 }
 
 GameObject* Instantiate(const Template& original, const Vec3& position, const Quat& rotation,
                         Transform* parent) {
+    SD_ASSERT_MAIN_THREAD();
     auto copy = FromTemplate(original);
     if (!copy)
         return nullptr;
@@ -66,6 +69,7 @@ GameObject* Instantiate(const Template& original, const Vec3& position, const Qu
 }
 
 GameObject* Instantiate(const GameObject& original, Transform* parent) {
+    SD_ASSERT_MAIN_THREAD();
     auto copy = ContentLoader::Copy(original);
     if (!copy)
         return nullptr;
@@ -80,6 +84,7 @@ GameObject* Instantiate(const GameObject& original, Transform* parent) {
 
 GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                         Transform* parent) {
+    SD_ASSERT_MAIN_THREAD();
     auto copy = ContentLoader::Copy(original);
     if (!copy)
         return nullptr;

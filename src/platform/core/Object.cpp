@@ -1,14 +1,20 @@
 #include "platform/core/Object.h"
 
+#include <atomic>
+
+#include "platform/core/Assert.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 namespace sd {
 namespace {
-std::uint64_t gNextId = 0;
-}
+// Meshes and materials are made on workers too; ids stay unique across threads.
+std::atomic<std::uint64_t> gNextId{0};
+}  // namespace
 
-Object::Object() : handle_(std::make_shared<ObjectHandle>()), id_(++gNextId) {
+Object::Object()
+    : handle_(std::make_shared<ObjectHandle>()),
+      id_(gNextId.fetch_add(1, std::memory_order_relaxed) + 1) {
     handle_->object = this;
 }
 
@@ -25,6 +31,7 @@ void Object::Destroy(Object* object) {
 }
 
 void Object::Destroy(Object* object, float seconds) {
+    SD_ASSERT_MAIN_THREAD();
     if (!object)
         return;
     if (World* w = World::Current())

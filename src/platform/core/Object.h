@@ -1,7 +1,8 @@
 #pragma once
 /// Object: the base of everything a scene or an asset holds. Each object has a liveness
 /// handle that every Ref<T> to it shares; the handle reads empty once the object is deleted.
-/// Main thread only.
+/// An object may be made on any thread (a worker builds a mesh and hands it over); once
+/// handed over, everything else about it is main thread only.
 
 #include <cstdint>
 #include <memory>

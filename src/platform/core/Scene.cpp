@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 
@@ -14,6 +15,7 @@ Scene::Scene(std::string sceneName, int buildIndex) : buildIndex_(buildIndex) {
 Scene::~Scene() = default;
 
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
+    SD_ASSERT_MAIN_THREAD();
     std::vector<GameObject*> out;
     out.reserve(roots_.size());
     for (auto& r : roots_) out.push_back(r.get());
@@ -21,6 +23,7 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 }
 
 GameObject* Scene::AddRoot(std::unique_ptr<GameObject> object, int index, bool activate) {
+    SD_ASSERT_MAIN_THREAD();
     GameObject* go = object.get();
     go->transform()->parent_ = nullptr;
     if (index < 0 || index > static_cast<int>(roots_.size())) {
@@ -38,6 +41,7 @@ GameObject* Scene::AddRoot(std::unique_ptr<GameObject> object, int index, bool a
 }
 
 std::unique_ptr<GameObject> Scene::TakeRoot(GameObject* object) {
+    SD_ASSERT_MAIN_THREAD();
     auto it =
         std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == object; });
     if (it == roots_.end())
@@ -55,6 +59,7 @@ int Scene::RootIndex(const GameObject* object) const {
 }
 
 void Scene::MoveRoot(GameObject* object, int index) {
+    SD_ASSERT_MAIN_THREAD();
     auto owned = TakeRoot(object);
     if (!owned)
         return;

@@ -40,6 +40,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> roots_;
     int buildIndex_;
     bool loaded_ = false;
+    bool unloading_ = false;
 };
 
 }  // namespace sd

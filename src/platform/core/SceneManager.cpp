@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Assets.h"
 #include "platform/core/ContentLoader.h"
 #include "platform/core/GameObject.h"
@@ -30,6 +32,7 @@ SceneManager::~SceneManager() {
 }
 
 bool SceneManager::LoadBuildList(const std::filesystem::path& path) {
+    SD_ASSERT_MAIN_THREAD();
     std::string text;
     if (!Assets::ReadText(path, text)) {
         log::Error("Build list '{}' could not be read", path.string());
@@ -54,6 +57,7 @@ bool SceneManager::LoadBuildList(const std::filesystem::path& path) {
 }
 
 void SceneManager::SetBuildList(std::vector<std::string> names) {
+    SD_ASSERT_MAIN_THREAD();
     buildList_ = std::move(names);
 }
 
@@ -70,6 +74,7 @@ std::filesystem::path SceneManager::ScenePathFor(std::string_view name) const {
 }
 
 std::shared_ptr<SceneOperation> SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
+    SD_ASSERT_MAIN_THREAD();
     auto op = std::make_shared<SceneOperation>();
     if (BuildIndexOf(name) < 0) {
         log::Error("Scene '{}' is not in the build list; nothing loaded", name);
@@ -89,6 +94,7 @@ std::shared_ptr<SceneOperation> SceneManager::LoadScene(std::string_view name, L
 
 std::shared_ptr<SceneOperation> SceneManager::LoadSceneFile(const std::filesystem::path& path,
                                                             LoadSceneMode mode) {
+    SD_ASSERT_MAIN_THREAD();
     auto r = std::make_unique<Request>();
     r->kind = Request::Kind::Load;
     r->name = path.stem().string();
@@ -102,6 +108,7 @@ std::shared_ptr<SceneOperation> SceneManager::LoadSceneFile(const std::filesyste
 }
 
 std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
+    SD_ASSERT_MAIN_THREAD();
     auto op = std::make_shared<SceneOperation>();
     if (!scene || !scene->isLoaded()) {
         log::Error("UnloadSceneAsync: the scene is not loaded");
@@ -120,6 +127,7 @@ std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
 }
 
 void SceneManager::ProcessPending() {
+    SD_ASSERT_MAIN_THREAD();
     if (pending_.empty())
         return;
     // Requests made while these complete (a load handler asking for the next scene) wait for
@@ -140,8 +148,12 @@ Scene* Activate(Scene* scene, std::vector<std::unique_ptr<GameObject>> roots) {
     std::vector<GameObject*> placed;
     for (auto& r : roots) placed.push_back(scene->AddRoot(std::move(r), -1, false));
     World* w = World::Current();
+    if (!w)
+        return scene;
+    // An Awake may destroy later roots (by unloading); they stay in memory until this ends.
+    World::CallbackScope scope(*w);
     for (GameObject* go : placed)
-        if (w && go->activeSelf())
+        if (go->activeSelf())
             w->ActivateTree(go);
     return scene;
 }
@@ -169,9 +181,8 @@ void SceneManager::Complete(Request& r) {
         r.op->failed = true;
         return;
     }
-    if (r.mode == LoadSceneMode::Single) {
-        while (!scenes_.empty()) Unload(scenes_.back().get());
-    }
+    if (r.mode == LoadSceneMode::Single)
+        UnloadScenes();
     auto scene = std::make_unique<Scene>(r.name, BuildIndexOf(r.name));
     Scene* s = scene.get();
     scenes_.push_back(std::move(scene));
@@ -179,6 +190,7 @@ void SceneManager::Complete(Request& r) {
     if (r.mode == LoadSceneMode::Single || !active_)
         active_ = Ref<Scene>(s);
     Activate(s, std::move(built.roots));
+    AdoptParked(s);
     r.op->isDone = true;
     log::Info("Scene '{}' loaded{}", s->name,
               r.mode == LoadSceneMode::Additive ? " beside the others" : "");
@@ -186,6 +198,7 @@ void SceneManager::Complete(Request& r) {
 }
 
 Scene* SceneManager::LoadSceneFromText(std::string_view json, std::string_view sceneName) {
+    SD_ASSERT_MAIN_THREAD();
     auto built = ContentLoader::BuildFromText(json, sceneName);
     if (!built.parsed)
         return nullptr;
@@ -196,36 +209,71 @@ Scene* SceneManager::LoadSceneFromText(std::string_view json, std::string_view s
     if (!active_)
         active_ = Ref<Scene>(s);
     Activate(s, std::move(built.roots));
+    AdoptParked(s);
     return s;
 }
 
 Scene* SceneManager::CreateScene(std::string_view sceneName) {
+    SD_ASSERT_MAIN_THREAD();
     auto scene = std::make_unique<Scene>(std::string(sceneName), BuildIndexOf(sceneName));
     Scene* s = scene.get();
     s->loaded_ = true;
     scenes_.push_back(std::move(scene));
     if (!active_)
         active_ = Ref<Scene>(s);
+    AdoptParked(s);
     return s;
+}
+
+void SceneManager::Park(std::unique_ptr<GameObject> object) {
+    SD_ASSERT_MAIN_THREAD();
+    if (object)
+        parked_.push_back(std::move(object));
+}
+
+std::unique_ptr<GameObject> SceneManager::TakeParked(GameObject* object) {
+    SD_ASSERT_MAIN_THREAD();
+    auto it =
+        std::find_if(parked_.begin(), parked_.end(), [&](auto& p) { return p.get() == object; });
+    if (it == parked_.end())
+        return nullptr;
+    std::unique_ptr<GameObject> out = std::move(*it);
+    parked_.erase(it);
+    return out;
+}
+
+void SceneManager::AdoptParked(Scene* scene) {
+    if (parked_.empty())
+        return;
+    // Taken out first: their Awake may park or load again.
+    std::vector<std::unique_ptr<GameObject>> waiting = std::move(parked_);
+    parked_.clear();
+    for (auto& go : waiting) scene->AddRoot(std::move(go));
 }
 
 void SceneManager::Unload(Scene* scene) {
     auto owns = [&](auto& p) { return p.get() == scene; };
     if (std::find_if(scenes_.begin(), scenes_.end(), owns) == scenes_.end())
         return;
+    if (scene->unloading_)
+        return;  // a callback of this very unload asked again; the unload goes on above
+    scene->unloading_ = true;
+    World* w = World::Current();
+    std::optional<World::CallbackScope> scope;
+    if (w)
+        scope.emplace(*w);
     sceneUnloaded.Invoke(scene);
     scene->loaded_ = false;
-    World* w = World::Current();
     while (!scene->roots_.empty()) {
         GameObject* root = scene->roots_.back().get();
-        if (w) {
+        if (w)
             w->DestroyNow(root);
-        } else {
+        // DestroyNow takes the root out of the scene; anything left is dropped here.
+        if (!scene->roots_.empty() && scene->roots_.back().get() == root) {
+            if (w)
+                w->DeleteLater(std::move(scene->roots_.back()));
             scene->roots_.pop_back();
         }
-        // DestroyNow takes the root out of the scene; anything left is dropped here.
-        if (!scene->roots_.empty() && scene->roots_.back().get() == root)
-            scene->roots_.pop_back();
     }
     // Found again: an OnDestroy above may have made a scene, moving the list.
     auto it = std::find_if(scenes_.begin(), scenes_.end(), owns);
@@ -236,20 +284,44 @@ void SceneManager::Unload(Scene* scene) {
         if (!scenes_.empty())
             active_ = Ref<Scene>(scenes_.front().get());
     }
+    if (w)
+        w->DeleteLater(std::move(owned));
+}
+
+void SceneManager::UnloadScenes() {
+    // Last loaded first; a scene already unloading further up the stack finishes there.
+    for (;;) {
+        auto it =
+            std::find_if(scenes_.rbegin(), scenes_.rend(), [](auto& s) { return !s->unloading_; });
+        if (it == scenes_.rend())
+            return;
+        Unload(it->get());
+    }
 }
 
 void SceneManager::UnloadAll() {
+    SD_ASSERT_MAIN_THREAD();
     pending_.clear();
-    while (!scenes_.empty()) Unload(scenes_.back().get());
+    UnloadScenes();
+    World* w = World::Current();
+    while (!parked_.empty()) {
+        GameObject* go = parked_.back().get();
+        if (w)
+            w->DestroyNow(go);  // takes it out of the parked list
+        if (!parked_.empty() && parked_.back().get() == go)
+            parked_.pop_back();
+    }
 }
 
 Scene* SceneManager::GetActiveScene() const {
+    SD_ASSERT_MAIN_THREAD();
     if (Scene* s = active_.Get())
         return s;
     return scenes_.empty() ? nullptr : scenes_.front().get();
 }
 
 bool SceneManager::SetActiveScene(Scene* scene) {
+    SD_ASSERT_MAIN_THREAD();
     if (!scene || !scene->isLoaded())
         return false;
     active_ = Ref<Scene>(scene);

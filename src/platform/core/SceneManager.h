@@ -16,6 +16,7 @@
 namespace sd {
 
 class Scene;
+class GameObject;
 
 /// How a scene load treats the scenes already loaded.
 enum class LoadSceneMode { Single = 0, Additive = 1 };
@@ -73,9 +74,18 @@ public:
     /// Fired just before a scene's objects are destroyed by an unload.
     Event<Scene*> sceneUnloaded;
 
+    /// Keeps a dormant root that has no scene to go to (made a root while none is loaded);
+    /// it becomes a root of the next scene created or loaded. Engine use.
+    void Park(std::unique_ptr<GameObject> object);
+    /// Gives a parked object back (to destroy it), or null when it is not parked.
+    std::unique_ptr<GameObject> TakeParked(GameObject* object);
+    /// Number of parked objects.
+    int parkedCount() const { return static_cast<int>(parked_.size()); }
+
     /// Runs the requests that are due (the world calls this at stage 7).
     void ProcessPending();
-    /// Unloads every scene at once (world shutdown).
+    /// Unloads every scene at once (world shutdown, quitting to the menu). Safe from inside a
+    /// callback of an object it destroys.
     void UnloadAll();
 
 private:
@@ -83,11 +93,14 @@ private:
     std::filesystem::path ScenePathFor(std::string_view name) const;
     void Complete(Request& r);
     void Unload(Scene* scene);
+    void UnloadScenes();
+    void AdoptParked(Scene* scene);
 
     std::vector<std::string> buildList_;
     std::vector<std::unique_ptr<Scene>> scenes_;
     Ref<Scene> active_;
     std::vector<std::unique_ptr<Request>> pending_;
+    std::vector<std::unique_ptr<GameObject>> parked_;
 };
 
 }  // namespace sd

@@ -15,20 +15,24 @@ struct Time {
     static inline double time = 0.0;
     /// Seconds of real time since start, as counted by frames.
     static inline double unscaledTime = 0.0;
-    /// Seconds since the process started; in lockstep runs it follows the fixed frame time.
+    /// Seconds since the process started; in stepped runs (a fixed frame time) it is
+    /// counted by frames.
     static inline double realtimeSinceStartup = 0.0;
     /// Seconds of game time per physics step.
     static inline float fixedDeltaTime = 0.02f;
     /// Game time per real time; 0 pauses game time (and physics).
-    static inline float timeScale = 1.0f;
+    static float timeScale() { return timeScale_; }
+    /// Sets the time scale; false, with one error line and the old value kept, for a value
+    /// below zero or not finite (game time never runs backwards). Main thread only.
+    static bool SetTimeScale(float scale);
     /// Frames begun since start; the first frame is 1.
     static inline std::int64_t frameCount = 0;
     /// Physics steps taken since start.
     static inline std::int64_t fixedStepCount = 0;
     /// Most frame time (seconds) fed to the physics accumulator per frame.
     static inline float maximumDeltaTime = 0.333f;
-    /// True in `--fixed-dt` runs: worker results are applied at fixed frames so a seeded run
-    /// repeats exactly.
+    /// True in `--fixed-dt` runs (`WorldSettings::lockstep`): worker results are applied at
+    /// fixed frames so a seeded run repeats exactly.
     static inline bool lockstep = false;
     /// True while physics steps run (deltaTime is then the step length).
     static inline bool inFixedStep = false;
@@ -38,12 +42,15 @@ struct Time {
         deltaTime = unscaledDeltaTime = 0.0f;
         time = unscaledTime = realtimeSinceStartup = 0.0;
         fixedDeltaTime = 0.02f;
-        timeScale = 1.0f;
+        timeScale_ = 1.0f;
         frameCount = fixedStepCount = 0;
         maximumDeltaTime = 0.333f;
         lockstep = false;
         inFixedStep = false;
     }
+
+private:
+    static inline float timeScale_ = 1.0f;
 };
 
 }  // namespace sd

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -27,21 +28,25 @@ void Transform::MarkDirty() {
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
+    SD_ASSERT_MAIN_THREAD();
     localPosition_ = p;
     dirty_ = false;
     MarkDirty();
 }
 void Transform::SetLocalRotation(const Quat& r) {
+    SD_ASSERT_MAIN_THREAD();
     localRotation_ = glm::normalize(r);
     dirty_ = false;
     MarkDirty();
 }
 void Transform::SetLocalScale(const Vec3& s) {
+    SD_ASSERT_MAIN_THREAD();
     localScale_ = s;
     dirty_ = false;
     MarkDirty();
 }
 void Transform::SetLocalPose(const Vec3& p, const Quat& r, const Vec3& s) {
+    SD_ASSERT_MAIN_THREAD();
     localPosition_ = p;
     localRotation_ = glm::normalize(r);
     localScale_ = s;
@@ -53,10 +58,12 @@ Vec3 Transform::localEulerAngles() const {
     return math::ToEuler(localRotation_);
 }
 void Transform::SetLocalEulerAngles(const Vec3& d) {
+    SD_ASSERT_MAIN_THREAD();
     SetLocalRotation(math::Euler(d));
 }
 
 const Mat4& Transform::localToWorldMatrix() const {
+    SD_ASSERT_MAIN_THREAD();
     if (dirty_) {
         Mat4 local = math::TRS(localPosition_, localRotation_, localScale_);
         world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
@@ -90,18 +97,22 @@ Vec3 Transform::eulerAngles() const {
 }
 
 void Transform::SetPosition(const Vec3& p) {
+    SD_ASSERT_MAIN_THREAD();
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
 void Transform::SetRotation(const Quat& r) {
+    SD_ASSERT_MAIN_THREAD();
     SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * r : r);
 }
 
 void Transform::SetEulerAngles(const Vec3& d) {
+    SD_ASSERT_MAIN_THREAD();
     SetRotation(math::Euler(d));
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& r) {
+    SD_ASSERT_MAIN_THREAD();
     if (parent_) {
         localPosition_ = parent_->InverseTransformPoint(p);
         localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * r);
@@ -123,6 +134,7 @@ Vec3 Transform::right() const {
     return rotation() * math::Right;
 }
 void Transform::SetForward(const Vec3& dir, const Vec3& up) {
+    SD_ASSERT_MAIN_THREAD();
     SetRotation(math::LookRotation(dir, up));
 }
 
@@ -140,12 +152,15 @@ Vec3 Transform::InverseTransformDirection(const Vec3& d) const {
 }
 
 void Transform::Translate(const Vec3& offset) {
+    SD_ASSERT_MAIN_THREAD();
     SetPosition(position() + offset);
 }
 void Transform::Rotate(const Vec3& euler) {
+    SD_ASSERT_MAIN_THREAD();
     SetLocalRotation(localRotation_ * math::Euler(euler));
 }
 void Transform::LookAt(const Vec3& p, const Vec3& up) {
+    SD_ASSERT_MAIN_THREAD();
     SetForward(p - position(), up);
 }
 
@@ -162,6 +177,7 @@ Transform* Transform::GetChild(int index) const {
 }
 
 int Transform::GetSiblingIndex() const {
+    SD_ASSERT_MAIN_THREAD();
     if (parent_) {
         for (std::size_t i = 0; i < parent_->children_.size(); ++i)
             if (parent_->children_[i]->transform() == this)
@@ -173,6 +189,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+    SD_ASSERT_MAIN_THREAD();
     if (parent_) {
         auto& list = parent_->children_;
         auto it =
@@ -196,6 +213,7 @@ void Transform::SetAsLastSibling() {
 }
 
 Transform* Transform::Find(std::string_view path) const {
+    SD_ASSERT_MAIN_THREAD();
     const Transform* cur = this;
     while (!path.empty() && cur) {
         auto slash = path.find('/');
@@ -214,6 +232,7 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::AddChildDormant(std::unique_ptr<GameObject> child) {
+    SD_ASSERT_MAIN_THREAD();
     if (!child)
         return;
     child->transform()->parent_ = this;
@@ -230,6 +249,7 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    SD_ASSERT_MAIN_THREAD();
     GameObject* go = gameObject();
     if (!go || newParent == parent_)
         return;
@@ -239,6 +259,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         return;
     }
     Scene* oldScene = go->scene();
+    World* world = World::Current();
+    if (!newParent && !oldScene && !world) {
+        log::Error("SetParent refused: '{}' has no scene to become a root of", go->Path());
+        return;
+    }
     std::unique_ptr<GameObject> owned;
     if (parent_) {
         auto& list = parent_->children_;
@@ -264,11 +289,21 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         newScene = newParent->gameObject()->scene();
     } else {
         parent_ = nullptr;
-        newScene = oldScene;
-        if (!newScene && World::Current())
-            newScene = World::Current()->Scenes().GetActiveScene();
-        if (!newScene)
-            return;  // unreachable: an owned object has a scene
+        newScene = oldScene ? oldScene : world->Scenes().GetActiveScene();
+        if (!newScene) {
+            // A dormant object (its old parent was in no scene either) with no scene to go
+            // to: it waits, still dormant, for the next scene.
+            log::Warning("SetParent: no scene is loaded; '{}' waits for the next one", go->name);
+            if (worldPositionStays) {
+                localPosition_ = worldPos;
+                localRotation_ = worldRot;
+                localScale_ = worldScale;
+            }
+            dirty_ = false;
+            MarkDirty();
+            world->Scenes().Park(std::move(owned));
+            return;
+        }
         newScene->roots_.push_back(std::move(owned));
     }
     go->SetSceneRecursive(newScene);
@@ -292,11 +327,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
     bool parentActive = parent_ ? parent_->gameObject()->activeInHierarchy() : newScene != nullptr;
     bool nowActive = go->activeSelf() && parentActive;
-    if (World* w = World::Current()) {
+    if (world) {
         if (wasActive && !nowActive)
-            w->DeactivateTree(go);
+            world->DeactivateTree(go);
         if (!wasActive && nowActive)
-            w->ActivateTree(go);
+            world->ActivateTree(go);
     }
 }
 

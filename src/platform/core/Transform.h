@@ -66,9 +66,11 @@ public:
     Transform* parent() const { return parent_; }
     /// The topmost ancestor (this one for a root).
     Transform* root() const;
-    /// Moves under a new parent (null makes it a root of its scene). With `worldPositionStays`
-    /// the world pose is kept, otherwise the local pose. Putting an object under itself or its
-    /// own descendant is refused with an error line.
+    /// Moves under a new parent (null makes it a root of its scene, or of the active scene
+    /// for a dormant object; with no scene loaded at all it waits, dormant, for the next
+    /// one, and a warning says so). With `worldPositionStays` the world pose is kept,
+    /// otherwise the local pose. Putting an object under itself or its own descendant is
+    /// refused with an error line.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
     /// Child i in sibling order (borrowed).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
@@ -17,6 +18,10 @@ struct RoutineEntry {
     enum class Wait { None, Frame, Step, GameTime, RealTime, Until };
     std::uint64_t id = 0;
     Component* owner = nullptr;  // routines are stopped before their owner is deleted
+    // The owner's live routines, linked through the entries, so stopping them costs what
+    // the owner has, not what the world has.
+    RoutineEntry* prevOfOwner = nullptr;
+    RoutineEntry* nextOfOwner = nullptr;
     Routine::Handle top;
     std::coroutine_handle<> leaf;
     Wait wait = Wait::None;
@@ -87,6 +92,19 @@ void WaitUntil(RoutineEntry* e, std::coroutine_handle<> leaf, std::function<bool
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
+// Time
+
+bool Time::SetTimeScale(float scale) {
+    SD_ASSERT_MAIN_THREAD();
+    if (!std::isfinite(scale) || scale < 0.0f) {
+        log::Error("Time scale {} refused (it must be 0 or more); it stays {}", scale, timeScale_);
+        return false;
+    }
+    timeScale_ = scale;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // World
 
 World::World(WorldSettings settings) : settings_(settings) {
@@ -95,16 +113,15 @@ World::World(WorldSettings settings) : settings_(settings) {
     detail::SetMainThread();
     Time::Reset();
     Time::fixedDeltaTime = settings.fixedDeltaTime;
-    Time::lockstep = settings.fixedFrameTime > 0.0f;
+    Time::lockstep = settings.lockstep;
     startNs_ = NowNs();
     scenes_ = std::make_unique<SceneManager>();
 }
 
 World::~World() {
     scenes_->UnloadAll();
-    for (auto& e : routines_)
-        if (!e->dead && e->top)
-            e->top.destroy();
+    graveyard_.clear();
+    for (auto& e : routines_) FreeEntry(e.get());
     routines_.clear();
     scenes_.reset();
     gWorld = nullptr;
@@ -115,15 +132,18 @@ World* World::Current() {
 }
 
 void World::AddSystem(WorldSystem* system) {
+    SD_ASSERT_MAIN_THREAD();
     if (std::find(systems_.begin(), systems_.end(), system) == systems_.end())
         systems_.push_back(system);
 }
 
 void World::RemoveSystem(WorldSystem* system) {
+    SD_ASSERT_MAIN_THREAD();
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
 }
 
 void World::StepFrames(int count) {
+    SD_ASSERT_MAIN_THREAD();
     float dt = settings_.fixedFrameTime > 0.0f ? settings_.fixedFrameTime : 1.0f / 60.0f;
     for (int i = 0; i < count; ++i) Step(dt);
 }
@@ -143,13 +163,20 @@ void World::Step(float frameSeconds) {
     ++Time::frameCount;
     Time::unscaledDeltaTime = dt;
     Time::unscaledTime += dt;
-    Time::realtimeSinceStartup = Time::lockstep ? Time::unscaledTime : (NowNs() - startNs_) * 1e-9;
+    Time::realtimeSinceStartup =
+        settings_.fixedFrameTime > 0.0f ? Time::unscaledTime : (NowNs() - startNs_) * 1e-9;
     float capped = std::min(dt, Time::maximumDeltaTime);
-    Time::deltaTime = capped * Time::timeScale;
+    Time::deltaTime = capped * Time::timeScale();
     Time::time += Time::deltaTime;
 
+    // Each stage holds a callback scope: what a stage destroys at once is deleted when the
+    // stage is over, never under a callback or a loop of it.
+    auto each = [this](void (WorldSystem::*hook)()) {
+        CallbackScope scope(*this);
+        for (std::size_t i = 0; i < systems_.size(); ++i) (systems_[i]->*hook)();
+    };
     // 1. input and pointer events
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnInput();
+    each(&WorldSystem::OnInput);
     // 2. Start
     RunStarts();
     // 3. physics steps
@@ -157,6 +184,7 @@ void World::Step(float frameSeconds) {
     const float fixed = Time::fixedDeltaTime;
     if (fixed > 0.0f) {
         while (accumulator_ + 1e-7 >= fixed) {
+            CallbackScope scope(*this);
             accumulator_ -= fixed;
             float frameDelta = Time::deltaTime;
             Time::deltaTime = fixed;
@@ -174,22 +202,45 @@ void World::Step(float frameSeconds) {
     // 5. routines waiting for a frame or for time
     ResumeRoutines(false);
     // 6. animation, then LateUpdate
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnAnimate();
+    each(&WorldSystem::OnAnimate);
     RunLateUpdate();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnAfterLateUpdate();
+    each(&WorldSystem::OnAfterLateUpdate);
     // 7. scene loads and unloads
-    scenes_->ProcessPending();
+    {
+        CallbackScope scope(*this);
+        scenes_->ProcessPending();
+    }
     // 8. render
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
+    each(&WorldSystem::OnRender);
     // 9. deferred destruction
     RunDestruction();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnEndFrame();
+    each(&WorldSystem::OnEndFrame);
+}
+
+World::CallbackScope::CallbackScope(World& world) : world_(world) {
+    ++world_.callbackDepth_;
+}
+
+World::CallbackScope::~CallbackScope() {
+    // Deleting runs destructors only, no callbacks, so nothing joins the list meanwhile.
+    if (--world_.callbackDepth_ == 0)
+        world_.graveyard_.clear();
+}
+
+void World::DeleteLater(std::unique_ptr<Object> dead) {
+    if (!dead)
+        return;
+    dead->handle_->object = nullptr;  // Refs read empty from now on
+    graveyard_.push_back(std::move(dead));
+    if (callbackDepth_ == 0)
+        graveyard_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Per-frame calls
 
 void World::RunStarts() {
+    CallbackScope scope(*this);
     // Components enabled by a Start also start in this frame, before any Update.
     for (std::size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = startQueue_[i].Get();
@@ -205,6 +256,7 @@ void World::RunStarts() {
 }
 
 void World::RunFixedUpdate() {
+    CallbackScope scope(*this);
     std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
@@ -214,6 +266,7 @@ void World::RunFixedUpdate() {
 }
 
 void World::RunUpdate() {
+    CallbackScope scope(*this);
     std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
@@ -223,6 +276,7 @@ void World::RunUpdate() {
 }
 
 void World::RunLateUpdate() {
+    CallbackScope scope(*this);
     std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
@@ -273,50 +327,84 @@ void World::Disable(Component* c) {
     c->OnDisable();
 }
 
+// The walks below run callbacks that may re-parent, add, deactivate or destroy anything in
+// the subtree. Each level walks a snapshot of the components and children it had when it
+// was reached (kept on a stack shared by the nested levels, so a walk allocates nothing
+// once the stack has grown), and skips what has left it since: every object present when
+// a walk starts gets its moments once, and objects added meanwhile follow their own rules.
+
 void World::ActivateTree(GameObject* go) {
+    SD_ASSERT_MAIN_THREAD();
     if (!go->activeSelf_ || go->activeInHierarchy_ || !go->scene_)
         return;
+    CallbackScope scope(*this);
     go->activeInHierarchy_ = true;
-    // Per component in order: Awake, then OnEnable. A component added during this loop has
-    // already been handled by AddComponent; the flags keep it from running twice.
-    for (std::size_t i = 0; i < go->components_.size(); ++i) {
-        if (!go->activeInHierarchy_)
-            return;  // an Awake deactivated the object
-        Component* c = go->components_[i].get();
+    // Per component in order: Awake, then OnEnable. A component added meanwhile has already
+    // been handled by AddComponent; the flags keep anything from running twice.
+    const std::size_t firstComponent = walkComponents_.size();
+    for (auto& c : go->components_) walkComponents_.push_back(c.get());
+    const std::size_t endComponent = walkComponents_.size();
+    for (std::size_t i = firstComponent; i < endComponent && go->activeInHierarchy_; ++i) {
+        Component* c = walkComponents_[i];
         if (c->destroyed_)
             continue;
         if (!c->awoken_) {
             c->awoken_ = true;
             c->Awake();
             if (!go->activeInHierarchy_)
-                return;
+                break;  // the Awake switched its own object off
         }
         if (c->IsEnabledSelf() && !c->on_)
             Enable(c);
     }
-    auto& children = go->transform_->children_;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        if (!go->activeInHierarchy_)
-            return;
-        ActivateTree(children[i].get());
+    walkComponents_.resize(firstComponent);
+    if (!go->activeInHierarchy_)
+        return;
+    const std::size_t firstChild = walkObjects_.size();
+    for (auto& child : go->transform_->children_) walkObjects_.push_back(child.get());
+    const std::size_t endChild = walkObjects_.size();
+    for (std::size_t i = firstChild; i < endChild && go->activeInHierarchy_; ++i) {
+        GameObject* child = walkObjects_[i];
+        if (child->transform_->parent_ == go->transform_)
+            ActivateTree(child);
     }
+    walkObjects_.resize(firstChild);
 }
 
 void World::DeactivateTree(GameObject* go) {
+    SD_ASSERT_MAIN_THREAD();
     if (!go->activeInHierarchy_)
         return;
+    CallbackScope scope(*this);
     go->activeInHierarchy_ = false;
-    for (std::size_t i = 0; i < go->components_.size(); ++i) {
-        Component* c = go->components_[i].get();
+    // A callback that wakes this object again (by moving it under an active parent) hands
+    // the rest of it to that walk: what it has not reached yet is still on.
+    const std::size_t firstComponent = walkComponents_.size();
+    for (auto& c : go->components_) walkComponents_.push_back(c.get());
+    const std::size_t endComponent = walkComponents_.size();
+    for (std::size_t i = firstComponent; i < endComponent && !go->activeInHierarchy_; ++i) {
+        Component* c = walkComponents_[i];
         StopAllRoutines(c);
         if (c->on_)
             Disable(c);
     }
-    auto& children = go->transform_->children_;
-    for (std::size_t i = 0; i < children.size(); ++i) DeactivateTree(children[i].get());
+    walkComponents_.resize(firstComponent);
+    if (go->activeInHierarchy_)
+        return;
+    const std::size_t firstChild = walkObjects_.size();
+    for (auto& child : go->transform_->children_) walkObjects_.push_back(child.get());
+    const std::size_t endChild = walkObjects_.size();
+    for (std::size_t i = firstChild; i < endChild && !go->activeInHierarchy_; ++i) {
+        GameObject* child = walkObjects_[i];
+        if (child->transform_->parent_ == go->transform_)
+            DeactivateTree(child);
+    }
+    walkObjects_.resize(firstChild);
 }
 
 void World::ComponentAdded(Component* c) {
+    SD_ASSERT_MAIN_THREAD();
+    CallbackScope scope(*this);
     GameObject* go = c->gameObject_;
     if (!go->activeInHierarchy_)
         return;
@@ -329,6 +417,8 @@ void World::ComponentAdded(Component* c) {
 }
 
 void World::ComponentEnabledChanged(Component* c) {
+    SD_ASSERT_MAIN_THREAD();
+    CallbackScope scope(*this);
     GameObject* go = c->gameObject_;
     if (!go || !go->activeInHierarchy_ || c->destroyed_)
         return;
@@ -347,6 +437,7 @@ void World::ComponentEnabledChanged(Component* c) {
 // Destruction
 
 void World::RequestDestroy(Object* object, float delaySeconds) {
+    SD_ASSERT_MAIN_THREAD();
     if (!object)
         return;
     if (delaySeconds <= 0.0f) {
@@ -360,48 +451,55 @@ void World::RequestDestroy(Object* object, float delaySeconds) {
 void World::RunDestruction() {
     if (destroyQueue_.empty())
         return;
+    CallbackScope scope(*this);
     // OnDestroy may ask for more destruction; that joins the queue and runs in this pass.
-    std::size_t i = 0;
-    std::vector<PendingDestroy> later;
-    while (i < destroyQueue_.size()) {
-        PendingDestroy p = destroyQueue_[i++];
-        if (!p.handle->object)
+    // Requests not yet due move to the front, in order.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+        Object* object = destroyQueue_[i].handle->object;
+        if (!object)
             continue;
-        if (p.atTime > Time::time + 1e-6) {
-            later.push_back(p);
+        if (destroyQueue_[i].atTime > Time::time + 1e-6) {
+            if (kept != i)
+                destroyQueue_[kept] = std::move(destroyQueue_[i]);
+            ++kept;
             continue;
         }
-        DestroyNow(p.handle->object);
+        DestroyNow(object);
     }
-    destroyQueue_ = std::move(later);
+    destroyQueue_.resize(kept);
 }
 
 void World::DestroyNow(Object* object) {
+    SD_ASSERT_MAIN_THREAD();
+    if (!object || !object->handle_->object)
+        return;  // already destroyed by a callback further up the stack
+    CallbackScope scope(*this);
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         DestroyObjectNow(go);
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         DestroyComponentNow(c);
-    } else if (object) {
+    } else {
         log::Error("Destroy: '{}' is neither a game object nor a component", object->name);
     }
 }
 
 namespace {
-void CallOnDestroy(World& w, GameObject* go, std::vector<Component*>& toStop) {
-    for (auto& c : go->Components()) {
-        toStop.push_back(c.get());
-        (void)w;
-    }
-    for (auto& child : go->transform()->ChildObjects()) CallOnDestroy(w, child.get(), toStop);
+void CollectComponents(GameObject* go, std::vector<Component*>& out) {
+    for (auto& c : go->Components()) out.push_back(c.get());
+    for (auto& child : go->transform()->ChildObjects()) CollectComponents(child.get(), out);
 }
 }  // namespace
 
 void World::DestroyObjectNow(GameObject* go) {
     if (go->activeInHierarchy_)
         DeactivateTree(go);
-    std::vector<Component*> comps;
-    CallOnDestroy(*this, go, comps);
-    for (Component* c : comps) {
+    // The subtree's components, on the walk stack (an OnDestroy may destroy more).
+    const std::size_t first = walkComponents_.size();
+    CollectComponents(go, walkComponents_);
+    const std::size_t end = walkComponents_.size();
+    for (std::size_t i = first; i < end; ++i) {
+        Component* c = walkComponents_[i];
         StopAllRoutines(c);
         if (c->awoken_ && !c->destroyed_) {
             c->destroyed_ = true;
@@ -409,7 +507,18 @@ void World::DestroyObjectNow(GameObject* go) {
         }
         c->destroyed_ = true;
     }
-    // Hand the object from its owner to a local that deletes it.
+    for (std::size_t i = first; i < end; ++i) {
+        Component* c = walkComponents_[i];
+        if (c->updateSlot_ >= 0) {
+            updateList_[static_cast<std::size_t>(c->updateSlot_)] = nullptr;
+            c->updateSlot_ = -1;
+            updateListHoles_ = true;
+        }
+    }
+    walkComponents_.resize(first);
+    if (!go->handle_->object)
+        return;  // an OnDestroy unloaded the scene, and this object with it
+    // Hand the object from its owner to the graveyard.
     std::unique_ptr<GameObject> owned;
     if (Transform* parent = go->transform_->parent_) {
         auto& list = parent->children_;
@@ -418,21 +527,26 @@ void World::DestroyObjectNow(GameObject* go) {
             owned = std::move(*it);
             list.erase(it);
         }
+        go->transform_->parent_ = nullptr;
     } else if (go->scene_) {
         owned = go->scene_->TakeRoot(go);
+    } else {
+        owned = scenes_->TakeParked(go);
     }
     if (!owned) {
         log::Error("Destroy: '{}' has no owner in any scene", go->name);
         return;
     }
-    for (Component* c : comps) {
-        if (c->updateSlot_ >= 0) {
-            updateList_[static_cast<std::size_t>(c->updateSlot_)] = nullptr;
-            c->updateSlot_ = -1;
-            updateListHoles_ = true;
-        }
-    }
-    owned.reset();
+    Detach(go);
+    DeleteLater(std::move(owned));
+}
+
+// A destroyed subtree waiting to be deleted: in no scene, and every Ref to it empty.
+void World::Detach(GameObject* go) {
+    go->scene_ = nullptr;
+    go->handle_->object = nullptr;
+    for (auto& c : go->components_) c->handle_->object = nullptr;
+    for (auto& child : go->transform_->children_) Detach(child.get());
 }
 
 void World::DestroyComponentNow(Component* c) {
@@ -452,16 +566,21 @@ void World::DestroyComponentNow(Component* c) {
     c->destroyed_ = true;
     auto& list = go->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-    if (it != list.end())
+    if (it != list.end()) {
+        std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
+        DeleteLater(std::move(owned));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Routines
 
 RoutineHandle World::StartRoutine(Component* owner, Routine routine) {
+    SD_ASSERT_MAIN_THREAD();
     if (!routine.Valid())
         return {};
+    CallbackScope scope(*this);
     auto entry = std::make_unique<RoutineEntry>();
     RoutineEntry* e = entry.get();
     e->id = ++nextRoutineId_;
@@ -469,7 +588,12 @@ RoutineHandle World::StartRoutine(Component* owner, Routine routine) {
     e->top = routine.Release();
     e->top.promise().entry = e;
     e->leaf = e->top;
+    e->nextOfOwner = owner->routines_;
+    if (owner->routines_)
+        owner->routines_->prevOfOwner = e;
+    owner->routines_ = e;
     routines_.push_back(std::move(entry));
+    ++liveRoutines_;
     RoutineHandle handle{e->id};
     ++routineLoopDepth_;
     ResumeEntry(e);
@@ -493,6 +617,15 @@ void World::FreeEntry(RoutineEntry* e) {
     if (e->dead)
         return;
     e->dead = true;
+    if (e->prevOfOwner)
+        e->prevOfOwner->nextOfOwner = e->nextOfOwner;
+    else if (e->owner)
+        e->owner->routines_ = e->nextOfOwner;
+    if (e->nextOfOwner)
+        e->nextOfOwner->prevOfOwner = e->prevOfOwner;
+    e->prevOfOwner = e->nextOfOwner = nullptr;
+    --liveRoutines_;
+    ++deadRoutines_;
     if (e->top)
         e->top.destroy();
     e->top = {};
@@ -501,42 +634,43 @@ void World::FreeEntry(RoutineEntry* e) {
 }
 
 void World::StopRoutine(Component* owner, RoutineHandle handle) {
+    SD_ASSERT_MAIN_THREAD();
     if (!handle)
         return;
-    for (auto& e : routines_) {
-        if (e->id != handle.id || e->owner != owner || e->dead)
+    for (RoutineEntry* e = owner->routines_; e; e = e->nextOfOwner) {
+        if (e->id != handle.id)
             continue;
         if (e->running) {
             e->stopRequested = true;
         } else {
-            FreeEntry(e.get());
+            FreeEntry(e);
         }
         return;
     }
 }
 
 void World::StopAllRoutines(Component* owner) {
-    for (auto& e : routines_) {
-        if (e->owner != owner || e->dead)
-            continue;
+    SD_ASSERT_MAIN_THREAD();
+    // A running routine (the one asking, or one further up the stack) ends when it next
+    // suspends; the others end here.
+    for (RoutineEntry* e = owner->routines_; e;) {
+        RoutineEntry* next = e->nextOfOwner;
         if (e->running) {
             e->stopRequested = true;
         } else {
-            FreeEntry(e.get());
+            FreeEntry(e);
         }
+        e = next;
     }
 }
 
 int World::RoutineCount() const {
-    int n = 0;
-    for (auto& e : routines_)
-        if (!e->dead)
-            ++n;
-    return n;
+    return liveRoutines_;
 }
 
 void World::ResumeRoutines(bool physicsStep) {
     using W = RoutineEntry::Wait;
+    CallbackScope scope(*this);
     ++routineLoopDepth_;
     for (std::size_t i = 0; i < routines_.size(); ++i) {
         RoutineEntry* e = routines_[i].get();
@@ -572,6 +706,9 @@ void World::ResumeRoutines(bool physicsStep) {
 }
 
 void World::CompactRoutines() {
+    if (deadRoutines_ == 0)
+        return;
+    deadRoutines_ = 0;
     routines_.erase(
         std::remove_if(routines_.begin(), routines_.end(), [](auto& e) { return e->dead; }),
         routines_.end());

@@ -43,10 +43,15 @@ public:
 
 /// How the world is started; designated initialisers keep call sites readable.
 struct WorldSettings {
-    /// Fixed frame time in seconds for stepped runs (0 = real clock).
+    /// Fixed frame time in seconds for stepped runs (0 = real clock). A stepped run's real
+    /// time (`Time::realtimeSinceStartup`) is counted by frames too.
     float fixedFrameTime = 0.0f;
     /// Seconds of game time per physics step.
     float fixedDeltaTime = 0.02f;
+    /// Sets `Time::lockstep`: worker results are applied at fixed frames so that a seeded
+    /// run repeats exactly (`--fixed-dt` runs). Independent of the fixed frame time, so a
+    /// stepped test can still drive a manual pool by hand.
+    bool lockstep = false;
 };
 
 class World {
@@ -72,10 +77,25 @@ public:
     void AddSystem(WorldSystem* system);
     void RemoveSystem(WorldSystem* system);
 
-    /// Destroys an object or component at the end of this frame (Object::Destroy does this).
+    /// Destroys an object or component at the end of this frame (Object::Destroy does this;
+    /// game code has no other way).
     void RequestDestroy(Object* object, float delaySeconds = 0.0f);
-    /// Destroys at once, running OnDisable and OnDestroy (scene unloads use this).
-    void DestroyNow(Object* object);
+
+    /// Engine use: while one lives, objects destroyed at once (by a scene unload) stay in
+    /// memory, detached and with every Ref to them empty; they are deleted when the
+    /// outermost scope ends. The world holds one around every callback it runs, so code
+    /// that unloads the scene it runs in returns safely; hold one across any loop that
+    /// keeps raw pointers while it runs callbacks.
+    class CallbackScope {
+    public:
+        explicit CallbackScope(World& world);
+        ~CallbackScope();
+        CallbackScope(const CallbackScope&) = delete;
+        CallbackScope& operator=(const CallbackScope&) = delete;
+
+    private:
+        World& world_;
+    };
 
     // Called by the object model; not for game code.
     void ActivateTree(GameObject* go);    // the subtree just became active in the hierarchy
@@ -89,6 +109,12 @@ public:
     int RoutineCount() const;
 
 private:
+    friend class SceneManager;
+    /// Destroys at once, running OnDisable and OnDestroy (scene unloads); the memory goes
+    /// when no callback is running.
+    void DestroyNow(Object* object);
+    /// Deletes `dead` once no callback is running.
+    void DeleteLater(std::unique_ptr<Object> dead);
     void RunStarts();
     void RunFixedUpdate();
     void RunUpdate();
@@ -99,6 +125,7 @@ private:
     void Disable(Component* c);
     void DestroyComponentNow(Component* c);
     void DestroyObjectNow(GameObject* go);
+    void Detach(GameObject* go);
     void StopRoutinesOfInactive();
     void ResumeEntry(RoutineEntry* e);
     void FreeEntry(RoutineEntry* e);
@@ -110,13 +137,20 @@ private:
     std::vector<Component*> updateList_;
     bool updateListHoles_ = false;
     std::vector<Ref<Component>> startQueue_;
+    // Snapshots of the activation walks, one range per nested level.
+    std::vector<GameObject*> walkObjects_;
+    std::vector<Component*> walkComponents_;
     struct PendingDestroy {
         std::shared_ptr<ObjectHandle> handle;
         double atTime;
     };
     std::vector<PendingDestroy> destroyQueue_;
+    int callbackDepth_ = 0;
+    std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed while a callback ran
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::uint64_t nextRoutineId_ = 0;
+    int liveRoutines_ = 0;
+    int deadRoutines_ = 0;  // freed entries not yet taken out of routines_
     double accumulator_ = 0.0;
     int routineLoopDepth_ = 0;
     std::int64_t startNs_ = 0;
