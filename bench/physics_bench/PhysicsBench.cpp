@@ -313,8 +313,8 @@ void BM_RagdollInstantiate(benchmark::State& state) {
         std::vector<GameObject*> bones = FullRagdoll({0, 2, 0});
         arena.physics.Sync();
         state.SetIterationTime(Micros(t0, Clock::now()) * 1e-6);
-        for (GameObject* bone : bones) arena.world.DestroyNow(bone);
-        arena.physics.Sync();
+        for (GameObject* bone : bones) Object::Destroy(bone);
+        arena.world.StepFrames(1);
     }
 }
 BENCHMARK(BM_RagdollInstantiate)

@@ -142,7 +142,8 @@ TEST_F(PhysicsQueryTest, QueriesBetweenStepsSeeEnabledFlagsNewShapesAndBodies) {
     holder->transform()->SetPosition({0, 0, -2});
     EXPECT_EQ(firstHit(), "Ragdoll@2");
     // Without the body the plate is static again, where its object is.
-    world->DestroyNow(body);
+    Object::Destroy(body);
+    Steps(1);
     EXPECT_EQ(ragdoll->GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
     EXPECT_EQ(firstHit(), "Ragdoll@2");
     ragdoll->transform()->SetPosition({0, 0, 5});
