@@ -20,6 +20,8 @@ struct Options {
     int windowHeight = 960;
     std::string logLevel = "info";
     std::string scene;
+    std::string contentDir;  // empty: the content folder the game ships with
+    int workers = -1;        // threads of the job pool; -1: the machine's cores less one
 };
 
 /// Parses argv; on a bad option returns nothing after printing one line, and sets exitCode.
