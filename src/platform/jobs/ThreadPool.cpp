@@ -31,8 +31,8 @@ extern "C" const char* __tsan_default_suppressions() {
 namespace sd {
 
 struct JobHandle::State : std::enable_shared_from_this<State> {
-    explicit State(const ThreadPool* owner) : pool(owner) {}
-    const ThreadPool* pool;
+    explicit State(ThreadPool* owner) : pool(owner) {}
+    ThreadPool* pool;
     std::atomic<int> remaining{0};  // items of the job queued and not yet finished
 };
 
@@ -168,7 +168,7 @@ bool JobHandle::Done() const {
 void JobHandle::Wait() const {
     if (Done())
         return;  // the pool may be gone by now: it drains before it goes
-    const_cast<ThreadPool*>(state_->pool)->Wait(*state_);
+    state_->pool->Wait(*state_);
 }
 
 ThreadPool::ThreadPool(Mode mode, int workers)
