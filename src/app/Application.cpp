@@ -29,6 +29,7 @@ namespace sd::app {
 
 struct Application::Services {
     std::unique_ptr<World> world;
+    bool started = false;  // the engine services run and must be stopped before the world goes
     bool quit = false;
 };
 
@@ -67,6 +68,9 @@ Application::Application(Options options)
     : options_(std::move(options)), services_(std::make_unique<Services>()) {}
 
 Application::~Application() {
+    // A setup that failed after the services started (an unknown scene) leaves them running.
+    if (services_->started)
+        StopServices(*services_->world);
     services_->world.reset();
     log::CloseFile();
 }
@@ -109,6 +113,7 @@ bool Application::Setup() {
         exitCode_ = 2;
         return false;
     }
+    services_->started = true;
 
     if (!world.Scenes().LoadBuildList(contentDir / "build.json"))
         return false;
@@ -164,6 +169,7 @@ int Application::Run() {
     // last OnDisable and OnDestroy.
     world.Scenes().UnloadAll();
     StopServices(world);
+    services_->started = false;
     log::Info("Stopped after {} frames", Time::frameCount);
     return screenshotMissing ? 3 : 0;
 }
