@@ -1,9 +1,12 @@
 #include "app/Application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/Registration.h"
 #include "platform/core/Assets.h"
@@ -12,6 +15,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/jobs/ThreadPool.h"
 #include "platform/math/Math.h"
 
 #ifndef SD_CONTENT_DIR
@@ -25,6 +29,7 @@ namespace sd::app {
 
 struct Application::Services {
     std::unique_ptr<World> world;
+    bool started = false;  // the engine services run and must be stopped before the world goes
     bool quit = false;
 };
 
@@ -36,10 +41,36 @@ std::filesystem::path DefaultDataDir() {
     return std::filesystem::current_path() / "saberduel-data";
 }
 
+namespace {
+
+// The scenes --scene can start: the build list's, then the other scene files of the content
+// folder, each name once.
+std::vector<std::string> StartableScenes(const std::vector<std::string>& buildList,
+                                         const std::filesystem::path& contentDir) {
+    std::vector<std::string> names = buildList;
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(contentDir / "scenes", ec)) {
+        if (entry.path().extension() == ".json")
+            files.push_back(entry.path().stem().string());
+    }
+    std::sort(files.begin(), files.end());
+    for (std::string& name : files) {
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+}  // namespace
+
 Application::Application(Options options)
     : options_(std::move(options)), services_(std::make_unique<Services>()) {}
 
 Application::~Application() {
+    // A setup that failed after the services started (an unknown scene) leaves them running.
+    if (services_->started)
+        StopServices(*services_->world);
     services_->world.reset();
     log::CloseFile();
 }
@@ -64,12 +95,16 @@ bool Application::Setup() {
     std::uint64_t seed = options_.seed ? *options_.seed : std::random_device{}();
     Random::Seed(seed);
     log::Info("Seed: {}", seed);
+    ThreadPool::SetInstanceWorkers(options_.workers);
+    (void)ThreadPool::Instance();  // made now, so its size is in the log before the first cut
 
     // The scripted player needs the fights, the hub screen and the tutorials to play; until
     // those exist the run goes on without it, and says so.
     if (options_.autoplay)
         log::Warning("--autoplay: there is no scripted player yet; the game runs unattended");
-    Assets::SetRoots({SD_CONTENT_DIR, SD_BAKED_DIR});
+    const std::filesystem::path contentDir =
+        options_.contentDir.empty() ? SD_CONTENT_DIR : options_.contentDir;
+    Assets::SetRoots({contentDir, SD_BAKED_DIR});
     RegisterAllTypes();
 
     services_->world = std::make_unique<World>(
@@ -79,8 +114,9 @@ bool Application::Setup() {
         exitCode_ = 2;
         return false;
     }
+    services_->started = true;
 
-    if (!world.Scenes().LoadBuildList(std::filesystem::path(SD_CONTENT_DIR) / "build.json"))
+    if (!world.Scenes().LoadBuildList(contentDir / "build.json"))
         return false;
     const auto& list = world.Scenes().BuildList();
     if (list.empty()) {
@@ -95,10 +131,14 @@ bool Application::Setup() {
         if (options_.scene != "MainScene")
             world.Scenes().LoadScene(options_.scene, LoadSceneMode::Additive);
     } else {
+        // Only a name of the list: a name is never a path out of the content folder.
+        const std::vector<std::string> scenes = StartableScenes(list, contentDir);
         auto file = Assets::Resolve("scenes/" + options_.scene + ".json");
-        if (!file) {
-            log::Error("Scene '{}' is neither in the build list nor in content/scenes/",
-                       options_.scene);
+        if (std::find(scenes.begin(), scenes.end(), options_.scene) == scenes.end() || !file) {
+            std::string names;
+            for (const std::string& name : scenes) names += (names.empty() ? "" : ", ") + name;
+            log::Error("Scene '{}' cannot be started; the scenes are: {}", options_.scene, names);
+            exitCode_ = 2;
             return false;
         }
         world.Scenes().LoadSceneFile(*file, LoadSceneMode::Single);
@@ -122,12 +162,17 @@ int Application::Run() {
             std::this_thread::sleep_until(next);
         }
     }
+    const bool screenshotMissing = !options_.screenshot.empty() && !ScreenshotWritten();
+    if (screenshotMissing && Time::frameCount < options_.atFrame)
+        log::Error("Screenshot '{}' not written: the run stopped before frame {}",
+                   options_.screenshot, options_.atFrame);
     // Scenes go first, while physics, sound and the renderer still exist for their components'
     // last OnDisable and OnDestroy.
     world.Scenes().UnloadAll();
     StopServices(world);
+    services_->started = false;
     log::Info("Stopped after {} frames", Time::frameCount);
-    return 0;
+    return screenshotMissing ? 3 : 0;
 }
 
 }  // namespace sd::app

@@ -2,28 +2,81 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <limits>
 #include <regex>
+#include <string_view>
+#include <system_error>
 
 namespace sd::app {
+namespace {
+
+// Each reader takes one option's text as typed and, when it is not a value the option takes,
+// prints the one line that says what the option wants and what it got.
+
+bool Refuse(const std::string& why) {
+    std::fprintf(stderr, "saberduel: %s (try --help)\n", why.c_str());
+    return false;
+}
+
+template <typename Int>
+bool ReadWhole(const std::string& name, const std::string& text, Int min, Int max, Int& out) {
+    Int value{};
+    const char* end = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(text.data(), end, value);
+    const bool number = !text.empty() && stop == end && ec != std::errc::invalid_argument;
+    const bool tooBig = number && (ec == std::errc::result_out_of_range || value > max);
+    if (number && !tooBig && !(value < min)) {
+        out = value;
+        return true;
+    }
+    if (tooBig)
+        return Refuse(name + " must be at most " + std::to_string(max) + ", got '" + text + "'");
+    const std::string wanted =
+        max == std::numeric_limits<Int>::max()
+            ? "a whole number \u2265 " + std::to_string(min)
+            : "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+    return Refuse(name + " must be " + wanted + ", got '" + text + "'");
+}
+
+bool ReadSeconds(const std::string& name, const std::string& text, float& out) {
+    float value = 0.0f;
+    const char* end = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(text.data(), end, value);
+    if (!text.empty() && stop == end && ec == std::errc() && std::isfinite(value) && value > 0) {
+        out = value;
+        return true;
+    }
+    return Refuse(name + " must be a finite number of seconds > 0, got '" + text + "'");
+}
+
+bool EndsWithPng(const std::string& file) {
+    std::string ext = std::filesystem::path(file).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png";
+}
+
+}  // namespace
 
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App cli{"saberduel: a light-saber duel"};
-    std::string window;
-    std::uint64_t seed = 0;
+    // Numbers are taken as text and read below, so every refusal names the option, what it
+    // takes and what was typed.
+    std::string window, seed, frames, fixedDt, atFrame, workers;
     cli.add_flag("--headless", o.headless, "run without a window or sound device");
-    cli.add_option("--data-dir", o.dataDir,
-                   "folder for saved progress, settings, log and analytics");
-    auto* seedOpt = cli.add_option("--seed", seed, "seed of the random generator (repeats a run)");
-    cli.add_option("--frames", o.frames, "stop after this many frames")
-        ->check(CLI::NonNegativeNumber);
-    cli.add_option("--fixed-dt", o.fixedDt, "step every frame with this many seconds")
-        ->check(CLI::PositiveNumber);
+    auto* dataDirOpt = cli.add_option("--data-dir", o.dataDir,
+                                      "folder for saved progress, settings, log and analytics");
+    cli.add_option("--seed", seed, "seed of the random generator (repeats a run)");
+    cli.add_option("--frames", frames, "stop after this many frames (0: run on)");
+    cli.add_option("--fixed-dt", fixedDt, "step every frame with this many seconds");
     cli.add_flag("--autoplay", o.autoplay, "a scripted player plays the game");
     cli.add_option("--screenshot", o.screenshot, "write a frame as PNG to this file");
-    cli.add_option("--at-frame", o.atFrame, "the frame the screenshot is taken at")
-        ->check(CLI::PositiveNumber);
+    cli.add_option("--at-frame", atFrame, "the frame the screenshot is taken at");
     cli.add_option("--window", window, "window size WxH (default 540x960)");
     cli.add_option("--log-level", o.logLevel, "debug, info, warning, error or off")
         ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
@@ -34,6 +87,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
             const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
             return web ? "" : "must start with http:// or https://";
         });
+    auto* contentDirOpt =
+        cli.add_option("--content-dir", o.contentDir, "read the game's content from this folder");
+    cli.add_option("--workers", workers,
+                   "worker threads for cutting (0: all on the main thread; default: cores - 1)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -45,21 +102,57 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         exitCode = 2;
         return std::nullopt;
     }
-    if (seedOpt->count() > 0)
-        o.seed = seed;
+
+    exitCode = 2;
+    constexpr int kMaxInt = std::numeric_limits<int>::max();
+    if (cli.count("--seed") > 0) {
+        std::uint64_t value = 0;
+        if (!ReadWhole<std::uint64_t>("--seed", seed, 0, std::numeric_limits<std::uint64_t>::max(),
+                                      value))
+            return std::nullopt;
+        o.seed = value;
+    }
+    if (cli.count("--frames") > 0 && !ReadWhole("--frames", frames, 0, kMaxInt, o.frames))
+        return std::nullopt;
+    if (cli.count("--fixed-dt") > 0 && !ReadSeconds("--fixed-dt", fixedDt, o.fixedDt))
+        return std::nullopt;
+    if (cli.count("--at-frame") > 0 && !ReadWhole("--at-frame", atFrame, 1, kMaxInt, o.atFrame))
+        return std::nullopt;
+    if (cli.count("--workers") > 0 && !ReadWhole("--workers", workers, 0, 256, o.workers))
+        return std::nullopt;
+    if (dataDirOpt->count() > 0 && o.dataDir.empty()) {
+        Refuse("--data-dir must name a folder, got ''");
+        return std::nullopt;
+    }
+    if (contentDirOpt->count() > 0) {
+        std::error_code ec;
+        if (o.contentDir.empty() || !std::filesystem::is_directory(o.contentDir, ec)) {
+            Refuse("--content-dir must name a folder, got '" + o.contentDir + "'");
+            return std::nullopt;
+        }
+    }
+    if (!o.screenshot.empty() && !EndsWithPng(o.screenshot)) {
+        Refuse("--screenshot must name a file ending in .png, got '" + o.screenshot + "'");
+        return std::nullopt;
+    }
+    if (!o.screenshot.empty() && o.atFrame == 0)
+        o.atFrame = 1;
+    if (o.frames > 0 && o.atFrame > o.frames) {
+        Refuse("--at-frame must be at most --frames (" + std::to_string(o.frames) + "), got '" +
+               std::to_string(o.atFrame) + "'");
+        return std::nullopt;
+    }
     if (!window.empty()) {
         std::smatch m;
         static const std::regex re("^([0-9]{2,5})x([0-9]{2,5})$");
         if (!std::regex_match(window, m, re)) {
-            std::fprintf(stderr, "saberduel: --window takes WxH, like 540x960\n");
-            exitCode = 2;
+            Refuse("--window must be WxH, like 540x960, got '" + window + "'");
             return std::nullopt;
         }
         o.windowWidth = std::stoi(m[1]);
         o.windowHeight = std::stoi(m[2]);
     }
-    if (!o.screenshot.empty() && o.atFrame == 0)
-        o.atFrame = 1;
+    exitCode = 0;
     return o;
 }
 

@@ -21,6 +21,8 @@ struct Options {
     std::string logLevel = "info";
     std::string scene;
     std::string analyticsUrl;  // empty: no collector unless the data folder's settings name one
+    std::string contentDir;    // empty: the content folder the game ships with
+    int workers = -1;          // threads of the job pool; -1: the machine's cores less one
 };
 
 /// Parses argv; on a bad option returns nothing after printing one line, and sets exitCode.

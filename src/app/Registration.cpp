@@ -199,6 +199,11 @@ void StopServices(World& world) {
     r.input.reset();
 }
 
+bool ScreenshotWritten() {
+    const Running& r = R();
+    return r.render && r.render->screenshotWritten();
+}
+
 bool QuitRequested() {
     const Running& r = R();
     if (Input::quitRequested())

@@ -21,4 +21,6 @@ void RegisterAllTypes();
 void StopServices(World& world);
 /// True once the player closed the window (or the autoplay finished).
 bool QuitRequested();
+/// True once the screenshot the command line asked for is written. Before StopServices.
+bool ScreenshotWritten();
 }  // namespace sd::app

@@ -103,13 +103,77 @@ TEST(AppRunTest, ATestSceneWithFallingBodiesRunsAndShutsDownCleanly) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(AppRunTest, BadOptionsGiveOneLineAndExitCodeTwo) {
-    for (const char* args : {"--bogus", "--frames -3", "--window 12", "--log-level loud"}) {
+// Every command line either runs or stops with one line saying what is wrong: 2 for a bad
+// option, 3 for a screenshot that could not be written.
+TEST(AppRunTest, CommandLinesAndTheirExitCodes) {
+    struct Case {
+        std::string args;  // "{dir}" becomes a fresh data folder
+        int exitCode;
+        std::string says;  // a line the run prints
+        bool startsTheGame;
+    };
+    const std::string run = "--headless --frames 3 --fixed-dt 0.02 --data-dir {dir} ";
+    const std::vector<Case> cases = {
+        {"--bogus", 2, "--bogus", false},
+        {"--frames -3", 2, "--frames must be a whole number ≥ 0, got '-3'", false},
+        {"--frames abc", 2, "--frames must be a whole number ≥ 0, got 'abc'", false},
+        {"--frames 99999999999", 2, "--frames must be at most 2147483647", false},
+        {"--window 12", 2, "--window must be WxH", false},
+        {"--log-level loud", 2, "--log-level", false},
+        {"--fixed-dt nan", 2, "--fixed-dt must be a finite number of seconds > 0, got 'nan'",
+         false},
+        {"--fixed-dt inf", 2, "--fixed-dt must be a finite", false},
+        {"--fixed-dt 1e300", 2, "--fixed-dt must be a finite", false},
+        {"--fixed-dt -0.5", 2, "--fixed-dt must be a finite", false},
+        {"--seed -1", 2, "--seed must be a whole number ≥ 0, got '-1'", false},
+        {"--seed 18446744073709551616", 2, "--seed must be at most 18446744073709551615", false},
+        {"--data-dir ''", 2, "--data-dir must name a folder, got ''", false},
+        {"--frames 10 --at-frame 11 --screenshot x.png", 2, "--at-frame must be at most --frames",
+         false},
+        {"--screenshot shot.jpg", 2, "--screenshot must name a file ending in .png", false},
+        {"--workers -1", 2, "--workers must be a whole number from 0 to 256, got '-1'", false},
+        {"--content-dir /no/such/folder", 2, "--content-dir must name a folder", false},
+        {run + "--scene NoSuchScene", 2,
+         "Scene 'NoSuchScene' cannot be started; the scenes are: ", true},
+        {run + "--scene ../build", 2, "Scene '../build' cannot be started", true},
+        // A folder that cannot be made, even by root: its parent is a file.
+        {run + "--screenshot {dir}/saberduel.log/shot.png", 3, "shot.png", true},
+        {run + "--seed 18446744073709551615 --workers 0", 0, "Workers: 0", true},
+        {run + "--workers 3", 0, "Workers: 3", true},
+    };
+    auto dir = FreshDir("options");
+    for (const Case& c : cases) {
+        std::string args = c.args;
+        for (auto at = args.find("{dir}"); at != std::string::npos; at = args.find("{dir}"))
+            args.replace(at, 5, dir.string());
         SCOPED_TRACE(args);
         RunResult r = RunGame(args);
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        if (!c.startsTheGame) {
+            EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        }
     }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AppRunTest, AContentFolderOfTheUsersOwnIsReadInPlaceOfTheShippedOne) {
+    auto dir = FreshDir("mod");
+    const auto content = dir / "content";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy(std::string(SD_SOURCE_DIR) + "/content", content,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(content / "scenes" / "PhysicsDrop.json",
+                               content / "scenes" / "ModArena.json");
+    const std::string args = "--headless --frames 5 --fixed-dt 0.02 --scene ModArena --data-dir " +
+                             (dir / "data").string();
+
+    RunResult shipped = RunGame(args);
+    EXPECT_EQ(shipped.exitCode, 2) << shipped.output;
+    RunResult modded = RunGame(args + " --content-dir " + content.string());
+    EXPECT_EQ(modded.exitCode, 0) << modded.output;
+    EXPECT_EQ(modded.output.find("[error]"), std::string::npos) << modded.output;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

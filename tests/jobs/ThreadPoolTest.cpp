@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -156,6 +157,92 @@ TEST(ThreadPool, DrainFromInsideAnItemIsRefused) {
     pool.Queue([&pool] { pool.Drain(); });
     pool.RunNext();
     EXPECT_EQ(cap.Count(log::Level::Error, "Drain called from a work item"), 1);
+}
+
+TEST(ThreadPool, WaitingForOneJobRunsOnlyItsItemsOnTheManualBackEnd) {
+    ThreadPool pool(ThreadPool::Mode::Manual);
+    std::vector<std::string> order;
+    pool.Queue([&order] { order.push_back("other"); });
+    JobHandle cut = pool.Queue([&] {
+        order.push_back("cut");
+        // Queued by the cut's item: part of the cut's job.
+        pool.Queue([&order] { order.push_back("cut piece"); });
+    });
+    pool.Queue([&order] { order.push_back("later"); });
+    EXPECT_FALSE(cut.Done());
+
+    cut.Wait();
+    EXPECT_TRUE(cut.Done());
+    EXPECT_EQ(order, (std::vector<std::string>{"cut", "cut piece"}));
+    EXPECT_EQ(pool.Pending(), 2u);  // the other jobs still wait for the test
+    pool.RunAll();
+    EXPECT_EQ(order, (std::vector<std::string>{"cut", "cut piece", "other", "later"}));
+
+    JobHandle none;
+    EXPECT_TRUE(none.Done());
+    none.Wait();
+}
+
+TEST(ThreadPool, WaitingForOneJobOnWorkersIncludesTheItemsItQueued) {
+    ThreadPool pool(ThreadPool::Mode::Real, 3);
+    std::atomic<bool> release{false};
+    // A job that never ends until released: Wait must not wait for it.
+    JobHandle stuck = pool.Queue([&release] {
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    std::atomic<int> pieces{0};
+    JobHandle cut = pool.Queue([&] {
+        for (int i = 0; i < 50; ++i)
+            pool.Queue([&pieces] {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                pieces.fetch_add(1);
+            });
+    });
+    cut.Wait();
+    EXPECT_EQ(pieces.load(), 50);
+    EXPECT_FALSE(stuck.Done());
+    release.store(true);
+    stuck.Wait();
+    EXPECT_TRUE(stuck.Done());
+}
+
+TEST(ThreadPool, WithoutWorkersEveryItemRunsOnTheQueuingThreadAtOnce) {
+    ThreadPool pool(ThreadPool::Mode::Real, 0);
+    EXPECT_EQ(pool.WorkerCount(), 0);
+    const auto main = std::this_thread::get_id();
+    std::vector<int> order;
+    int depth = 0;
+    JobHandle job = pool.Queue([&] {
+        ++depth;
+        order.push_back(1);
+        // Runs after this item, not inside it.
+        pool.Queue([&] {
+            order.push_back(depth);
+            EXPECT_EQ(std::this_thread::get_id(), main);
+        });
+        order.push_back(2);
+        --depth;
+    });
+    EXPECT_TRUE(job.Done());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 0}));
+    pool.Drain();
+}
+
+TEST(ThreadPool, WaitFromInsideAnItemIsRefused) {
+    log::Capture cap;
+    ThreadPool pool(ThreadPool::Mode::Manual);
+    JobHandle other = pool.Queue([] {});
+    pool.Queue([&other] { other.Wait(); });
+    pool.RunAt(1);
+    EXPECT_EQ(cap.Count(log::Level::Error, "Wait called from a work item"), 1);
+    EXPECT_FALSE(other.Done());
+}
+
+TEST(ThreadPool, TheProcessPoolIsSizedOnlyBeforeItsFirstUse) {
+    log::Capture cap;
+    (void)ThreadPool::Instance();
+    EXPECT_FALSE(ThreadPool::SetInstanceWorkers(2));
+    EXPECT_EQ(cap.Count(log::Level::Error, "already running"), 1);
 }
 
 }  // namespace

@@ -7,9 +7,16 @@
 ///     ThreadPool::Instance().Queue(&SliceJob::Run, job);            // void Run(SliceJob*)
 ///     ThreadPool::Instance().Queue([job](int i) { job->DivideOne(i); }, i);
 ///
-/// Two back ends: `Real` runs items on a oneTBB task arena sized to the machine; `Manual`
-/// keeps items waiting until a test runs them, in the order the test picks, on the test's
-/// own thread.
+/// Each queued item starts a job, and items queued while it runs join that job; the handle
+/// Queue returns lets the main thread wait for that job alone (lockstep waits for the cut it
+/// needs, not for the whole pool):
+///
+///     JobHandle cut = ThreadPool::Instance().Queue(&SliceJob::Run, job);
+///     cut.Wait();
+///
+/// Two back ends: `Real` runs items on a oneTBB task arena (with no workers, each item runs
+/// at once on the thread that queues it); `Manual` keeps items waiting until a test runs
+/// them, in the order the test picks, on the test's own thread.
 
 #include <concepts>
 #include <cstddef>
@@ -20,33 +27,64 @@
 
 namespace sd {
 
+class ThreadPool;
+
+/// One job of a pool: the item Queue started and every item queued while one of its items
+/// ran. Copies share the job; an empty handle is a job that is done.
+class JobHandle {
+public:
+    JobHandle() = default;
+    /// True once every item of the job has run; what they wrote is then visible. Any thread.
+    [[nodiscard]] bool Done() const;
+    /// Waits until the job is done; a manual pool runs the job's waiting items here, in queue
+    /// order, and leaves every other item waiting. Main thread only (from inside a work item
+    /// it logs an error and returns at once).
+    void Wait() const;
+
+    struct State;
+
+private:
+    friend class ThreadPool;
+    explicit JobHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    std::shared_ptr<State> state_;
+};
+
 class ThreadPool {
 public:
     /// Which back end runs the queued items.
     enum class Mode { Real, Manual };
 
-    /// A pool in `mode`; `workers` = 0 sizes a real pool to the machine (its cores minus the
-    /// main thread's, at least 1). Main thread.
-    explicit ThreadPool(Mode mode = Mode::Real, int workers = 0);
+    /// A worker count that sizes a pool to the machine: its cores less the main thread's, at
+    /// least 1.
+    static constexpr int kMachineWorkers = -1;
+
+    /// A pool in `mode` with `workers` threads (kMachineWorkers: sized to the machine; 0: no
+    /// threads, every item runs on the thread that queues it). Main thread.
+    explicit ThreadPool(Mode mode = Mode::Real, int workers = kMachineWorkers);
     /// Drains (see Drain), then lets the workers go. Main thread.
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    /// The process-wide pool the game uses; real until a test switches it. Any thread.
+    /// The process-wide pool the game uses; real until a test switches it. Made on first use
+    /// with the workers SetInstanceWorkers asked for, and logs "Workers: N" then. Any thread.
     static ThreadPool& Instance();
+    /// How many workers the process pool is made with (kMachineWorkers, the default, or 0 or
+    /// more); only before the first Instance(): later it logs an error, changes nothing and
+    /// returns false. Main thread.
+    static bool SetInstanceWorkers(int workers);
 
     /// Queues `work(argument)`; the argument is copied into the item (a pointer stays
-    /// borrowed: its object must outlive the item). Any thread, workers included.
+    /// borrowed: its object must outlive the item). Queued from inside an item of this pool,
+    /// it joins that item's job. Any thread, workers included.
     template <typename Work, typename Arg>
-    requires std::invocable<Work&, Arg&>
-    void Queue(Work work, Arg argument) {
-        QueueItem([work = std::move(work), argument = std::move(argument)]() mutable {
+    requires std::invocable<Work&, Arg&> JobHandle Queue(Work work, Arg argument) {
+        return QueueItem([work = std::move(work), argument = std::move(argument)]() mutable {
             std::invoke(work, argument);
         });
     }
-    /// Queues a work item with no argument. Any thread, workers included.
-    void Queue(std::function<void()> work) { QueueItem(std::move(work)); }
+    /// Queues a work item with no argument, as above. Any thread, workers included.
+    JobHandle Queue(std::function<void()> work) { return QueueItem(std::move(work)); }
 
     /// Waits until every queued item has run, items queued by items included; a manual pool
     /// runs them here, in queue order. Main thread only (a worker that drains would wait for
@@ -56,7 +94,8 @@ public:
     void SetMode(Mode mode);
     /// The current back end. Any thread.
     [[nodiscard]] Mode GetMode() const;
-    /// Threads a real pool runs items on. Any thread.
+    /// Threads a real pool runs items on; 0 when items run on the thread that queues them.
+    /// Any thread.
     [[nodiscard]] int WorkerCount() const;
 
     /// Manual back end: items waiting to be run. Main thread.
@@ -71,9 +110,12 @@ public:
     std::size_t RunAll();
 
 private:
-    void QueueItem(std::function<void()> work);
+    friend class JobHandle;
+    JobHandle QueueItem(std::function<void()> work);
+    void Wait(const JobHandle::State& job);
 
     struct State;
+
     std::unique_ptr<State> state_;
 };
 

@@ -154,7 +154,9 @@ void RenderSystem::OnEndFrame() {
         if (!ReadPixels(px, w, h))
             log::Error("Screenshot '{}' failed: the frame could not be read",
                        screenshotFile_.string());
-        else if (WritePng(screenshotFile_, w, h, px))
+        else
+            screenshotWritten_ = WritePng(screenshotFile_, w, h, px);
+        if (screenshotWritten_)
             log::Info("Screenshot written: {} ({}x{})", screenshotFile_.string(), w, h);
         screenshotDone_ = true;
     }
@@ -287,6 +289,7 @@ void RenderSystem::RequestScreenshot(std::filesystem::path file, std::int64_t fr
     screenshotFile_ = std::move(file);
     screenshotFrame_ = frame;
     screenshotDone_ = false;
+    screenshotWritten_ = false;
 }
 
 bool RenderSystem::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {

@@ -76,6 +76,8 @@ public:
     void RequestScreenshot(std::filesystem::path file, std::int64_t frame);
     /// True once the requested screenshot was written (or failed, after an error line).
     bool screenshotDone() const { return screenshotDone_; }
+    /// True once the requested screenshot is on disk.
+    bool screenshotWritten() const { return screenshotWritten_; }
     /// The last drawn frame as RGBA8, rows from the top; false when the device cannot read.
     [[nodiscard]] bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
     /// Writes RGBA8 pixels (rows from the top) as PNG; false after an error line.
@@ -99,6 +101,7 @@ private:
     std::filesystem::path screenshotFile_;
     std::int64_t screenshotFrame_ = -1;
     bool screenshotDone_ = false;
+    bool screenshotWritten_ = false;
     RenderStats stats_;
 };
 

@@ -1,0 +1,12 @@
+// A Wavefront OBJ file read into the engine's axes.
+
+#include "fuzz/FuzzSupport.h"
+#include "platform/core/Log.h"
+#include "platform/model/ModelReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    sd::log::SetLevel(sd::log::Level::Off);
+    const auto file = sd::fuzz::WriteScratch("model.obj", data, size);
+    (void)sd::model::ReadModel(file.string());
+    return 0;
+}
