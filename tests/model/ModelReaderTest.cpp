@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -269,6 +271,131 @@ TEST(ModelReaderTest, BrokenFilesGiveOneLineReasons) {
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
         EXPECT_TRUE(r.model.nodes.empty());
     }
+}
+
+// Files that tinygltf reads without a word but that would cut or draw in the wrong place, or
+// crash it: each is refused with a short line naming the accessor or field.
+TEST(ModelReaderTest, RefusesGltfThatWouldReadWrong) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    using Edit = std::function<std::string(testing::TestGltf&)>;  // returns the expected words
+    auto attributes = [](testing::TestGltf& g) -> nlohmann::json& {
+        return g.doc["meshes"][0]["primitives"][0]["attributes"];
+    };
+    auto accessor = [](int i) { return "accessor " + std::to_string(i); };
+    struct Case {
+        const char* what;
+        Edit edit;
+    };
+    const Case cases[] = {
+        {"a position that is not a number",
+         [&](testing::TestGltf& g) {
+             const int a = g.Floats({0, 0, 0, nan, 0, 0, 0, 1, 0}, "VEC3", 3);
+             attributes(g)["POSITION"] = a;
+             return accessor(a) + " holds a number that is not finite";
+         }},
+        {"an infinite weight",
+         [&](testing::TestGltf& g) {
+             const int a = g.Floats({1, 0, 0, 0, inf, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 4);
+             attributes(g)["WEIGHTS_0"] = a;
+             return accessor(a) + " holds a number that is not finite";
+         }},
+        {"an inverse bind matrix that is not a number",
+         [&](testing::TestGltf& g) {
+             Mat4 bad(1.0f);
+             bad[3][1] = nan;
+             const int a = g.Mat4s({Mat4(1.0f), bad});
+             g.doc["skins"][0]["inverseBindMatrices"] = a;
+             return accessor(a) + " holds a number that is not finite";
+         }},
+        {"integer weights without normalized",
+         [&](testing::TestGltf& g) {
+             const int a = g.UBytes({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4", false);
+             attributes(g)["WEIGHTS_0"] = a;
+             return accessor(a) + " holds integer weights without \"normalized\"";
+         }},
+        {"a buffer view past its buffer",
+         [&](testing::TestGltf& g) {
+             g.doc["bufferViews"][0]["byteLength"] = g.bin.size() + 4;
+             return std::string("buffer view 0 runs past the end of buffer 0");
+         }},
+        {"an accessor past its buffer view",
+         [&](testing::TestGltf& g) {
+             g.doc["accessors"][1]["byteOffset"] = 24;
+             return accessor(1) + " runs past the end of its buffer view";
+         }},
+        {"an index count that is not a multiple of three",
+         [&](testing::TestGltf& g) {
+             const int a = g.UShorts({0, 1, 2, 0});
+             g.doc["meshes"][0]["primitives"][0]["indices"] = a;
+             return accessor(a) + " holds 4 indices";
+         }},
+        {"an asset version we do not read",
+         [&](testing::TestGltf& g) {
+             g.doc["asset"]["version"] = "3.0";
+             return std::string("asset.version \"3.0\" is not read");
+         }},
+        {"a minimum version we do not read",
+         [&](testing::TestGltf& g) {
+             g.doc["asset"]["minVersion"] = "2.1";
+             return std::string("asset.minVersion \"2.1\"");
+         }},
+    };
+    for (const bool glb : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (glb ? " (glb)" : " (gltf)"));
+            testing::TestGltf g = Fighter();
+            const std::string expected = c.edit(g);
+            const std::string p = Path(glb ? "refused.glb" : "refused.gltf");
+            glb ? g.WriteGlb(p) : g.WriteGltf(p);
+            ReadResult r = ReadModel(p);
+            EXPECT_FALSE(r.ok());
+            EXPECT_NE(r.error.find(expected), std::string::npos) << r.error;
+            EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+        }
+    }
+
+    // JSON nested 50,000 deep would run the JSON parser off the stack.
+    for (const char* file : {"deep.gltf", "deep.glb"}) {
+        SCOPED_TRACE(file);
+        const std::string p = Path(file);
+        const std::string nest = std::string(50000, '[') + std::string(50000, ']');
+        testing::TestGltf g = Fighter();
+        g.doc["extras"] = "NEST";
+        std::string text = g.doc.dump();
+        text.replace(text.find("\"NEST\""), 6, nest);
+        if (std::string(file).ends_with(".gltf")) {
+            std::ofstream(p) << text;
+        } else {
+            std::string out = "glTF";
+            auto put = [&](std::uint32_t v) {
+                for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+            };
+            while (text.size() % 4) text.push_back(' ');
+            put(2);
+            put(static_cast<std::uint32_t>(20 + text.size()));
+            put(static_cast<std::uint32_t>(text.size()));
+            put(0x4E4F534Au);
+            std::ofstream(p, std::ios::binary) << out << text;
+        }
+        ReadResult r = ReadModel(p);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.error.find("nests deeper than"), std::string::npos) << r.error;
+    }
+
+    // A buffer that is short of its declared length is named without its whole data.
+    testing::TestGltf big = Fighter();
+    big.bin.resize(big.bin.size() + 30000, 7);
+    big.WriteGltf(Path("short-buffer.gltf"));
+    {
+        std::ifstream in(Path("short-buffer.gltf"));
+        nlohmann::json d = nlohmann::json::parse(in);
+        d["buffers"][0]["byteLength"] = big.bin.size() * 2;
+        std::ofstream(Path("short-buffer.gltf")) << d.dump();
+    }
+    ReadResult r = ReadModel(Path("short-buffer.gltf"));
+    EXPECT_FALSE(r.ok());
+    EXPECT_LT(r.error.size(), 200u) << r.error;
 }
 
 TEST(ModelReaderTest, FlattenMergesPlacedMeshesAndWritesBackWithBones) {
