@@ -398,6 +398,43 @@ TEST(ModelReaderTest, RefusesGltfThatWouldReadWrong) {
     EXPECT_LT(r.error.size(), 200u) << r.error;
 }
 
+// glTF skins ignore the mesh node's own transform: a skinned vertex stands at
+// sum(w_i * world(joint_i) * inverseBind_i) * p, here under an armature scaled 100 and turned.
+TEST(ModelReaderTest, SkinnedMeshesStandWhereTheirJointsPoseThem) {
+    const testing::SkinnedColumn column = testing::ScaledArmatureColumn();
+    column.gltf.WriteGlb(Path("column.glb"));
+    ReadResult r = ReadModel(Path("column.glb"), {.axes = Axes::File});
+    ASSERT_TRUE(r.ok()) << r.error;
+    FlattenResult flat = Flatten(r.model);
+    ASSERT_TRUE(flat.ok()) << flat.error;
+    ASSERT_EQ(flat.mesh.boneWorld.size(), 2u);
+    // The joints' world matrices (scaled 100: compared at 1e-5 relative).
+    ExpectNear(flat.mesh.boneWorld[0] * 0.01f, column.nodeWorld[1] * 0.01f, "root joint");
+    ExpectNear(flat.mesh.boneWorld[1] * 0.01f, column.nodeWorld[2] * 0.01f, "upper joint");
+    const std::vector<Vec3> posed = PosedPositions(flat.mesh);
+    ASSERT_EQ(posed.size(), column.world.size());
+    for (std::size_t v = 0; v < posed.size(); ++v)
+        EXPECT_LT(glm::length(posed[v] - column.world[v]), 1e-5f * glm::length(column.world[v]))
+            << "vertex " << v;
+
+    // OBJ has no skins: a skinned mesh is written where it stands.
+    WriteResult w = WriteFlatMesh(Path("column.obj"), flat.mesh, {.generator = "a test"});
+    ASSERT_TRUE(w.ok()) << w.error;
+    std::ifstream obj(Path("column.obj"));
+    std::string first;
+    std::getline(obj, first);
+    EXPECT_EQ(first, "# a test") << "the caller names the writer";
+    ReadResult back = ReadModel(Path("column.obj"), {.axes = Axes::File});
+    ASSERT_TRUE(back.ok()) << back.error;
+    const std::vector<Vec3>& written = back.model.meshes[0].positions;
+    ASSERT_EQ(written.size(), posed.size());
+    for (const Vec3& p : written) {  // the OBJ reader orders vertices by first use
+        float nearest = 1e30f;
+        for (const Vec3& q : posed) nearest = std::min(nearest, glm::length(p - q));
+        EXPECT_LT(nearest, 1e-5f);
+    }
+}
+
 TEST(ModelReaderTest, FlattenMergesPlacedMeshesAndWritesBackWithBones) {
     Fighter().WriteGlb(Path("flat.glb"));
     ReadResult r = ReadModel(Path("flat.glb"), {.axes = Axes::File});

@@ -14,6 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/TestGltf.h"
+#include "platform/model/FlatMesh.h"
+#include "platform/model/ModelReader.h"
 #include "slice/MeshIO.h"
 #include "slicing/support/TestMeshes.h"
 
@@ -93,6 +96,45 @@ TEST(SliceTool, CutsASkinnedGltfAndTheOutputsReadBack) {
         ASSERT_TRUE(io::LoadMesh((d / ("pos." + ext)).string(), back, err)) << err;
         EXPECT_EQ(back.mesh.bindposes.size(), s.mesh.bindposes.size());
         EXPECT_EQ(back.mesh.boneWeights.size(), back.mesh.vertices.size());
+    }
+}
+
+// The plane is in world space: a skinned file is cut where its bones pose it, and each piece
+// read back (a glTF posed by its own skin, an OBJ as it stands) is on its side of that plane.
+TEST(SliceTool, CutsASkinnedFileWhereItsArmatureStands) {
+    const fs::path d = TempDir();
+    const model::testing::SkinnedColumn column = model::testing::ScaledArmatureColumn();
+    column.gltf.WriteGlb((d / "column.glb").string());
+    const double volume = model::testing::Volume(column.world, column.triangles);
+    ASSERT_GT(volume, 0.0);
+    // Through the bent upper half of the column, which stands 2 m tall from (0.3, 0, 0).
+    const Vec3 normal = glm::normalize(Vec3(0, 1, 0.2f)), point(0.3f, 1.4f, 0);
+    for (std::string ext : {"glb", "gltf", "obj"}) {
+        SCOPED_TRACE(ext);
+        const fs::path pos = d / ("col-pos." + ext), neg = d / ("col-neg." + ext);
+        const ToolRun r =
+            RunTool((d / "column.glb").string() + " --normal 0,1,0.2 --point 0.3,1.4,0" +
+                    " --out-pos " + pos.string() + " --out-neg " + neg.string());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(nlohmann::json::parse(r.out)["divided"].get<bool>());
+        double total = 0;
+        for (const auto& [file, side] : {std::pair{pos, 1.0f}, std::pair{neg, -1.0f}}) {
+            model::ReadResult back = model::ReadModel(file.string(), {.axes = model::Axes::File});
+            ASSERT_TRUE(back.ok()) << back.error;
+            model::FlattenResult flat = model::Flatten(back.model);
+            ASSERT_TRUE(flat.ok()) << flat.error;
+            EXPECT_EQ(flat.mesh.joints.empty(), ext == "obj") << "glTF pieces keep their skin";
+            const std::vector<Vec3> world = model::PosedPositions(flat.mesh);
+            std::vector<std::uint32_t> tris;
+            for (const auto& s : flat.mesh.submeshes) tris.insert(tris.end(), s.begin(), s.end());
+            float worst = 0;
+            for (const Vec3& p : world) worst = std::min(worst, side * glm::dot(normal, p - point));
+            EXPECT_GT(worst, -1e-4f) << file << ": a vertex on the wrong side of the plane";
+            const double v = model::testing::Volume(world, tris);
+            EXPECT_GT(v, 0.0);
+            total += v;
+        }
+        EXPECT_NEAR(total, volume, 1e-4 * volume) << "the pieces hold the posed column's volume";
     }
 }
 

@@ -26,8 +26,10 @@ struct LoadedMesh {
 /// (without the file name).
 [[nodiscard]] bool LoadMesh(const std::string& path, LoadedMesh& out, std::string& error);
 
-/// Writes a mesh (all submeshes) as .gltf, .glb or .obj by the file's extension; skinned meshes
-/// keep bone weights, bind poses and one joint node per bone at `boneWorld` (glTF only).
+/// Writes a mesh (all submeshes) as .gltf, .glb or .obj by the file's extension. glTF: skinned
+/// meshes keep bone weights, bind poses and one joint node per bone at `boneWorld`, so they
+/// read back posed where they were cut. OBJ: skinned meshes are written at their posed world
+/// positions.
 [[nodiscard]] bool SaveMesh(const std::string& path, const MeshArrays& mesh,
                             const std::vector<Mat4>& boneWorld,
                             const std::vector<std::string>& boneNames, std::string& error);

@@ -11,12 +11,20 @@ namespace sd::model {
 
 namespace {
 
-std::string WriteObj(const std::string& path, const FlatMesh& m) {
+std::string WriteObj(const std::string& path, const FlatMesh& skinned,
+                     const WriteOptions& options) {
+    FlatMesh baked;
+    if (!skinned.joints.empty()) {
+        baked = skinned;
+        BakePose(baked);
+    }
+    const FlatMesh& m = skinned.joints.empty() ? skinned : baked;
     std::ofstream o(path);
     if (!o)
         return "cannot create the file";
     o.precision(9);
-    o << "# saberduel-slice\n";
+    if (!options.generator.empty())
+        o << "# " << options.generator << '\n';
     for (const Vec3& p : m.positions) o << "v " << p.x << ' ' << p.y << ' ' << p.z << '\n';
     const bool t = !m.uvs[0].empty(), n = !m.normals.empty();
     if (t)
@@ -69,10 +77,11 @@ int AddAccessor(tinygltf::Model& model, const void* data, std::size_t bytes, std
     return static_cast<int>(model.accessors.size()) - 1;
 }
 
-std::string WriteGltf(const std::string& path, bool binary, const FlatMesh& m) {
+std::string WriteGltf(const std::string& path, bool binary, const FlatMesh& m,
+                      const WriteOptions& options) {
     tinygltf::Model model;
     model.asset.version = "2.0";
-    model.asset.generator = "saberduel";
+    model.asset.generator = options.generator;
     model.buffers.emplace_back();
     model.scenes.emplace_back();
     model.defaultScene = 0;
@@ -172,14 +181,15 @@ std::string WriteGltf(const std::string& path, bool binary, const FlatMesh& m) {
 
 }  // namespace
 
-WriteResult WriteFlatMesh(const std::string& path, const FlatMesh& mesh) {
+WriteResult WriteFlatMesh(const std::string& path, const FlatMesh& mesh,
+                          const WriteOptions& options) {
     const std::string ext = detail::FileExtension(path);
     if (ext == "gltf")
-        return {WriteGltf(path, false, mesh)};
+        return {WriteGltf(path, false, mesh, options)};
     if (ext == "glb")
-        return {WriteGltf(path, true, mesh)};
+        return {WriteGltf(path, true, mesh, options)};
     if (ext == "obj")
-        return {WriteObj(path, mesh)};
+        return {WriteObj(path, mesh, options)};
     return {"unsupported output type \"." + ext + "\" (expected .gltf, .glb or .obj)"};
 }
 
