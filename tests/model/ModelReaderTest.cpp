@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <random>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "model/TestCollada.h"
 #include "model/TestGltf.h"
 #include "platform/model/FlatMesh.h"
 #include "platform/model/ModelReader.h"
@@ -206,6 +211,67 @@ TEST(ModelReaderTest, ObjGroupsAndMaterialsBecomePrimitivesOverSharedVertices) {
     EXPECT_EQ(em.uvs[0][2], Vec2(1, 1)) << "OBJ UVs already run up the image";
 }
 
+// The OBJ reader parses numbers in place; each must come out as std::from_chars rounds it,
+// whatever its form (long mantissas, exponents, halfway cases, signs, CRLF line ends).
+TEST(ModelReaderTest, ObjNumbersReadExactlyAsWritten) {
+    std::vector<std::string> numbers = {"0",
+                                        "-0",
+                                        "+2",
+                                        "1",
+                                        "0.1",
+                                        "-1.5",
+                                        "16777217",
+                                        "16777219",
+                                        "3.4028235e38",
+                                        "1.17549435e-38",
+                                        "1e-40",
+                                        "0.000000000000000000001",
+                                        "123456789012345678901234567890",
+                                        "4.9999999999999999999999",
+                                        "1.00000005960464477539062500001",
+                                        "1.0000000596046447753906250",
+                                        "7E+2",
+                                        "5e-3",
+                                        ".5",
+                                        "5.",
+                                        "2.5000000000000000000000000000000000001e-7"};
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> any(-1000.0f, 1000.0f);
+    std::uniform_int_distribution<int> exp10(-30, 30);
+    char buf[64];
+    for (int i = 0; i < 3000; ++i) {
+        const float f = any(rng) * std::pow(10.0f, static_cast<float>(exp10(rng)) / 3.0f);
+        const char* formats[] = {"%.9g", "%.6f", "%.17g", "%e"};
+        std::snprintf(buf, sizeof buf, formats[i % 4], static_cast<double>(f));
+        numbers.push_back(buf);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        text += "v " + numbers[i] + " " + numbers[(i + 1) % numbers.size()] + " 0\r\n";
+    text += "f 1 2 3\n";
+    for (std::size_t i = 4; i <= numbers.size(); ++i) text += "f 1 2 " + std::to_string(i) + "\n";
+    std::ofstream(Path("numbers.obj")) << text;
+    ReadResult r = ReadModel(Path("numbers.obj"), {.axes = Axes::File});
+    ASSERT_TRUE(r.ok()) << r.error;
+    const auto& p = r.model.meshes[0].positions;
+    ASSERT_EQ(p.size(), numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::string& n = numbers[i];
+        float expected = 0;
+        const char* from = n[0] == '+' ? n.data() + 1 : n.data();
+        std::from_chars(from, n.data() + n.size(), expected);
+        // Corners are numbered by first use: 1, 2, then 3, 4, ... in order.
+        EXPECT_EQ(p[i].x, expected) << n;
+    }
+    // Numbers that are no number, or not finite, are refused by line.
+    for (const char* bad : {"v 1 2 nan\n", "v 1 2 1e39\n", "v 1 2 3x\n", "v 1 - 2\n"}) {
+        std::ofstream(Path("bad-number.obj")) << "v 0 0 0\n" << bad << "f 1 1 1\n";
+        ReadResult b = ReadModel(Path("bad-number.obj"));
+        EXPECT_FALSE(b.ok()) << bad;
+        EXPECT_NE(b.error.find("line 2"), std::string::npos) << b.error;
+    }
+}
+
 TEST(ModelReaderTest, BrokenFilesGiveOneLineReasons) {
     struct Case {
         const char* what;
@@ -222,7 +288,7 @@ TEST(ModelReaderTest, BrokenFilesGiveOneLineReasons) {
     };
     const Case cases[] = {
         {"missing", "nothing-here.gltf", [](const std::string&) {}, "cannot open"},
-        {"unsupported type", "mesh.ply", [](const std::string& p) { std::ofstream(p) << "ply\n"; },
+        {"unsupported type", "mesh.psd", [](const std::string& p) { std::ofstream(p) << "8BPS"; },
          "unsupported"},
         {"not JSON", "junk.gltf", [](const std::string& p) { std::ofstream(p) << "{ not json"; },
          ""},
@@ -433,6 +499,61 @@ TEST(ModelReaderTest, SkinnedMeshesStandWhereTheirJointsPoseThem) {
         for (const Vec3& q : posed) nearest = std::min(nearest, glm::length(p - q));
         EXPECT_LT(nearest, 1e-5f);
     }
+}
+
+// Collada through assimp: the same skinned column as the glTF one, with its joints, weights
+// and bind poses, stands where the skinning formula puts it.
+TEST(ModelReaderTest, ReadsASkinnedColladaFileWithItsBones) {
+    const testing::SkinnedColumn column = testing::ScaledArmatureColumn();
+    testing::ColladaMesh dae;
+    dae.positions = column.positions;
+    dae.triangles = column.triangles;
+    dae.armature = column.nodeWorld[0];
+    const Mat4 rootLocal = glm::translate(Mat4(1.0f), Vec3(0.003f, 0, 0));
+    const Mat4 upperBind = column.nodeWorld[1] * glm::translate(Mat4(1.0f), Vec3(0, 0, 0.01f));
+    const Mat4 meshBind = column.nodeWorld[1];
+    dae.joints = {{"Root", -1, rootLocal, glm::inverse(column.nodeWorld[1]) * meshBind},
+                  {"Upper", 0, glm::inverse(column.nodeWorld[1]) * column.nodeWorld[2],
+                   glm::inverse(upperBind) * meshBind}};
+    for (const Vec3& p : column.positions) {
+        const float t = std::clamp((p.z - 0.008f) / 0.004f, 0.0f, 1.0f);
+        dae.vertexJoints.push_back({0, 1, 0, 0});
+        dae.vertexWeights.push_back({1.0f - t, t, 0, 0});
+    }
+    ASSERT_TRUE(testing::WriteCollada(Path("column.dae"), dae));
+    ASSERT_TRUE(CanRead(Path("column.dae")));
+
+    ReadResult r = ReadModel(Path("column.dae"), {.axes = Axes::File});
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.model.skins.size(), 1u);
+    ASSERT_EQ(r.model.skins[0].joints.size(), 2u);
+    std::vector<std::string> names;
+    for (int j : r.model.skins[0].joints)
+        names.push_back(r.model.nodes[static_cast<std::size_t>(j)].name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Root", "Upper"}));
+    FlattenResult flat = Flatten(r.model);
+    ASSERT_TRUE(flat.ok()) << flat.error;
+    EXPECT_EQ(flat.mesh.positions.size(), column.positions.size()) << "shared corners merged";
+    for (const Vec4& w : flat.mesh.weights) EXPECT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-5f);
+    const std::vector<Vec3> posed = PosedPositions(flat.mesh);
+    for (const Vec3& p : posed) {  // assimp orders vertices its own way
+        float nearest = 1e30f;
+        for (const Vec3& q : column.world) nearest = std::min(nearest, glm::length(p - q));
+        EXPECT_LT(nearest, 1e-5f * glm::length(p));
+    }
+    std::vector<std::uint32_t> tris;
+    for (const auto& s : flat.mesh.submeshes) tris.insert(tris.end(), s.begin(), s.end());
+    const double expected = testing::Volume(column.world, column.triangles);
+    EXPECT_NEAR(testing::Volume(posed, tris), expected, 1e-4 * expected)
+        << "same surface, same facing";
+
+    // A file assimp cannot make sense of is one line, as for every other reader.
+    std::ofstream(Path("junk.dae")) << "<COLLADA><library_geometries><oops";
+    ReadResult junk = ReadModel(Path("junk.dae"));
+    EXPECT_FALSE(junk.ok());
+    EXPECT_FALSE(junk.error.empty());
+    EXPECT_EQ(junk.error.find('\n'), std::string::npos) << junk.error;
 }
 
 TEST(ModelReaderTest, FlattenMergesPlacedMeshesAndWritesBackWithBones) {

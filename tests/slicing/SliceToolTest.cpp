@@ -181,10 +181,10 @@ TEST(SliceTool, BadInputGivesOneLineAndExitCode2) {
     EXPECT_NE(junk.err.find("junk.gltf"), std::string::npos) << junk.err;
     EXPECT_EQ(std::count(junk.err.begin(), junk.err.end(), '\n'), 1) << junk.err;
 
-    { std::ofstream(d / "mesh.ply") << "ply\n"; }
-    const ToolRun ply = RunTool((d / "mesh.ply").string() + args);
-    EXPECT_EQ(ply.exitCode, 2);
-    EXPECT_NE(ply.err.find("unsupported"), std::string::npos) << ply.err;
+    { std::ofstream(d / "mesh.psd") << "8BPS"; }
+    const ToolRun psd = RunTool((d / "mesh.psd").string() + args);
+    EXPECT_EQ(psd.exitCode, 2);
+    EXPECT_NE(psd.err.find("unsupported"), std::string::npos) << psd.err;
 }
 
 // A folder of its own for one test, holding one small closed OBJ "in.obj".

@@ -1,8 +1,8 @@
 #pragma once
-/// Mesh files for the slicing tool: glTF 2.0 (.gltf/.glb) and Wavefront OBJ, read into and written
-/// from the slicing core's plain mesh arrays through the engine's model library, in the files' own
-/// axes (no mirroring into the engine's) and with bone weights as written. Any thread (no shared
-/// state).
+/// Mesh files for the slicing tool: read from glTF 2.0 (.gltf/.glb), Wavefront OBJ or any format
+/// the engine's model library reads through assimp, written as glTF or OBJ; into and from the
+/// slicing core's plain mesh arrays, in the files' own axes (no mirroring into the engine's) and
+/// with bone weights as written. Any thread (no shared state).
 
 #include <string>
 #include <vector>
@@ -22,7 +22,7 @@ struct LoadedMesh {
     std::vector<std::string> boneNames;
 };
 
-/// Reads a .gltf, .glb or .obj file. On failure returns false and sets `error` to the reason
+/// Reads a model file (model::CanRead). On failure returns false and sets `error` to the reason
 /// (without the file name).
 [[nodiscard]] bool LoadMesh(const std::string& path, LoadedMesh& out, std::string& error);
 

@@ -1,5 +1,6 @@
-// saberduel-slice: cuts the meshes of a glTF 2.0 or OBJ file with a world-space plane, the way a
-// saber cut does in the game, and writes the two pieces.
+// saberduel-slice: cuts the meshes of a model file (glTF 2.0, OBJ, or a format assimp reads) with
+// a world-space plane, the way a saber cut does in the game, and writes the two pieces (glTF or
+// OBJ). Skinned meshes are cut where their bones pose them.
 //
 //   saberduel-slice INPUT --normal x,y,z --point x,y,z --out-pos FILE --out-neg FILE
 //                   [--caps loop|force|none]
@@ -152,9 +153,12 @@ bool RenameBoth(const std::string& tmpPos, const std::string& outPos, const std:
 int main(int argc, char** argv) {
     using namespace sd;
     using namespace sd::slicing;
-    CLI::App app{"Cuts a glTF 2.0 or OBJ mesh with a plane and writes the two pieces."};
+    CLI::App app{"Cuts a model's meshes with a world-space plane and writes the two pieces."};
     std::string input, normalText, pointText, outPos, outNeg, caps = "loop";
-    app.add_option("INPUT", input, "a .gltf, .glb or .obj file")->required();
+    app.add_option(
+           "INPUT", input,
+           "a model file: .gltf, .glb, .obj, or a format assimp reads (.fbx, .dae, .x, .3ds, ...)")
+        ->required();
     app.add_option("--normal", normalText, "plane normal x,y,z (world space; the positive side)")
         ->required();
     app.add_option("--point", pointText, "a point on the plane x,y,z (world space)")->required();

@@ -12,10 +12,12 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include "platform/model/detail/AssimpReader.h"
 #include "platform/model/detail/FileBytes.h"
 #include "platform/model/detail/FileExtension.h"
 #include "platform/model/detail/ObjReader.h"
@@ -480,9 +482,10 @@ bool ReadMesh(const tinygltf::Model& model, const tinygltf::Mesh& src, MeshData&
 }
 
 bool ReadGltf(const std::string& path, ModelData& out, std::string& err) {
-    std::string bytes;
-    if (!detail::ReadFileBytes(path, bytes, err, std::numeric_limits<unsigned int>::max()))
+    detail::FileBytes file;
+    if (!file.Open(path, err, std::numeric_limits<unsigned int>::max()))
         return false;
+    const std::string_view bytes(file.data(), file.size());
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
     // The JSON text: all of a .gltf, the first chunk of a binary file (header, then the chunk's
     // length and type, then the chunk).
@@ -664,7 +667,7 @@ Mat4 MirrorX(Mat4 m) {
 
 }  // namespace
 
-void ConvertToEngineAxes(ModelData& model, bool fromObj) {
+void ConvertToEngineAxes(ModelData& model, bool uvsFromBottom) {
     for (NodeData& n : model.nodes) {
         n.translation.x = -n.translation.x;
         n.rotation = Quat(n.rotation.w, n.rotation.x, -n.rotation.y, -n.rotation.z);
@@ -677,7 +680,7 @@ void ConvertToEngineAxes(ModelData& model, bool fromObj) {
             t.x = -t.x;
             t.w = -t.w;
         }
-        if (!fromObj)
+        if (!uvsFromBottom)
             for (auto& set : m.uvs)
                 for (Vec2& uv : set) uv.y = 1.0f - uv.y;
         for (PrimitiveData& p : m.primitives)
@@ -688,20 +691,26 @@ void ConvertToEngineAxes(ModelData& model, bool fromObj) {
         for (Mat4& b : s.inverseBindMatrices) b = MirrorX(b);
 }
 
+bool CanRead(const std::string& path) {
+    const std::string ext = detail::FileExtension(path);
+    return ext == "gltf" || ext == "glb" || ext == "obj" || detail::AssimpReads(ext);
+}
+
 ReadResult ReadModel(const std::string& path, const ReadOptions& options) {
     ReadResult r;
     const std::string ext = detail::FileExtension(path);
-    if (ext != "gltf" && ext != "glb" && ext != "obj") {
-        r.error = "unsupported file type \"." + ext + "\" (expected .gltf, .glb or .obj)";
+    const bool gltf = ext == "gltf" || ext == "glb", obj = ext == "obj";
+    if (!gltf && !obj && !detail::AssimpReads(ext)) {
+        r.error = "unsupported file type \"." + ext + "\"";
         return r;
     }
     if (!std::ifstream(path, std::ios::binary)) {
         r.error = "cannot open the file";
         return r;
     }
-    const bool obj = ext == "obj";
-    const bool ok =
-        obj ? detail::ReadObj(path, r.model, r.error) : ReadGltf(path, r.model, r.error);
+    const bool ok = obj    ? detail::ReadObj(path, r.model, r.error)
+                    : gltf ? ReadGltf(path, r.model, r.error)
+                           : detail::ReadAssimp(path, r.model, r.error);
     if (!ok) {
         if (r.error.empty())
             r.error = "the file could not be read";
@@ -716,7 +725,7 @@ ReadResult ReadModel(const std::string& path, const ReadOptions& options) {
                     w /= sum;
             }
     if (options.axes == Axes::Engine)
-        ConvertToEngineAxes(r.model, obj);
+        ConvertToEngineAxes(r.model, !gltf);
     return r;
 }
 
