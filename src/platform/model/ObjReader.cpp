@@ -216,7 +216,10 @@ bool ReadObj(const std::string& path, ModelData& out, std::string& err) {
     // group: the slicing tool's vertex counts depend on it. Most files use each position with
     // one UV and normal, so the first corner of each position is found by its index; other
     // triples go to a hash table.
-    std::vector<int> firstCorner;
+    struct FirstCorner {
+        int corner = -1, t = -1, n = -1;
+    };
+    std::vector<FirstCorner> firstCorner;
     std::unordered_map<Corner, int, CornerHash> otherCorners;
     std::vector<Corner> corners;
     corners.reserve(guess);
@@ -276,14 +279,15 @@ bool ReadObj(const std::string& path, ModelData& out, std::string& err) {
                 anyT |= key.t >= 0;
                 anyN |= key.n >= 0;
                 if (firstCorner.size() < v.size())
-                    firstCorner.resize(v.size(), -1);
-                int& first = firstCorner[static_cast<std::size_t>(key.p)];
+                    firstCorner.resize(v.size());
+                FirstCorner& first = firstCorner[static_cast<std::size_t>(key.p)];
                 int corner;
-                if (first < 0) {
-                    first = corner = static_cast<int>(corners.size());
+                if (first.corner < 0) {
+                    first = {static_cast<int>(corners.size()), key.t, key.n};
+                    corner = first.corner;
                     corners.push_back(key);
-                } else if (corners[static_cast<std::size_t>(first)] == key) {
-                    corner = first;
+                } else if (first.t == key.t && first.n == key.n) {
+                    corner = first.corner;
                 } else {
                     auto [it, isNew] = otherCorners.emplace(key, static_cast<int>(corners.size()));
                     if (isNew)
@@ -295,8 +299,11 @@ bool ReadObj(const std::string& path, ModelData& out, std::string& err) {
             if (face.size() < 3)
                 return bad("a face needs three corners");
             auto& tri = mesh.primitives.back().indices;
-            for (std::size_t k = 1; k + 1 < face.size(); ++k)
-                tri.insert(tri.end(), {face[0], face[k], face[k + 1]});
+            for (std::size_t k = 1; k + 1 < face.size(); ++k) {
+                tri.push_back(face[0]);
+                tri.push_back(face[k]);
+                tri.push_back(face[k + 1]);
+            }
         } else if (tag == "usemtl" || tag == "g" || tag == "o") {
             const int material = mesh.primitives.back().material;
             if (!mesh.primitives.back().indices.empty()) {
