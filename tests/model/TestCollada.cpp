@@ -1,5 +1,10 @@
 #include "model/TestCollada.h"
 
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "model/TestGltf.h"
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -136,6 +141,25 @@ bool WriteCollada(const std::string& path, const ColladaMesh& m) {
         return false;
     const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
     return std::fclose(f) == 0 && ok;
+}
+
+ColladaMesh ColladaColumn(const SkinnedColumn& column) {
+    ColladaMesh dae;
+    dae.positions = column.positions;
+    dae.triangles = column.triangles;
+    dae.armature = column.nodeWorld[0];
+    const Mat4 rootLocal = glm::translate(Mat4(1.0f), Vec3(0.003f, 0, 0));
+    const Mat4 upperBind = column.nodeWorld[1] * glm::translate(Mat4(1.0f), Vec3(0, 0, 0.01f));
+    const Mat4 meshBind = column.nodeWorld[1];
+    dae.joints = {{"Root", -1, rootLocal, glm::inverse(column.nodeWorld[1]) * meshBind},
+                  {"Upper", 0, glm::inverse(column.nodeWorld[1]) * column.nodeWorld[2],
+                   glm::inverse(upperBind) * meshBind}};
+    for (const Vec3& p : column.positions) {
+        const float t = std::clamp((p.z - 0.008f) / 0.004f, 0.0f, 1.0f);
+        dae.vertexJoints.push_back({0, 1, 0, 0});
+        dae.vertexWeights.push_back({1.0f - t, t, 0, 0});
+    }
+    return dae;
 }
 
 }  // namespace sd::model::testing

@@ -31,4 +31,9 @@ struct ColladaMesh {
 // Writes `mesh` as Collada at `path` (Y up, metres). False when the file cannot be written.
 bool WriteCollada(const std::string& path, const ColladaMesh& mesh);
 
+struct SkinnedColumn;
+// The skinned column of TestGltf.h (ScaledArmatureColumn) as Collada: the same armature,
+// joints, pose, bind poses and weights, so it stands at the same world positions.
+ColladaMesh ColladaColumn(const SkinnedColumn& column);
+
 }  // namespace sd::model::testing

@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "HeadlessRenderWorld.h"
+#include "model/TestCollada.h"
 #include "model/TestGltf.h"
 #include "platform/core/Assets.h"
 #include "platform/core/CoreTypes.h"
@@ -215,6 +216,31 @@ TEST_F(ModelTest, AScaledTurnedArmatureStandsWhereTheFileSays) {
         const Vec3 expected(-column.world[v].x, column.world[v].y, column.world[v].z);
         EXPECT_LT(glm::length(p - expected), 1e-5f * glm::length(expected)) << "vertex " << v;
     }
+
+    // The same column from Collada (through assimp) stands in the same place.
+    ASSERT_TRUE(model::testing::WriteCollada(File("models/column.dae"),
+                                             model::testing::ColladaColumn(column)));
+    GameObject* byo = GameObject::Create("BringYourOwn");
+    auto* instance = byo->AddComponent<ModelInstance>();
+    instance->model = Assets::Load<Model>("models/column.dae");
+    ASSERT_TRUE(instance->model);
+    instance->Awake();
+    auto* daeSkin = byo->GetComponentInChildren<SkinnedMeshRenderer>();
+    ASSERT_TRUE(daeSkin && daeSkin->sharedMesh);
+    daeSkin->ComputeSkinMatrices(skin);
+    const Mesh& daeMesh = *daeSkin->sharedMesh;
+    ASSERT_EQ(daeMesh.positions().size(), column.world.size());
+    for (std::size_t v = 0; v < daeMesh.positions().size(); ++v) {
+        const BoneWeight& bw = daeMesh.boneWeights()[v];
+        Vec3 p(0.0f);
+        for (std::size_t s = 0; s < 4; ++s)
+            p += bw.weight[s] * Vec3(skin[bw.index[s]] * Vec4(daeMesh.positions()[v], 1.0f));
+        float nearest = 1e30f;  // assimp orders vertices its own way
+        for (const Vec3& w : column.world)
+            nearest = std::min(nearest, glm::length(p - Vec3(-w.x, w.y, w.z)));
+        EXPECT_LT(nearest, 1e-5f * glm::length(p)) << "vertex " << v;
+    }
+    Object::Destroy(byo);
 
     // Drawn: a camera looking at where the column stands sees it.
     GameObject* eye = GameObject::Create("Eye");

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/TestCollada.h"
 #include "model/TestGltf.h"
 #include "platform/model/FlatMesh.h"
 #include "platform/model/ModelReader.h"
@@ -105,16 +106,23 @@ TEST(SliceTool, CutsASkinnedFileWhereItsArmatureStands) {
     const fs::path d = TempDir();
     const model::testing::SkinnedColumn column = model::testing::ScaledArmatureColumn();
     column.gltf.WriteGlb((d / "column.glb").string());
+    ASSERT_TRUE(model::testing::WriteCollada((d / "column.dae").string(),
+                                             model::testing::ColladaColumn(column)));
     const double volume = model::testing::Volume(column.world, column.triangles);
     ASSERT_GT(volume, 0.0);
     // Through the bent upper half of the column, which stands 2 m tall from (0.3, 0, 0).
     const Vec3 normal = glm::normalize(Vec3(0, 1, 0.2f)), point(0.3f, 1.4f, 0);
-    for (std::string ext : {"glb", "gltf", "obj"}) {
-        SCOPED_TRACE(ext);
+    // Read by our glTF reader or through assimp; written as glTF (posed by its skin) or OBJ.
+    const std::pair<std::string, std::string> runs[] = {{"column.glb", "glb"},
+                                                        {"column.glb", "gltf"},
+                                                        {"column.glb", "obj"},
+                                                        {"column.dae", "glb"},
+                                                        {"column.dae", "obj"}};
+    for (const auto& [in, ext] : runs) {
+        SCOPED_TRACE(in + " to " + ext);
         const fs::path pos = d / ("col-pos." + ext), neg = d / ("col-neg." + ext);
-        const ToolRun r =
-            RunTool((d / "column.glb").string() + " --normal 0,1,0.2 --point 0.3,1.4,0" +
-                    " --out-pos " + pos.string() + " --out-neg " + neg.string());
+        const ToolRun r = RunTool((d / in).string() + " --normal 0,1,0.2 --point 0.3,1.4,0" +
+                                  " --out-pos " + pos.string() + " --out-neg " + neg.string());
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_TRUE(nlohmann::json::parse(r.out)["divided"].get<bool>());
         double total = 0;
