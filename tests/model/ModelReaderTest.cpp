@@ -461,7 +461,8 @@ TEST(ModelReaderTest, RefusesGltfThatWouldReadWrong) {
     }
     ReadResult r = ReadModel(Path("short-buffer.gltf"));
     EXPECT_FALSE(r.ok());
-    EXPECT_LT(r.error.size(), 200u) << r.error;
+    EXPECT_LT(r.error.size(), 120u) << r.error;
+    EXPECT_EQ(r.error.find("AAAA"), std::string::npos) << "no base64 data: " << r.error;
 }
 
 // glTF skins ignore the mesh node's own transform: a skinned vertex stands at

@@ -228,6 +228,15 @@ std::string OneLine(std::string s) {
     const auto nl = s.find('\n');
     if (nl != std::string::npos)
         s.resize(nl);
+    // An embedded buffer's URI is its whole data: keep "data:<type>," and drop the payload.
+    for (std::size_t at = s.find("data:"); at != std::string::npos; at = s.find("data:", at + 5)) {
+        const std::size_t comma = s.find(',', at);
+        if (comma == std::string::npos)
+            break;
+        std::size_t end = comma + 1;
+        while (end < s.size() && s[end] != '\'' && s[end] != '"' && s[end] != ' ') ++end;
+        s.replace(comma + 1, end - comma - 1, "...");
+    }
     constexpr std::size_t kMax = 160;
     if (s.size() > kMax) {
         s.resize(kMax);
