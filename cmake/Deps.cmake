@@ -40,3 +40,9 @@ add_library(sd_dep_tinygltf INTERFACE)
 target_include_directories(sd_dep_tinygltf SYSTEM INTERFACE ${TINYGLTF_INCLUDE_DIR})
 target_link_libraries(sd_dep_tinygltf INTERFACE nlohmann_json::nlohmann_json PkgConfig::STB)
 add_library(sd::tinygltf ALIAS sd_dep_tinygltf)
+
+# assimp reads the model formats that are not glTF or OBJ (FBX, Collada, .x, 3DS, ...).
+find_package(assimp CONFIG REQUIRED)
+add_library(sd_dep_assimp INTERFACE)
+target_link_libraries(sd_dep_assimp INTERFACE assimp::assimp)
+add_library(sd::assimp ALIAS sd_dep_assimp)

@@ -3,11 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <random>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "model/TestCollada.h"
 #include "model/TestGltf.h"
 #include "platform/model/FlatMesh.h"
 #include "platform/model/ModelReader.h"
@@ -204,6 +211,67 @@ TEST(ModelReaderTest, ObjGroupsAndMaterialsBecomePrimitivesOverSharedVertices) {
     EXPECT_EQ(em.uvs[0][2], Vec2(1, 1)) << "OBJ UVs already run up the image";
 }
 
+// The OBJ reader parses numbers in place; each must come out as std::from_chars rounds it,
+// whatever its form (long mantissas, exponents, halfway cases, signs, CRLF line ends).
+TEST(ModelReaderTest, ObjNumbersReadExactlyAsWritten) {
+    std::vector<std::string> numbers = {"0",
+                                        "-0",
+                                        "+2",
+                                        "1",
+                                        "0.1",
+                                        "-1.5",
+                                        "16777217",
+                                        "16777219",
+                                        "3.4028235e38",
+                                        "1.17549435e-38",
+                                        "1e-40",
+                                        "0.000000000000000000001",
+                                        "123456789012345678901234567890",
+                                        "4.9999999999999999999999",
+                                        "1.00000005960464477539062500001",
+                                        "1.0000000596046447753906250",
+                                        "7E+2",
+                                        "5e-3",
+                                        ".5",
+                                        "5.",
+                                        "2.5000000000000000000000000000000000001e-7"};
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> any(-1000.0f, 1000.0f);
+    std::uniform_int_distribution<int> exp10(-30, 30);
+    char buf[64];
+    for (int i = 0; i < 3000; ++i) {
+        const float f = any(rng) * std::pow(10.0f, static_cast<float>(exp10(rng)) / 3.0f);
+        const char* formats[] = {"%.9g", "%.6f", "%.17g", "%e"};
+        std::snprintf(buf, sizeof buf, formats[i % 4], static_cast<double>(f));
+        numbers.push_back(buf);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        text += "v " + numbers[i] + " " + numbers[(i + 1) % numbers.size()] + " 0\r\n";
+    text += "f 1 2 3\n";
+    for (std::size_t i = 4; i <= numbers.size(); ++i) text += "f 1 2 " + std::to_string(i) + "\n";
+    std::ofstream(Path("numbers.obj")) << text;
+    ReadResult r = ReadModel(Path("numbers.obj"), {.axes = Axes::File});
+    ASSERT_TRUE(r.ok()) << r.error;
+    const auto& p = r.model.meshes[0].positions;
+    ASSERT_EQ(p.size(), numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::string& n = numbers[i];
+        float expected = 0;
+        const char* from = n[0] == '+' ? n.data() + 1 : n.data();
+        std::from_chars(from, n.data() + n.size(), expected);
+        // Corners are numbered by first use: 1, 2, then 3, 4, ... in order.
+        EXPECT_EQ(p[i].x, expected) << n;
+    }
+    // Numbers that are no number, or not finite, are refused by line.
+    for (const char* bad : {"v 1 2 nan\n", "v 1 2 1e39\n", "v 1 2 3x\n", "v 1 - 2\n"}) {
+        std::ofstream(Path("bad-number.obj")) << "v 0 0 0\n" << bad << "f 1 1 1\n";
+        ReadResult b = ReadModel(Path("bad-number.obj"));
+        EXPECT_FALSE(b.ok()) << bad;
+        EXPECT_NE(b.error.find("line 2"), std::string::npos) << b.error;
+    }
+}
+
 TEST(ModelReaderTest, BrokenFilesGiveOneLineReasons) {
     struct Case {
         const char* what;
@@ -220,7 +288,7 @@ TEST(ModelReaderTest, BrokenFilesGiveOneLineReasons) {
     };
     const Case cases[] = {
         {"missing", "nothing-here.gltf", [](const std::string&) {}, "cannot open"},
-        {"unsupported type", "mesh.ply", [](const std::string& p) { std::ofstream(p) << "ply\n"; },
+        {"unsupported type", "mesh.psd", [](const std::string& p) { std::ofstream(p) << "8BPS"; },
          "unsupported"},
         {"not JSON", "junk.gltf", [](const std::string& p) { std::ofstream(p) << "{ not json"; },
          ""},
@@ -269,6 +337,210 @@ TEST(ModelReaderTest, BrokenFilesGiveOneLineReasons) {
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
         EXPECT_TRUE(r.model.nodes.empty());
     }
+}
+
+// Files that tinygltf reads without a word but that would cut or draw in the wrong place, or
+// crash it: each is refused with a short line naming the accessor or field.
+TEST(ModelReaderTest, RefusesGltfThatWouldReadWrong) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    using Edit = std::function<std::string(testing::TestGltf&)>;  // returns the expected words
+    auto attributes = [](testing::TestGltf& g) -> nlohmann::json& {
+        return g.doc["meshes"][0]["primitives"][0]["attributes"];
+    };
+    auto accessor = [](int i) { return "accessor " + std::to_string(i); };
+    struct Case {
+        const char* what;
+        Edit edit;
+    };
+    const Case cases[] = {
+        {"a position that is not a number",
+         [&](testing::TestGltf& g) {
+             const int a = g.Floats({0, 0, 0, nan, 0, 0, 0, 1, 0}, "VEC3", 3);
+             attributes(g)["POSITION"] = a;
+             return accessor(a) + " holds a number that is not finite";
+         }},
+        {"an infinite weight",
+         [&](testing::TestGltf& g) {
+             const int a = g.Floats({1, 0, 0, 0, inf, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 4);
+             attributes(g)["WEIGHTS_0"] = a;
+             return accessor(a) + " holds a number that is not finite";
+         }},
+        {"an inverse bind matrix that is not a number",
+         [&](testing::TestGltf& g) {
+             Mat4 bad(1.0f);
+             bad[3][1] = nan;
+             const int a = g.Mat4s({Mat4(1.0f), bad});
+             g.doc["skins"][0]["inverseBindMatrices"] = a;
+             return accessor(a) + " holds a number that is not finite";
+         }},
+        {"integer weights without normalized",
+         [&](testing::TestGltf& g) {
+             const int a = g.UBytes({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4", false);
+             attributes(g)["WEIGHTS_0"] = a;
+             return accessor(a) + " holds integer weights without \"normalized\"";
+         }},
+        {"a buffer view past its buffer",
+         [&](testing::TestGltf& g) {
+             g.doc["bufferViews"][0]["byteLength"] = g.bin.size() + 4;
+             return std::string("buffer view 0 runs past the end of buffer 0");
+         }},
+        {"an accessor past its buffer view",
+         [&](testing::TestGltf& g) {
+             g.doc["accessors"][1]["byteOffset"] = 24;
+             return accessor(1) + " runs past the end of its buffer view";
+         }},
+        {"an index count that is not a multiple of three",
+         [&](testing::TestGltf& g) {
+             const int a = g.UShorts({0, 1, 2, 0});
+             g.doc["meshes"][0]["primitives"][0]["indices"] = a;
+             return accessor(a) + " holds 4 indices";
+         }},
+        {"an asset version we do not read",
+         [&](testing::TestGltf& g) {
+             g.doc["asset"]["version"] = "3.0";
+             return std::string("asset.version \"3.0\" is not read");
+         }},
+        {"a minimum version we do not read",
+         [&](testing::TestGltf& g) {
+             g.doc["asset"]["minVersion"] = "2.1";
+             return std::string("asset.minVersion \"2.1\"");
+         }},
+    };
+    for (const bool glb : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (glb ? " (glb)" : " (gltf)"));
+            testing::TestGltf g = Fighter();
+            const std::string expected = c.edit(g);
+            const std::string p = Path(glb ? "refused.glb" : "refused.gltf");
+            glb ? g.WriteGlb(p) : g.WriteGltf(p);
+            ReadResult r = ReadModel(p);
+            EXPECT_FALSE(r.ok());
+            EXPECT_NE(r.error.find(expected), std::string::npos) << r.error;
+            EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+        }
+    }
+
+    // JSON nested 50,000 deep would run the JSON parser off the stack.
+    for (const char* file : {"deep.gltf", "deep.glb"}) {
+        SCOPED_TRACE(file);
+        const std::string p = Path(file);
+        const std::string nest = std::string(50000, '[') + std::string(50000, ']');
+        testing::TestGltf g = Fighter();
+        g.doc["extras"] = "NEST";
+        std::string text = g.doc.dump();
+        text.replace(text.find("\"NEST\""), 6, nest);
+        if (std::string(file).ends_with(".gltf")) {
+            std::ofstream(p) << text;
+        } else {
+            std::string out = "glTF";
+            auto put = [&](std::uint32_t v) {
+                for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+            };
+            while (text.size() % 4) text.push_back(' ');
+            put(2);
+            put(static_cast<std::uint32_t>(20 + text.size()));
+            put(static_cast<std::uint32_t>(text.size()));
+            put(0x4E4F534Au);
+            std::ofstream(p, std::ios::binary) << out << text;
+        }
+        ReadResult r = ReadModel(p);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.error.find("nests deeper than"), std::string::npos) << r.error;
+    }
+
+    // A buffer that is short of its declared length is named without its whole data.
+    testing::TestGltf big = Fighter();
+    big.bin.resize(big.bin.size() + 30000, 7);
+    big.WriteGltf(Path("short-buffer.gltf"));
+    {
+        std::ifstream in(Path("short-buffer.gltf"));
+        nlohmann::json d = nlohmann::json::parse(in);
+        d["buffers"][0]["byteLength"] = big.bin.size() * 2;
+        std::ofstream(Path("short-buffer.gltf")) << d.dump();
+    }
+    ReadResult r = ReadModel(Path("short-buffer.gltf"));
+    EXPECT_FALSE(r.ok());
+    EXPECT_LT(r.error.size(), 120u) << r.error;
+    EXPECT_EQ(r.error.find("AAAA"), std::string::npos) << "no base64 data: " << r.error;
+}
+
+// glTF skins ignore the mesh node's own transform: a skinned vertex stands at
+// sum(w_i * world(joint_i) * inverseBind_i) * p, here under an armature scaled 100 and turned.
+TEST(ModelReaderTest, SkinnedMeshesStandWhereTheirJointsPoseThem) {
+    const testing::SkinnedColumn column = testing::ScaledArmatureColumn();
+    column.gltf.WriteGlb(Path("column.glb"));
+    ReadResult r = ReadModel(Path("column.glb"), {.axes = Axes::File});
+    ASSERT_TRUE(r.ok()) << r.error;
+    FlattenResult flat = Flatten(r.model);
+    ASSERT_TRUE(flat.ok()) << flat.error;
+    ASSERT_EQ(flat.mesh.boneWorld.size(), 2u);
+    // The joints' world matrices (scaled 100: compared at 1e-5 relative).
+    ExpectNear(flat.mesh.boneWorld[0] * 0.01f, column.nodeWorld[1] * 0.01f, "root joint");
+    ExpectNear(flat.mesh.boneWorld[1] * 0.01f, column.nodeWorld[2] * 0.01f, "upper joint");
+    const std::vector<Vec3> posed = PosedPositions(flat.mesh);
+    ASSERT_EQ(posed.size(), column.world.size());
+    for (std::size_t v = 0; v < posed.size(); ++v)
+        EXPECT_LT(glm::length(posed[v] - column.world[v]), 1e-5f * glm::length(column.world[v]))
+            << "vertex " << v;
+
+    // OBJ has no skins: a skinned mesh is written where it stands.
+    WriteResult w = WriteFlatMesh(Path("column.obj"), flat.mesh, {.generator = "a test"});
+    ASSERT_TRUE(w.ok()) << w.error;
+    std::ifstream obj(Path("column.obj"));
+    std::string first;
+    std::getline(obj, first);
+    EXPECT_EQ(first, "# a test") << "the caller names the writer";
+    ReadResult back = ReadModel(Path("column.obj"), {.axes = Axes::File});
+    ASSERT_TRUE(back.ok()) << back.error;
+    const std::vector<Vec3>& written = back.model.meshes[0].positions;
+    ASSERT_EQ(written.size(), posed.size());
+    for (const Vec3& p : written) {  // the OBJ reader orders vertices by first use
+        float nearest = 1e30f;
+        for (const Vec3& q : posed) nearest = std::min(nearest, glm::length(p - q));
+        EXPECT_LT(nearest, 1e-5f);
+    }
+}
+
+// Collada through assimp: the same skinned column as the glTF one, with its joints, weights
+// and bind poses, stands where the skinning formula puts it.
+TEST(ModelReaderTest, ReadsASkinnedColladaFileWithItsBones) {
+    const testing::SkinnedColumn column = testing::ScaledArmatureColumn();
+    const testing::ColladaMesh dae = testing::ColladaColumn(column);
+    ASSERT_TRUE(testing::WriteCollada(Path("column.dae"), dae));
+    ASSERT_TRUE(CanRead(Path("column.dae")));
+
+    ReadResult r = ReadModel(Path("column.dae"), {.axes = Axes::File});
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.model.skins.size(), 1u);
+    ASSERT_EQ(r.model.skins[0].joints.size(), 2u);
+    std::vector<std::string> names;
+    for (int j : r.model.skins[0].joints)
+        names.push_back(r.model.nodes[static_cast<std::size_t>(j)].name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Root", "Upper"}));
+    FlattenResult flat = Flatten(r.model);
+    ASSERT_TRUE(flat.ok()) << flat.error;
+    EXPECT_EQ(flat.mesh.positions.size(), column.positions.size()) << "shared corners merged";
+    for (const Vec4& w : flat.mesh.weights) EXPECT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-5f);
+    const std::vector<Vec3> posed = PosedPositions(flat.mesh);
+    for (const Vec3& p : posed) {  // assimp orders vertices its own way
+        float nearest = 1e30f;
+        for (const Vec3& q : column.world) nearest = std::min(nearest, glm::length(p - q));
+        EXPECT_LT(nearest, 1e-5f * glm::length(p));
+    }
+    std::vector<std::uint32_t> tris;
+    for (const auto& s : flat.mesh.submeshes) tris.insert(tris.end(), s.begin(), s.end());
+    const double expected = testing::Volume(column.world, column.triangles);
+    EXPECT_NEAR(testing::Volume(posed, tris), expected, 1e-4 * expected)
+        << "same surface, same facing";
+
+    // A file assimp cannot make sense of is one line, as for every other reader.
+    std::ofstream(Path("junk.dae")) << "<COLLADA><library_geometries><oops";
+    ReadResult junk = ReadModel(Path("junk.dae"));
+    EXPECT_FALSE(junk.ok());
+    EXPECT_FALSE(junk.error.empty());
+    EXPECT_EQ(junk.error.find('\n'), std::string::npos) << junk.error;
 }
 
 TEST(ModelReaderTest, FlattenMergesPlacedMeshesAndWritesBackWithBones) {

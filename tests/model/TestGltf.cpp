@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -179,6 +180,86 @@ TestGltf Fighter() {
     d["textures"] = {{{"source", 0}}};
     d["images"] = {{{"uri", "tex/skin%20a.png"}}};
     return g;
+}
+
+SkinnedColumn ScaledArmatureColumn() {
+    SkinnedColumn c;
+    TestGltf& g = c.gltf;
+    const Quat down = glm::angleAxis(glm::radians(-90.0f), Vec3(1, 0, 0));
+    const Quat bend = glm::angleAxis(glm::radians(30.0f), Vec3(1, 0, 0));
+    const Mat4 armature = glm::mat4_cast(down) * glm::scale(Mat4(1.0f), Vec3(100.0f));
+    const Mat4 root = armature * glm::translate(Mat4(1.0f), Vec3(0.003f, 0, 0));
+    const Mat4 upperBind = root * glm::translate(Mat4(1.0f), Vec3(0, 0, 0.01f));
+    const Mat4 upper = upperBind * glm::mat4_cast(bend);
+    const Mat4 body = armature * glm::translate(Mat4(1.0f), Vec3(0.5f, 0.25f, 0));
+    // Where the column stands unbent: on the armature, beside the root joint.
+    const Mat4 meshBind = root;
+    c.nodeWorld = {armature, root, upper, body};
+    g.doc["nodes"] = {
+        {{"name", "Armature"},
+         {"rotation", {down.x, down.y, down.z, down.w}},
+         {"scale", {100, 100, 100}},
+         {"children", {1, 3}}},
+        {{"name", "Root"}, {"translation", {0.003, 0, 0}}, {"children", {2}}},
+        {{"name", "Upper"},
+         {"translation", {0, 0, 0.01}},
+         {"rotation", {bend.x, bend.y, bend.z, bend.w}}},
+        {{"name", "Body"}, {"mesh", 0}, {"skin", 0}, {"translation", {0.5, 0.25, 0}}},
+    };
+    g.doc["scenes"][0]["nodes"] = {0};
+
+    const int rings = 11;
+    const float h = 0.002f;
+    std::vector<std::uint8_t> joints;
+    std::vector<float> weights;
+    for (int r = 0; r < rings; ++r) {
+        const float z = 0.002f * static_cast<float>(r);
+        const float t = std::clamp((z - 0.008f) / 0.004f, 0.0f, 1.0f);
+        for (const Vec2 xy : {Vec2(-h, -h), Vec2(h, -h), Vec2(h, h), Vec2(-h, h)}) {
+            c.positions.push_back({xy.x, xy.y, z});
+            joints.insert(joints.end(), {0, 1, 0, 0});
+            weights.insert(weights.end(), {1.0f - t, t, 0.0f, 0.0f});
+        }
+    }
+    auto quad = [&](std::uint32_t a, std::uint32_t b, std::uint32_t cc, std::uint32_t d) {
+        c.triangles.insert(c.triangles.end(), {a, b, cc, a, cc, d});
+    };
+    for (std::uint32_t r = 0; r + 1 < rings; ++r)
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const std::uint32_t a = 4 * r + k, b = 4 * r + (k + 1) % 4;
+            quad(a, b, b + 4, a + 4);
+        }
+    quad(3, 2, 1, 0);
+    const std::uint32_t top = 4 * (rings - 1);
+    quad(top, top + 1, top + 2, top + 3);
+
+    const std::vector<Mat4> inverseBind = {glm::inverse(root) * meshBind,
+                                           glm::inverse(upperBind) * meshBind};
+    const Mat4 skin[2] = {root * inverseBind[0], upper * inverseBind[1]};
+    for (std::size_t v = 0; v < c.positions.size(); ++v) {
+        const float w0 = weights[4 * v], w1 = weights[4 * v + 1];
+        c.world.push_back(Vec3((w0 * skin[0] + w1 * skin[1]) * Vec4(c.positions[v], 1.0f)));
+    }
+    std::vector<std::uint32_t> idx32 = c.triangles;
+    nlohmann::json prim = {
+        {"attributes",
+         {{"POSITION", g.Vec3s(c.positions)},
+          {"JOINTS_0", g.UBytes(joints, "VEC4", false)},
+          {"WEIGHTS_0", g.Floats(weights, "VEC4", 4)}}},
+        {"indices", g.Accessor(idx32.data(), idx32.size() * 4, 5125, "SCALAR", idx32.size())}};
+    g.doc["meshes"] = {{{"name", "Column"}, {"primitives", {prim}}}};
+    g.doc["skins"] = {
+        {{"name", "Rig"}, {"joints", {1, 2}}, {"inverseBindMatrices", g.Mat4s(inverseBind)}}};
+    return c;
+}
+
+double Volume(const std::vector<Vec3>& p, const std::vector<std::uint32_t>& t) {
+    double v = 0;
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+        const glm::dvec3 a(p[t[i]]), b(p[t[i + 1]]), c(p[t[i + 2]]);
+        v += glm::dot(a, glm::cross(b, c)) / 6.0;
+    }
+    return v;
 }
 
 std::string TempFolder() {

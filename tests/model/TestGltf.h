@@ -48,6 +48,27 @@ TestGltf Fighter();
 // The rest-pose world matrix of every node of Fighter(), file axes, by its file index.
 std::vector<Mat4> FighterWorld();
 
+// A skinned column laid out as common exporters do: node 0 "Armature" scaled 100 and turned
+// -90 deg about X, holding joint 1 "Root" (T 0.003,0,0) with joint 2 "Upper" (T 0,0,0.01,
+// bent 30 deg about X away from its bind pose), and node 3 "Body", the skinned mesh, with a
+// transform of its own (T 0.5,0.25,0; the skin ignores it). In mesh space the column is
+// 0.004 wide and 0.02 tall along +Z; its inverse bind matrices put it, unbent, 2 m tall along
+// world +Y from x = 0.3. Lower vertices follow Root, upper ones Upper, a band between both.
+// Closed, outward facing.
+struct SkinnedColumn {
+    TestGltf gltf;
+    std::vector<Vec3> positions;           ///< mesh space
+    std::vector<std::uint32_t> triangles;  ///< three per triangle
+    /// Posed world positions, file axes: sum(w_i * world(joint_i) * inverseBind_i) * p.
+    std::vector<Vec3> world;
+    /// World matrices of the nodes, file axes, by file index.
+    std::vector<Mat4> nodeWorld;
+};
+SkinnedColumn ScaledArmatureColumn();
+
+// The signed volume of a closed triangle mesh (positive when it faces outward).
+double Volume(const std::vector<Vec3>& positions, const std::vector<std::uint32_t>& triangles);
+
 // A fresh folder under the system temp folder, one per test process.
 std::string TempFolder();
 

@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "HeadlessRenderWorld.h"
+#include "model/TestCollada.h"
 #include "model/TestGltf.h"
 #include "platform/core/Assets.h"
 #include "platform/core/CoreTypes.h"
@@ -20,6 +21,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Model.h"
@@ -183,6 +185,71 @@ TEST_F(ModelTest, SceneDataPlacesTheModelAsAHierarchyWithItsSkinAndMaterials) {
     auto* copySkin = copyBody->gameObject()->GetComponent<SkinnedMeshRenderer>();
     ASSERT_TRUE(copySkin && copySkin->bones.size() == 2u);
     EXPECT_EQ(copySkin->bones[1].Get(), copy->transform()->Find("fighter/Fighter/Hips/Arm"));
+}
+
+// A file whose armature is scaled 100 and turned, and whose skinned mesh node has a transform
+// of its own (which glTF skinning ignores): the placed model stands where the file says.
+TEST_F(ModelTest, AScaledTurnedArmatureStandsWhereTheFileSays) {
+    const model::testing::SkinnedColumn column = model::testing::ScaledArmatureColumn();
+    column.gltf.WriteGlb(File("models/column.glb"));
+    world_->Scenes().LoadSceneFromText(R"({"objects": [
+        {"id": 1, "name": "Stage", "components": [
+            {"type": "ModelInstance", "fields": {"model": "models/column.glb"}}]}]})");
+    auto* stage = GameObject::Find("Stage");
+    ASSERT_TRUE(stage);
+    Transform* upper = stage->transform()->Find("column/Armature/Root/Upper");
+    Transform* body = stage->transform()->Find("column/Armature/Body");
+    ASSERT_TRUE(upper && body);
+    auto* skinned = body->gameObject()->GetComponent<SkinnedMeshRenderer>();
+    ASSERT_TRUE(skinned && skinned->sharedMesh);
+    EXPECT_LT(glm::length(upper->position() - Vec3(-0.3f, 1, 0)), 1e-5f)
+        << "the upper joint 1 m up, mirrored into our axes";
+
+    // Every vertex where the formula puts it (mirrored: x -> -x), within 1e-5 relative.
+    std::vector<Mat4> skin;
+    skinned->ComputeSkinMatrices(skin);
+    const Mesh& mesh = *skinned->sharedMesh;
+    ASSERT_EQ(mesh.positions().size(), column.world.size());
+    for (std::size_t v = 0; v < column.world.size(); ++v) {
+        const BoneWeight& bw = mesh.boneWeights()[v];
+        Vec3 p(0.0f);
+        for (std::size_t s = 0; s < 4; ++s)
+            p += bw.weight[s] * Vec3(skin[bw.index[s]] * Vec4(mesh.positions()[v], 1.0f));
+        const Vec3 expected(-column.world[v].x, column.world[v].y, column.world[v].z);
+        EXPECT_LT(glm::length(p - expected), 1e-5f * glm::length(expected)) << "vertex " << v;
+    }
+
+    // The same column from Collada (through assimp) stands in the same place.
+    ASSERT_TRUE(model::testing::WriteCollada(File("models/column.dae"),
+                                             model::testing::ColladaColumn(column)));
+    GameObject* byo = GameObject::Create("BringYourOwn");
+    auto* instance = byo->AddComponent<ModelInstance>();
+    instance->model = Assets::Load<Model>("models/column.dae");
+    ASSERT_TRUE(instance->model);
+    instance->Awake();
+    auto* daeSkin = byo->GetComponentInChildren<SkinnedMeshRenderer>();
+    ASSERT_TRUE(daeSkin && daeSkin->sharedMesh);
+    daeSkin->ComputeSkinMatrices(skin);
+    const Mesh& daeMesh = *daeSkin->sharedMesh;
+    ASSERT_EQ(daeMesh.positions().size(), column.world.size());
+    for (std::size_t v = 0; v < daeMesh.positions().size(); ++v) {
+        const BoneWeight& bw = daeMesh.boneWeights()[v];
+        Vec3 p(0.0f);
+        for (std::size_t s = 0; s < 4; ++s)
+            p += bw.weight[s] * Vec3(skin[bw.index[s]] * Vec4(daeMesh.positions()[v], 1.0f));
+        float nearest = 1e30f;  // assimp orders vertices its own way
+        for (const Vec3& w : column.world)
+            nearest = std::min(nearest, glm::length(p - Vec3(-w.x, w.y, w.z)));
+        EXPECT_LT(nearest, 1e-5f * glm::length(p)) << "vertex " << v;
+    }
+    Object::Destroy(byo);
+
+    // Drawn: a camera looking at where the column stands sees it.
+    GameObject* eye = GameObject::Create("Eye");
+    eye->transform()->SetLocalPose(Vec3(-0.3f, 1, -5), Quat(1, 0, 0, 0), Vec3(1.0f));
+    eye->AddComponent<Camera>();
+    world_->StepFrames(1);
+    EXPECT_EQ(render_->stats().skinnedRenderers, 1);
 }
 
 }  // namespace

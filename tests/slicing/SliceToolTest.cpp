@@ -9,10 +9,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "model/TestCollada.h"
+#include "model/TestGltf.h"
+#include "platform/model/FlatMesh.h"
+#include "platform/model/ModelReader.h"
 #include "slice/MeshIO.h"
 #include "slicing/support/TestMeshes.h"
 
@@ -95,6 +100,52 @@ TEST(SliceTool, CutsASkinnedGltfAndTheOutputsReadBack) {
     }
 }
 
+// The plane is in world space: a skinned file is cut where its bones pose it, and each piece
+// read back (a glTF posed by its own skin, an OBJ as it stands) is on its side of that plane.
+TEST(SliceTool, CutsASkinnedFileWhereItsArmatureStands) {
+    const fs::path d = TempDir();
+    const model::testing::SkinnedColumn column = model::testing::ScaledArmatureColumn();
+    column.gltf.WriteGlb((d / "column.glb").string());
+    ASSERT_TRUE(model::testing::WriteCollada((d / "column.dae").string(),
+                                             model::testing::ColladaColumn(column)));
+    const double volume = model::testing::Volume(column.world, column.triangles);
+    ASSERT_GT(volume, 0.0);
+    // Through the bent upper half of the column, which stands 2 m tall from (0.3, 0, 0).
+    const Vec3 normal = glm::normalize(Vec3(0, 1, 0.2f)), point(0.3f, 1.4f, 0);
+    // Read by our glTF reader or through assimp; written as glTF (posed by its skin) or OBJ.
+    const std::pair<std::string, std::string> runs[] = {{"column.glb", "glb"},
+                                                        {"column.glb", "gltf"},
+                                                        {"column.glb", "obj"},
+                                                        {"column.dae", "glb"},
+                                                        {"column.dae", "obj"}};
+    for (const auto& [in, ext] : runs) {
+        SCOPED_TRACE(in + " to " + ext);
+        const fs::path pos = d / ("col-pos." + ext), neg = d / ("col-neg." + ext);
+        const ToolRun r = RunTool((d / in).string() + " --normal 0,1,0.2 --point 0.3,1.4,0" +
+                                  " --out-pos " + pos.string() + " --out-neg " + neg.string());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(nlohmann::json::parse(r.out)["divided"].get<bool>());
+        double total = 0;
+        for (const auto& [file, side] : {std::pair{pos, 1.0f}, std::pair{neg, -1.0f}}) {
+            model::ReadResult back = model::ReadModel(file.string(), {.axes = model::Axes::File});
+            ASSERT_TRUE(back.ok()) << back.error;
+            model::FlattenResult flat = model::Flatten(back.model);
+            ASSERT_TRUE(flat.ok()) << flat.error;
+            EXPECT_EQ(flat.mesh.joints.empty(), ext == "obj") << "glTF pieces keep their skin";
+            const std::vector<Vec3> world = model::PosedPositions(flat.mesh);
+            std::vector<std::uint32_t> tris;
+            for (const auto& s : flat.mesh.submeshes) tris.insert(tris.end(), s.begin(), s.end());
+            float worst = 0;
+            for (const Vec3& p : world) worst = std::min(worst, side * glm::dot(normal, p - point));
+            EXPECT_GT(worst, -1e-4f) << file << ": a vertex on the wrong side of the plane";
+            const double v = model::testing::Volume(world, tris);
+            EXPECT_GT(v, 0.0);
+            total += v;
+        }
+        EXPECT_NEAR(total, volume, 1e-4 * volume) << "the pieces hold the posed column's volume";
+    }
+}
+
 TEST(SliceTool, CutsAnObjWithEveryCapMode) {
     const fs::path d = TempDir();
     MeshArrays m = UvSphere(16, 9, true);
@@ -138,10 +189,137 @@ TEST(SliceTool, BadInputGivesOneLineAndExitCode2) {
     EXPECT_NE(junk.err.find("junk.gltf"), std::string::npos) << junk.err;
     EXPECT_EQ(std::count(junk.err.begin(), junk.err.end(), '\n'), 1) << junk.err;
 
-    { std::ofstream(d / "mesh.ply") << "ply\n"; }
-    const ToolRun ply = RunTool((d / "mesh.ply").string() + args);
-    EXPECT_EQ(ply.exitCode, 2);
-    EXPECT_NE(ply.err.find("unsupported"), std::string::npos) << ply.err;
+    { std::ofstream(d / "mesh.psd") << "8BPS"; }
+    const ToolRun psd = RunTool((d / "mesh.psd").string() + args);
+    EXPECT_EQ(psd.exitCode, 2);
+    EXPECT_NE(psd.err.find("unsupported"), std::string::npos) << psd.err;
+}
+
+// A folder of its own for one test, holding one small closed OBJ "in.obj".
+fs::path FolderWithInput(const std::string& name) {
+    const fs::path d = TempDir() / name;
+    fs::remove_all(d);
+    fs::create_directories(d);
+    std::string err;
+    EXPECT_TRUE(io::SaveMesh((d / "in.obj").string(), UvSphere(8, 5, true), {}, {}, err)) << err;
+    return d;
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every name in the folder with its contents (folders as "<dir>").
+std::map<std::string, std::string> Snapshot(const fs::path& d) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(d))
+        out[e.path().filename().string()] = e.is_directory() ? "<dir>" : Slurp(e.path());
+    return out;
+}
+
+void ExpectOneLineRefusal(const ToolRun& r, const std::string& mentions) {
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(mentions), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+TEST(SliceTool, RefusesAnOutputThatIsTheInputOrTheOtherOutput) {
+    const fs::path d = FolderWithInput("same");
+    fs::create_hard_link(d / "in.obj", d / "link.obj");
+    const std::string in = (d / "in.obj").string();
+    struct Case {
+        const char* what;
+        std::string outPos, outNeg;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"positive is the input", in, (d / "n.obj").string(), "is the input"},
+        {"negative is the input, spelled otherwise", (d / "p.obj").string(),
+         (d / "sub" / ".." / "in.obj").string(), "is the input"},
+        {"an output is a hard link to the input", (d / "link.obj").string(), (d / "n.obj").string(),
+         "is the input"},
+        {"both outputs one new file", (d / "x.glb").string(), (d / "." / "x.glb").string(),
+         "one file"},
+        {"both outputs one existing file", (d / "link.obj").string(), (d / "link.obj").string(),
+         "is the input"},
+        {"an unwritable type", (d / "p.obj").string(), (d / "n.stl").string(), "n.stl"},
+    };
+    fs::create_directories(d / "sub");
+    const auto before = Snapshot(d);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun r = RunTool(in + " --normal 0,1,0 --point 0,0,0 --out-pos " + c.outPos +
+                                  " --out-neg " + c.outNeg);
+        ExpectOneLineRefusal(r, c.mentions);
+        EXPECT_EQ(Snapshot(d), before) << "nothing written, nothing replaced";
+    }
+    // Two existing files that are one (a hard link) are one output too.
+    { std::ofstream(d / "old.obj") << "keep"; }
+    fs::create_hard_link(d / "old.obj", d / "old-link.obj");
+    const ToolRun r =
+        RunTool(in + " --normal 0,1,0 --point 0,0,0 --out-pos " + (d / "old.obj").string() +
+                " --out-neg " + (d / "old-link.obj").string());
+    ExpectOneLineRefusal(r, "one file");
+    EXPECT_EQ(Slurp(d / "old.obj"), "keep");
+}
+
+TEST(SliceTool, WritesBothPiecesOrNeither) {
+    const fs::path d = FolderWithInput("pair");
+    const std::string in = (d / "in.obj").string();
+    { std::ofstream(d / "pos.obj") << "the user's own file"; }
+    fs::create_directories(d / "neg.obj");  // a folder where the negative piece should go
+    const auto before = Snapshot(d);
+    struct Case {
+        const char* what;
+        std::string outNeg;
+    };
+    const Case cases[] = {
+        {"the negative piece's folder does not exist", (d / "none" / "neg.obj").string()},
+        {"the negative piece cannot replace what is there", (d / "neg.obj").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun r = RunTool(in + " --normal 0,1,0 --point 0,0,0 --out-pos " +
+                                  (d / "pos.obj").string() + " --out-neg " + c.outNeg);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(Snapshot(d), before) << "the old positive file stays, no temporary is left";
+    }
+    // With both targets free the pair lands, replacing the old positive file.
+    const ToolRun ok = RunTool(in + " --normal 0,1,0 --point 0,0,0 --out-pos " +
+                               (d / "pos.obj").string() + " --out-neg " + (d / "neg.glb").string());
+    ASSERT_EQ(ok.exitCode, 0) << ok.err;
+    const auto after = Snapshot(d);
+    EXPECT_EQ(after.size(), before.size() + 1) << "only the new piece is added";
+    EXPECT_NE(after.at("pos.obj"), before.at("pos.obj"));
+    EXPECT_TRUE(after.count("neg.glb"));
+}
+
+TEST(SliceTool, RefusesPlanesItCannotUse) {
+    const fs::path d = FolderWithInput("plane");
+    const std::string in = (d / "in.obj").string();
+    const std::string outs =
+        " --out-pos " + (d / "p.obj").string() + " --out-neg " + (d / "n.obj").string();
+    struct Case {
+        const char* plane;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"--normal 1e30,1e30,1e30 --point 0,0,0", "--normal"},
+        {"--normal 0,0,0 --point 0,0,0", "--normal"},
+        {"--normal nan,1,0 --point 0,0,0", "--normal"},
+        {"--normal 0,1,0 --point 0,inf,0", "--point"},
+    };
+    const auto before = Snapshot(d);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plane);
+        ExpectOneLineRefusal(RunTool(in + " " + c.plane + outs), c.mentions);
+        EXPECT_EQ(Snapshot(d), before);
+    }
 }
 
 }  // namespace

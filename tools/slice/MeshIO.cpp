@@ -105,7 +105,7 @@ bool SaveMesh(const std::string& path, const MeshArrays& mesh, const std::vector
         for (std::int32_t i : s) tris.push_back(static_cast<std::uint32_t>(i));
         f.submeshes.push_back(std::move(tris));
     }
-    model::WriteResult w = model::WriteFlatMesh(path, f);
+    model::WriteResult w = model::WriteFlatMesh(path, f, {.generator = "saberduel-slice"});
     if (!w.ok()) {
         error = w.error;
         return false;

@@ -1,8 +1,8 @@
 #pragma once
-/// Mesh files for the slicing tool: glTF 2.0 (.gltf/.glb) and Wavefront OBJ, read into and written
-/// from the slicing core's plain mesh arrays through the engine's model library, in the files' own
-/// axes (no mirroring into the engine's) and with bone weights as written. Any thread (no shared
-/// state).
+/// Mesh files for the slicing tool: read from glTF 2.0 (.gltf/.glb), Wavefront OBJ or any format
+/// the engine's model library reads through assimp, written as glTF or OBJ; into and from the
+/// slicing core's plain mesh arrays, in the files' own axes (no mirroring into the engine's) and
+/// with bone weights as written. Any thread (no shared state).
 
 #include <string>
 #include <vector>
@@ -22,12 +22,14 @@ struct LoadedMesh {
     std::vector<std::string> boneNames;
 };
 
-/// Reads a .gltf, .glb or .obj file. On failure returns false and sets `error` to the reason
+/// Reads a model file (model::CanRead). On failure returns false and sets `error` to the reason
 /// (without the file name).
 [[nodiscard]] bool LoadMesh(const std::string& path, LoadedMesh& out, std::string& error);
 
-/// Writes a mesh (all submeshes) as .gltf, .glb or .obj by the file's extension; skinned meshes
-/// keep bone weights, bind poses and one joint node per bone at `boneWorld` (glTF only).
+/// Writes a mesh (all submeshes) as .gltf, .glb or .obj by the file's extension. glTF: skinned
+/// meshes keep bone weights, bind poses and one joint node per bone at `boneWorld`, so they
+/// read back posed where they were cut. OBJ: skinned meshes are written at their posed world
+/// positions.
 [[nodiscard]] bool SaveMesh(const std::string& path, const MeshArrays& mesh,
                             const std::vector<Mat4>& boneWorld,
                             const std::vector<std::string>& boneNames, std::string& error);

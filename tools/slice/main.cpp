@@ -1,13 +1,22 @@
-// saberduel-slice: cuts the meshes of a glTF 2.0 or OBJ file with a world-space plane, the way a
-// saber cut does in the game, and writes the two pieces.
+// saberduel-slice: cuts the meshes of a model file (glTF 2.0, OBJ, or a format assimp reads) with
+// a world-space plane, the way a saber cut does in the game, and writes the two pieces (glTF or
+// OBJ). Skinned meshes are cut where their bones pose them.
 //
 //   saberduel-slice INPUT --normal x,y,z --point x,y,z --out-pos FILE --out-neg FILE
 //                   [--caps loop|force|none]
 //
-// Prints one JSON object of statistics on stdout. Unreadable or unsupported input: one line on
-// stderr naming the file and the reason, exit code 2.
+// Prints one JSON object of statistics on stdout. Unreadable or unsupported input, or an output
+// that is the input, the other output or of a type it cannot write: one line on stderr naming
+// the file or option and the reason, exit code 2, and no file written. The two pieces are
+// written together: either both files are in place or neither is touched.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -20,6 +29,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
@@ -39,14 +49,116 @@ int Fail(const std::string& file, const std::string& reason) {
     return 2;
 }
 
+bool IsFinite(const sd::Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool WritableType(const std::string& path) {
+    std::string ext = fs::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".gltf" || ext == ".glb" || ext == ".obj";
+}
+
+// True when the two names reach one file: the same file by its identity when both exist (hard
+// links, symbolic links, bind mounts), else the same resolved path.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec))
+        return fs::equivalent(a, b, ec);
+    const fs::path ra = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    const fs::path rb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return ra == rb;
+}
+
+// An output may not be the input nor the other output, and must be a type the writer knows.
+bool CheckOutputs(const std::string& input, const std::string& outPos, const std::string& outNeg,
+                  std::string& why) {
+    for (const std::string* out : {&outPos, &outNeg}) {
+        if (!WritableType(*out)) {
+            why = "'" + *out + "' is not a .gltf, .glb or .obj file";
+            return false;
+        }
+        if (SameFile(*out, input)) {
+            why = "'" + *out + "' is the input file; it would be overwritten";
+            return false;
+        }
+    }
+    if (SameFile(outPos, outNeg)) {
+        why = "--out-pos and --out-neg name one file; one piece would be lost";
+        return false;
+    }
+    return true;
+}
+
+// A name in the target's folder (so the rename stays on one file system) that keeps the
+// target's extension (the writer picks the format by it).
+std::string TemporaryBeside(const std::string& target) {
+    const fs::path t(target);
+    const std::string name =
+        "." + t.stem().string() + ".tmp" + std::to_string(::getpid()) + t.extension().string();
+    return (t.parent_path() / name).string();
+}
+
+void RemoveQuietly(std::initializer_list<std::string> files) {
+    std::error_code ec;
+    for (const std::string& f : files) fs::remove(f, ec);
+}
+
+// Puts both written pieces in place. When the second rename fails the first is undone (the
+// file it replaced, kept aside under a second name, goes back), so the pair lands whole or not
+// at all.
+bool RenameBoth(const std::string& tmpPos, const std::string& outPos, const std::string& tmpNeg,
+                const std::string& outNeg, std::string& why) {
+    std::error_code ec;
+    const fs::path target(outPos);
+    const std::string kept = (target.parent_path() / ("." + target.filename().string() + ".old" +
+                                                      std::to_string(::getpid())))
+                                 .string();
+    bool hadOld = false;
+    if (fs::exists(outPos, ec)) {
+        fs::create_hard_link(outPos, kept, ec);
+        if (ec)
+            fs::copy_file(outPos, kept, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            RemoveQuietly({tmpPos, tmpNeg, kept});
+            why = "cannot keep '" + outPos + "' aside while writing: " + ec.message();
+            return false;
+        }
+        hadOld = true;
+    }
+    fs::rename(tmpPos, outPos, ec);
+    if (ec) {
+        RemoveQuietly({tmpPos, tmpNeg, kept});
+        why = "cannot move the piece to '" + outPos + "': " + ec.message();
+        return false;
+    }
+    fs::rename(tmpNeg, outNeg, ec);
+    if (ec) {
+        why = "cannot move the piece to '" + outNeg + "': " + ec.message();
+        std::error_code undo;
+        if (hadOld)
+            fs::rename(kept, outPos, undo);
+        else
+            fs::remove(outPos, undo);
+        RemoveQuietly({tmpNeg, kept});
+        return false;
+    }
+    RemoveQuietly({kept});
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace sd;
     using namespace sd::slicing;
-    CLI::App app{"Cuts a glTF 2.0 or OBJ mesh with a plane and writes the two pieces."};
+    CLI::App app{"Cuts a model's meshes with a world-space plane and writes the two pieces."};
     std::string input, normalText, pointText, outPos, outNeg, caps = "loop";
-    app.add_option("INPUT", input, "a .gltf, .glb or .obj file")->required();
+    app.add_option(
+           "INPUT", input,
+           "a model file: .gltf, .glb, .obj, or a format assimp reads (.fbx, .dae, .x, .3ds, ...)")
+        ->required();
     app.add_option("--normal", normalText, "plane normal x,y,z (world space; the positive side)")
         ->required();
     app.add_option("--point", pointText, "a point on the plane x,y,z (world space)")->required();
@@ -59,15 +171,19 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     Vec3 normal, point;
-    if (!ParseVec3(normalText, normal) || glm::length(normal) <= 1e-5f) {
-        std::cerr << "saberduel-slice: --normal: expected three numbers x,y,z, not all zero"
-                  << std::endl;
-        return 2;
-    }
-    if (!ParseVec3(pointText, point)) {
-        std::cerr << "saberduel-slice: --point: expected three numbers x,y,z" << std::endl;
-        return 2;
-    }
+    if (!ParseVec3(normalText, normal) || !IsFinite(normal) || glm::length(normal) <= 1e-5f)
+        return Fail("--normal", "expected three finite numbers x,y,z, not all zero");
+    // A normal such as 1e30,1e30,1e30 is finite but its length is not: the plane would be
+    // made of infinities.
+    if (!std::isfinite(glm::length(normal)))
+        return Fail("--normal", "its length overflows; give a shorter normal");
+    if (!ParseVec3(pointText, point) || !IsFinite(point))
+        return Fail("--point", "expected three finite numbers x,y,z");
+
+    // Everything about the outputs is checked before the input is read: a refused output must
+    // not cost a cut, nor leave the other piece behind.
+    if (std::string why; !CheckOutputs(input, outPos, outNeg, why))
+        return Fail("output", why);
 
     const auto t0 = Clock::now();
     io::LoadedMesh loaded;
@@ -112,10 +228,19 @@ int main(int argc, char** argv) {
     const MeshArrays neg = data.GeneratePartialMesh(data.negPoints, data.negTriangles);
     const auto t4 = Clock::now();
 
-    if (!io::SaveMesh(outPos, pos, loaded.boneWorld, loaded.boneNames, error))
+    // Both pieces are written under temporary names beside their targets and renamed only
+    // when both are whole, so a failure leaves no new file and replaces none.
+    const std::string tmpPos = TemporaryBeside(outPos), tmpNeg = TemporaryBeside(outNeg);
+    if (!io::SaveMesh(tmpPos, pos, loaded.boneWorld, loaded.boneNames, error)) {
+        RemoveQuietly({tmpPos});
         return Fail(outPos, error);
-    if (!io::SaveMesh(outNeg, neg, loaded.boneWorld, loaded.boneNames, error))
+    }
+    if (!io::SaveMesh(tmpNeg, neg, loaded.boneWorld, loaded.boneNames, error)) {
+        RemoveQuietly({tmpPos, tmpNeg});
         return Fail(outNeg, error);
+    }
+    if (std::string why; !RenameBoth(tmpPos, outPos, tmpNeg, outNeg, why))
+        return Fail("output", why);
     const auto t5 = Clock::now();
 
     const CutReport& r = target.lastCut;

@@ -10,6 +10,64 @@ std::size_t FlatMesh::TriangleCount() const {
     return n;
 }
 
+namespace {
+
+// Each bone's skin matrix (rest-pose world times bind pose); a bone past the lists holds its
+// vertices at the origin's frame.
+std::vector<Mat4> SkinMatrices(const FlatMesh& m) {
+    std::vector<Mat4> skin(m.bindposes.size(), Mat4(1.0f));
+    for (std::size_t b = 0; b < skin.size(); ++b)
+        skin[b] = (b < m.boneWorld.size() ? m.boneWorld[b] : Mat4(1.0f)) * m.bindposes[b];
+    return skin;
+}
+
+Mat4 Blend(const FlatMesh& m, const std::vector<Mat4>& skin, std::size_t v) {
+    Mat4 out(0.0f);
+    for (std::size_t s = 0; s < 4; ++s) {
+        const float w = m.weights[v][static_cast<int>(s)];
+        const std::uint32_t j = m.joints[v][s];
+        if (w != 0.0f && j < skin.size())
+            out += w * skin[j];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Vec3> PosedPositions(const FlatMesh& m) {
+    if (m.joints.empty() || m.bindposes.empty())
+        return m.positions;
+    const std::vector<Mat4> skin = SkinMatrices(m);
+    std::vector<Vec3> out(m.positions.size());
+    for (std::size_t v = 0; v < out.size(); ++v)
+        out[v] = Vec3(Blend(m, skin, v) * Vec4(m.positions[v], 1.0f));
+    return out;
+}
+
+void BakePose(FlatMesh& m) {
+    if (!m.joints.empty() && !m.bindposes.empty()) {
+        const std::vector<Mat4> skin = SkinMatrices(m);
+        for (std::size_t v = 0; v < m.positions.size(); ++v) {
+            const Mat4 k = Blend(m, skin, v);
+            m.positions[v] = Vec3(k * Vec4(m.positions[v], 1.0f));
+            const Mat3 lin(k);
+            if (!m.normals.empty()) {
+                const Vec3 n = glm::transpose(glm::inverse(lin)) * m.normals[v];
+                const float len = glm::length(n);
+                m.normals[v] = len > 0.0f ? n / len : m.normals[v];
+            }
+            if (!m.tangents.empty())
+                m.tangents[v] = Vec4(lin * Vec3(m.tangents[v]), m.tangents[v].w);
+        }
+    }
+    m.joints.clear();
+    m.weights.clear();
+    m.bindposes.clear();
+    m.boneWorld.clear();
+    m.boneNames.clear();
+    m.boneNodes.clear();
+}
+
 FlattenResult Flatten(const ModelData& model) {
     FlattenResult r;
     FlatMesh& M = r.mesh;

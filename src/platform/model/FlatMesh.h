@@ -41,6 +41,15 @@ struct FlatMesh {
     std::size_t TriangleCount() const;
 };
 
+/// Where every vertex stands in the pose `boneWorld` gives, world space: for a skinned mesh
+/// sum_i(weight_i * boneWorld[joint_i] * bindposes[joint_i]) * position (weights as given); an
+/// unskinned mesh's positions are world positions already.
+std::vector<Vec3> PosedPositions(const FlatMesh& mesh);
+
+/// Moves positions, normals and tangents to where the bones hold them (PosedPositions) and
+/// drops the bones: the mesh for a format that has no skins.
+void BakePose(FlatMesh& mesh);
+
 /// The merged mesh, or the reason there is none.
 struct [[nodiscard]] FlattenResult {
     FlatMesh mesh;

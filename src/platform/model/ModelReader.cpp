@@ -7,13 +7,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include "platform/model/detail/AssimpReader.h"
+#include "platform/model/detail/FileBytes.h"
 #include "platform/model/detail/FileExtension.h"
 #include "platform/model/detail/ObjReader.h"
 
@@ -71,14 +76,23 @@ bool Locate(const tinygltf::Model& m, int accessor, int comps, AccessorBytes& ou
         return false;
     }
     const auto& data = m.buffers[static_cast<std::size_t>(v.buffer)].data;
-    const std::size_t element = static_cast<std::size_t>(out.componentSize * have);
-    out.stride = v.byteStride ? v.byteStride : element;
-    const std::size_t base = v.byteOffset + a.byteOffset;
-    if (a.count > 0 && base + out.stride * (a.count - 1) + element > data.size()) {
-        err = "accessor " + std::to_string(accessor) + " runs past the end of its buffer";
+    if (v.byteOffset > data.size() || v.byteLength > data.size() - v.byteOffset) {
+        err = "buffer view " + std::to_string(a.bufferView) + " runs past the end of buffer " +
+              std::to_string(v.buffer);
         return false;
     }
-    out.data = data.data() + base;
+    const std::size_t element = static_cast<std::size_t>(out.componentSize * have);
+    out.stride = v.byteStride ? v.byteStride : element;
+    // Sizes come from the file: compare by division so no product can wrap.
+    const std::size_t room = v.byteLength;
+    const bool fits =
+        a.count == 0 || (a.byteOffset <= room && element <= room - a.byteOffset &&
+                         (a.count - 1) <= (room - a.byteOffset - element) / out.stride);
+    if (!fits) {
+        err = "accessor " + std::to_string(accessor) + " runs past the end of its buffer view";
+        return false;
+    }
+    out.data = data.data() + v.byteOffset + a.byteOffset;
     return true;
 }
 
@@ -99,6 +113,12 @@ bool ReadFloats(const tinygltf::Model& m, int accessor, int comps, std::vector<f
             switch (b.componentType) {
                 case TINYGLTF_COMPONENT_TYPE_FLOAT:
                     std::memcpy(&f, q, 4);
+                    // One NaN or infinity would move a vertex, a weight or a bone anywhere.
+                    if (!std::isfinite(f)) {
+                        err = "accessor " + std::to_string(accessor) +
+                              " holds a number that is not finite";
+                        return false;
+                    }
                     break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
                     f = *q / (b.normalized ? 255.0f : 1.0f);
@@ -202,11 +222,54 @@ std::string PercentDecoded(const std::string& uri) {
     return out;
 }
 
+// tinygltf's messages run over lines and quote whole URIs (a missing buffer's base64 data):
+// keep the first line, short.
 std::string OneLine(std::string s) {
-    std::replace(s.begin(), s.end(), '\n', ' ');
+    const auto nl = s.find('\n');
+    if (nl != std::string::npos)
+        s.resize(nl);
+    // An embedded buffer's URI is its whole data: keep "data:<type>," and drop the payload.
+    for (std::size_t at = s.find("data:"); at != std::string::npos; at = s.find("data:", at + 5)) {
+        const std::size_t comma = s.find(',', at);
+        if (comma == std::string::npos)
+            break;
+        std::size_t end = comma + 1;
+        while (end < s.size() && s[end] != '\'' && s[end] != '"' && s[end] != ' ') ++end;
+        s.replace(comma + 1, end - comma - 1, "...");
+    }
+    constexpr std::size_t kMax = 160;
+    if (s.size() > kMax) {
+        s.resize(kMax);
+        s += "...";
+    }
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
+
+// How deeply arrays and objects nest in JSON text, counted up to `limit + 1` (past that the
+// count stops). Strings are skipped, so brackets inside names do not count. The JSON parser
+// recurses once per level: this keeps a hostile file from running it off the stack.
+int JsonNesting(const char* p, std::size_t n, int limit) {
+    int depth = 0, deepest = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == '"') {
+            for (++i; i < n && p[i] != '"'; ++i)
+                if (p[i] == '\\')
+                    ++i;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit)
+                return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// A glTF document nests a handful of levels; `extras` may add some of their own.
+constexpr int kMaxJsonNesting = 128;
 
 Vec3 ToVec3(const std::vector<double>& v, Vec3 fallback) {
     return v.size() == 3
@@ -240,19 +303,26 @@ void ReadNode(const tinygltf::Node& n, NodeData& out) {
 }
 
 // A primitive's triangles (all its vertices in order when it has no indices), checked against
-// its vertex count; a last incomplete triangle is dropped.
+// its vertex count.
 bool ReadPrimitiveIndices(const tinygltf::Model& model, const tinygltf::Primitive& p,
                           std::size_t count, std::vector<std::uint32_t>& idx, std::string& err) {
     if (p.indices >= 0) {
         if (!ReadUInts(model, p.indices, 1, idx, err))
             return false;
+        if (idx.size() % 3 != 0)
+            return err = "accessor " + std::to_string(p.indices) + " holds " +
+                         std::to_string(idx.size()) + " indices, not a whole number of triangles",
+                   false;
         for (std::uint32_t x : idx)
             if (x >= count)
                 return err = "a triangle index is out of range", false;
     } else {
+        if (count % 3 != 0)
+            return err = "a primitive without indices has " + std::to_string(count) +
+                         " vertices, not a whole number of triangles",
+                   false;
         for (std::size_t i = 0; i < count; ++i) idx.push_back(static_cast<std::uint32_t>(i));
     }
-    idx.resize(idx.size() / 3 * 3);
     return true;
 }
 
@@ -342,6 +412,15 @@ bool ReadMesh(const tinygltf::Model& model, const tinygltf::Mesh& src, MeshData&
         }
         const int joints = attr("JOINTS_0"), weights = attr("WEIGHTS_0");
         if (joints >= 0 && weights >= 0) {
+            // Integer weights only mean fractions when the file says so; read as whole numbers
+            // they would pull every vertex far past its bones.
+            if (weights < static_cast<int>(model.accessors.size())) {
+                const tinygltf::Accessor& w = model.accessors[static_cast<std::size_t>(weights)];
+                if (w.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT && !w.normalized)
+                    return err = "accessor " + std::to_string(weights) +
+                                 " holds integer weights without \"normalized\"",
+                           false;
+            }
             std::vector<std::uint32_t> j;
             if (!ReadUInts(model, joints, 4, j, err) || !ReadFloats(model, weights, 4, f, err))
                 return false;
@@ -412,18 +491,37 @@ bool ReadMesh(const tinygltf::Model& model, const tinygltf::Mesh& src, MeshData&
 }
 
 bool ReadGltf(const std::string& path, ModelData& out, std::string& err) {
-    char magic[4] = {0, 0, 0, 0};
-    {
-        std::ifstream probe(path, std::ios::binary);
-        probe.read(magic, 4);
+    detail::FileBytes file;
+    if (!file.Open(path, err, std::numeric_limits<unsigned int>::max()))
+        return false;
+    const std::string_view bytes(file.data(), file.size());
+    const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    // The JSON text: all of a .gltf, the first chunk of a binary file (header, then the chunk's
+    // length and type, then the chunk).
+    const char* json = bytes.data();
+    std::size_t jsonSize = bytes.size();
+    if (binary) {
+        std::uint32_t chunk = 0;
+        if (bytes.size() >= 20)
+            std::memcpy(&chunk, bytes.data() + 12, 4);
+        json = bytes.data() + std::min<std::size_t>(20, bytes.size());
+        jsonSize = std::min<std::size_t>(chunk, bytes.size() - (json - bytes.data()));
     }
-    const bool binary = std::memcmp(magic, "glTF", 4) == 0;
+    if (JsonNesting(json, jsonSize, kMaxJsonNesting) > kMaxJsonNesting)
+        return err = "the JSON nests deeper than " + std::to_string(kMaxJsonNesting) + " levels",
+               false;
+
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(&SkipImage, nullptr);
     tinygltf::Model model;
     std::string warn;
-    const bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
-                           : loader.LoadASCIIFromFile(&model, &err, &warn, path);
+    const std::string baseDir = std::filesystem::path(path).parent_path().string();
+    const auto size = static_cast<unsigned int>(bytes.size());
+    const bool ok =
+        binary ? loader.LoadBinaryFromMemory(&model, &err, &warn,
+                                             reinterpret_cast<const unsigned char*>(bytes.data()),
+                                             size, baseDir)
+               : loader.LoadASCIIFromString(&model, &err, &warn, bytes.data(), size, baseDir);
     if (!ok) {
         err = OneLine(err);
         if (err.empty())
@@ -431,6 +529,16 @@ bool ReadGltf(const std::string& path, ModelData& out, std::string& err) {
         return false;
     }
     err.clear();
+    // glTF 2.x minor versions only add; a major version past 2 is another format.
+    if (model.asset.version.size() < 2 || model.asset.version[0] != '2' ||
+        model.asset.version[1] != '.')
+        return err = "asset.version \"" + OneLine(model.asset.version.substr(0, 16)) +
+                     "\" is not read (2.x is)",
+               false;
+    if (!model.asset.minVersion.empty() && model.asset.minVersion != "2.0")
+        return err = "asset.minVersion \"" + OneLine(model.asset.minVersion.substr(0, 16)) +
+                     "\" is not read (2.0 is)",
+               false;
     if (model.scenes.empty())
         return err = "the file has no scene", false;
     const int sceneIndex = model.defaultScene >= 0 ? model.defaultScene : 0;
@@ -568,7 +676,7 @@ Mat4 MirrorX(Mat4 m) {
 
 }  // namespace
 
-void ConvertToEngineAxes(ModelData& model, bool fromObj) {
+void ConvertToEngineAxes(ModelData& model, bool uvsFromBottom) {
     for (NodeData& n : model.nodes) {
         n.translation.x = -n.translation.x;
         n.rotation = Quat(n.rotation.w, n.rotation.x, -n.rotation.y, -n.rotation.z);
@@ -581,7 +689,7 @@ void ConvertToEngineAxes(ModelData& model, bool fromObj) {
             t.x = -t.x;
             t.w = -t.w;
         }
-        if (!fromObj)
+        if (!uvsFromBottom)
             for (auto& set : m.uvs)
                 for (Vec2& uv : set) uv.y = 1.0f - uv.y;
         for (PrimitiveData& p : m.primitives)
@@ -592,20 +700,26 @@ void ConvertToEngineAxes(ModelData& model, bool fromObj) {
         for (Mat4& b : s.inverseBindMatrices) b = MirrorX(b);
 }
 
+bool CanRead(const std::string& path) {
+    const std::string ext = detail::FileExtension(path);
+    return ext == "gltf" || ext == "glb" || ext == "obj" || detail::AssimpReads(ext);
+}
+
 ReadResult ReadModel(const std::string& path, const ReadOptions& options) {
     ReadResult r;
     const std::string ext = detail::FileExtension(path);
-    if (ext != "gltf" && ext != "glb" && ext != "obj") {
-        r.error = "unsupported file type \"." + ext + "\" (expected .gltf, .glb or .obj)";
+    const bool gltf = ext == "gltf" || ext == "glb", obj = ext == "obj";
+    if (!gltf && !obj && !detail::AssimpReads(ext)) {
+        r.error = "unsupported file type \"." + ext + "\"";
         return r;
     }
     if (!std::ifstream(path, std::ios::binary)) {
         r.error = "cannot open the file";
         return r;
     }
-    const bool obj = ext == "obj";
-    const bool ok =
-        obj ? detail::ReadObj(path, r.model, r.error) : ReadGltf(path, r.model, r.error);
+    const bool ok = obj    ? detail::ReadObj(path, r.model, r.error)
+                    : gltf ? ReadGltf(path, r.model, r.error)
+                           : detail::ReadAssimp(path, r.model, r.error);
     if (!ok) {
         if (r.error.empty())
             r.error = "the file could not be read";
@@ -620,7 +734,7 @@ ReadResult ReadModel(const std::string& path, const ReadOptions& options) {
                     w /= sum;
             }
     if (options.axes == Axes::Engine)
-        ConvertToEngineAxes(r.model, obj);
+        ConvertToEngineAxes(r.model, !gltf);
     return r;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-/// ReadModel: reads a glTF 2.0 (.gltf, .glb) or Wavefront OBJ (.obj) file into ModelData.
-/// Any thread (no shared state); the caller logs a failure with the path.
+/// ReadModel: reads a glTF 2.0 (.gltf, .glb) or Wavefront OBJ (.obj) file into ModelData with
+/// our own readers, and FBX, Collada, DirectX .x, 3DS and the other formats assimp knows
+/// through assimp (bones, weights and bind poses included). Any thread (no shared state); the
+/// caller logs a failure with the path.
 ///
 ///     model::ReadResult r = model::ReadModel("content/models/fighter.glb");
 ///     if (!r.ok()) log::Error("Model '{}' could not be read: {}", path, r.error);
@@ -22,7 +24,7 @@ namespace sd::model {
 ///   - matrices (node matrices, inverse bind matrices): M -> S * M * S, S = diag(-1, 1, 1, 1)
 ///   - triangles: (a, b, c) -> (a, c, b), so the front side stays the side the normals face
 ///   - glTF UVs: v -> 1 - v (glTF puts v = 0 at the top of an image, the engine at the
-///     bottom); OBJ UVs already put v = 0 at the bottom and are kept.
+///     bottom); OBJ and assimp UVs already put v = 0 at the bottom and are kept.
 /// Scales are unchanged.
 enum class Axes {
     Engine,  ///< the engine's axes (for everything the game draws)
@@ -43,13 +45,19 @@ struct [[nodiscard]] ReadResult {
     bool ok() const { return error.empty(); }
 };
 
-/// Reads the file at `path` (by extension: .gltf, .glb, .obj; a .gltf holding binary glTF is
-/// read as binary). Triangle primitives only: points, lines, strips and fans are left out.
-/// Embedded images are not decoded (only image file paths are kept).
+/// Reads the file at `path` (by extension: .gltf, .glb, .obj, or one assimp reads; a .gltf
+/// holding binary glTF is read as binary). Triangle primitives only: points, lines, strips and
+/// fans are left out. Embedded images are not decoded (only image file paths are kept).
+/// assimp formats: one mesh per node that holds meshes (each of its meshes a primitive), a
+/// skin per skinned node with each bone's offset matrix as its inverse bind matrix, vertices
+/// that share every attribute merged, at most four weights per vertex.
 ReadResult ReadModel(const std::string& path, const ReadOptions& options = {});
 
-/// Mirrors a model read with Axes::File into the engine's axes (the rule above); `fromObj`
-/// leaves the UVs alone.
-void ConvertToEngineAxes(ModelData& model, bool fromObj);
+/// True when ReadModel reads files of this name's extension.
+bool CanRead(const std::string& path);
+
+/// Mirrors a model read with Axes::File into the engine's axes (the rule above);
+/// `uvsFromBottom` (OBJ, assimp) leaves the UVs alone.
+void ConvertToEngineAxes(ModelData& model, bool uvsFromBottom);
 
 }  // namespace sd::model

@@ -1,8 +1,11 @@
 #include "platform/model/ModelWriter.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <map>
+#include <string_view>
 
 #include "platform/model/detail/FileExtension.h"
 #include "platform/model/detail/TinyGltf.h"
@@ -11,36 +14,87 @@ namespace sd::model {
 
 namespace {
 
-std::string WriteObj(const std::string& path, const FlatMesh& m) {
-    std::ofstream o(path);
-    if (!o)
-        return "cannot create the file";
-    o.precision(9);
-    o << "# saberduel-slice\n";
-    for (const Vec3& p : m.positions) o << "v " << p.x << ' ' << p.y << ' ' << p.z << '\n';
+// OBJ text is made in memory with std::to_chars (the shortest text that reads back to the same
+// float) and written in one go.
+class ObjText {
+public:
+    void Text(std::string_view t) { out_.append(t); }
+    void Char(char c) { out_.push_back(c); }
+    void Number(float f) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, f);
+        out_.append(buf, r.ptr);
+    }
+    void Index(std::uint64_t i) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, i);
+        out_.append(buf, r.ptr);
+    }
+    void Reserve(std::size_t n) { out_.reserve(n); }
+    const std::string& str() const { return out_; }
+
+private:
+    std::string out_;
+};
+
+std::string WriteObj(const std::string& path, const FlatMesh& skinned,
+                     const WriteOptions& options) {
+    FlatMesh baked;
+    if (!skinned.joints.empty()) {
+        baked = skinned;
+        BakePose(baked);
+    }
+    const FlatMesh& m = skinned.joints.empty() ? skinned : baked;
     const bool t = !m.uvs[0].empty(), n = !m.normals.empty();
+    ObjText o;
+    o.Reserve(m.positions.size() * (t ? 80 : 40) + m.TriangleCount() * (t || n ? 40 : 20));
+    if (!options.generator.empty()) {
+        o.Text("# ");
+        o.Text(options.generator);
+        o.Char('\n');
+    }
+    auto numbers = [&](const char* tag, const float* v, int count) {
+        o.Text(tag);
+        for (int k = 0; k < count; ++k) {
+            o.Char(' ');
+            o.Number(v[k]);
+        }
+        o.Char('\n');
+    };
+    for (const Vec3& p : m.positions) numbers("v", &p.x, 3);
     if (t)
-        for (const Vec2& u : m.uvs[0]) o << "vt " << u.x << ' ' << u.y << '\n';
+        for (const Vec2& u : m.uvs[0]) numbers("vt", &u.x, 2);
     if (n)
-        for (const Vec3& q : m.normals) o << "vn " << q.x << ' ' << q.y << ' ' << q.z << '\n';
+        for (const Vec3& q : m.normals) numbers("vn", &q.x, 3);
     for (std::size_t s = 0; s < m.submeshes.size(); ++s) {
-        o << "g submesh" << s << '\n';
+        o.Text("g submesh");
+        o.Index(s);
+        o.Char('\n');
         const auto& tri = m.submeshes[s];
         for (std::size_t k = 0; k + 2 < tri.size(); k += 3) {
-            o << 'f';
+            o.Char('f');
             for (std::size_t c = 0; c < 3; ++c) {
                 const std::uint64_t i = std::uint64_t{tri[k + c]} + 1;
-                o << ' ' << i;
-                if (t || n)
-                    o << '/' << (t ? std::to_string(i) : "");
-                if (n)
-                    o << '/' << i;
+                o.Char(' ');
+                o.Index(i);
+                if (t || n) {
+                    o.Char('/');
+                    if (t)
+                        o.Index(i);
+                }
+                if (n) {
+                    o.Char('/');
+                    o.Index(i);
+                }
             }
-            o << '\n';
+            o.Char('\n');
         }
     }
-    o.flush();
-    if (!o)
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return "cannot create the file";
+    const bool written = std::fwrite(o.str().data(), 1, o.str().size(), f) == o.str().size();
+    if (std::fclose(f) != 0 || !written)
         return "writing failed";
     return {};
 }
@@ -69,10 +123,11 @@ int AddAccessor(tinygltf::Model& model, const void* data, std::size_t bytes, std
     return static_cast<int>(model.accessors.size()) - 1;
 }
 
-std::string WriteGltf(const std::string& path, bool binary, const FlatMesh& m) {
+std::string WriteGltf(const std::string& path, bool binary, const FlatMesh& m,
+                      const WriteOptions& options) {
     tinygltf::Model model;
     model.asset.version = "2.0";
-    model.asset.generator = "saberduel";
+    model.asset.generator = options.generator;
     model.buffers.emplace_back();
     model.scenes.emplace_back();
     model.defaultScene = 0;
@@ -172,14 +227,15 @@ std::string WriteGltf(const std::string& path, bool binary, const FlatMesh& m) {
 
 }  // namespace
 
-WriteResult WriteFlatMesh(const std::string& path, const FlatMesh& mesh) {
+WriteResult WriteFlatMesh(const std::string& path, const FlatMesh& mesh,
+                          const WriteOptions& options) {
     const std::string ext = detail::FileExtension(path);
     if (ext == "gltf")
-        return {WriteGltf(path, false, mesh)};
+        return {WriteGltf(path, false, mesh, options)};
     if (ext == "glb")
-        return {WriteGltf(path, true, mesh)};
+        return {WriteGltf(path, true, mesh, options)};
     if (ext == "obj")
-        return {WriteObj(path, mesh)};
+        return {WriteObj(path, mesh, options)};
     return {"unsupported output type \"." + ext + "\" (expected .gltf, .glb or .obj)"};
 }
 

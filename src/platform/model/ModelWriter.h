@@ -15,10 +15,19 @@ struct [[nodiscard]] WriteResult {
     bool ok() const { return error.empty(); }
 };
 
+/// How to write.
+struct WriteOptions {
+    /// Who wrote the file: an OBJ's first comment line ("# <generator>"), a glTF's
+    /// `asset.generator`. Empty: none.
+    std::string generator;
+};
+
 /// glTF: one node "piece" holding every submesh as a primitive; a mesh with bone weights and
 /// bind poses gets a skin and one joint node per bone, placed at `boneWorld` and named by
-/// `boneNames` ("bone<i>" past their end). OBJ: positions, UV set 0, normals, one group per
-/// submesh (no bones).
-WriteResult WriteFlatMesh(const std::string& path, const FlatMesh& mesh);
+/// `boneNames` ("bone<i>" past their end), so a viewer poses it where it was. OBJ: positions,
+/// UV set 0, normals, one group per submesh; OBJ has no skins, so a skinned mesh is written
+/// where its bones hold it (BakePose).
+WriteResult WriteFlatMesh(const std::string& path, const FlatMesh& mesh,
+                          const WriteOptions& options = {});
 
 }  // namespace sd::model

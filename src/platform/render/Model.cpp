@@ -70,12 +70,6 @@ std::shared_ptr<Material> BuildMaterial(const model::MaterialData& src,
     return m;
 }
 
-bool HasModelExtension(std::string_view path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".gltf" || ext == ".glb" || ext == ".obj";
-}
-
 }  // namespace
 
 std::shared_ptr<Model> Model::FromData(model::ModelData data, std::string_view assetPath) {
@@ -203,8 +197,8 @@ void RegisterModelLoaders() {
     });
     Assets::RegisterLoader<Mesh>(
         [](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
-            if (!HasModelExtension(path)) {
-                log::Error("Mesh '{}': unsupported file type (expected .gltf, .glb or .obj)", path);
+            if (!model::CanRead(std::string(path))) {
+                log::Error("Mesh '{}': not a model file type that can be read", path);
                 return nullptr;
             }
             model::ReadResult r = model::ReadModel(file.string());
@@ -219,19 +213,19 @@ void RegisterModelLoaders() {
             }
             return MeshFromFlat(std::move(flat.mesh));
         });
-    Assets::RegisterLoader<Model>([](const std::filesystem::path& file,
-                                     std::string_view path) -> std::shared_ptr<Object> {
-        if (!HasModelExtension(path)) {
-            log::Error("Model '{}': unsupported file type (expected .gltf, .glb or .obj)", path);
-            return nullptr;
-        }
-        model::ReadResult r = model::ReadModel(file.string());
-        if (!r.ok()) {
-            log::Error("Model '{}' could not be read: {}", path, r.error);
-            return nullptr;
-        }
-        return Model::FromData(std::move(r.model), path);
-    });
+    Assets::RegisterLoader<Model>(
+        [](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
+            if (!model::CanRead(std::string(path))) {
+                log::Error("Model '{}': not a model file type that can be read", path);
+                return nullptr;
+            }
+            model::ReadResult r = model::ReadModel(file.string());
+            if (!r.ok()) {
+                log::Error("Model '{}' could not be read: {}", path, r.error);
+                return nullptr;
+            }
+            return Model::FromData(std::move(r.model), path);
+        });
 }
 
 }  // namespace sd
