@@ -7,6 +7,7 @@
 // and checks that both give identical output, also after the fast target and copy were cut again
 // and again (the steady state the timing measures).
 // Usage: slice_bench [--quick] [--max-triangles N] [--filter TEXT] [--phases] [--runs N]
+//        slice_bench --stacked [--runs N]  (caps over 200 to 4,000 coincident outlines)
 // (--phases: only the fast cut, steady state, with the median time of each of its phases; for
 // profiling without the literal version's time in the picture; --runs: timed fast cuts per case)
 // (--filter: only the cases whose "mesh/triangles$", e.g. "icosphere/10000$", contains TEXT;
@@ -102,6 +103,22 @@ public:
         benchmark::ClobberMemory();
         return Ms(a, Clock::now());
     }
+    // One timed cut followed by both pieces as plain arrays (milliseconds).
+    double CutAndPieces() {
+        auto pos = std::move(data_.sectionPosTriangles);
+        auto neg = std::move(data_.sectionNegTriangles);
+        data_ = base_;
+        data_.sectionPosTriangles = std::move(pos);
+        data_.sectionNegTriangles = std::move(neg);
+        const auto a = Clock::now();
+        target.SliceMesh(data_);
+        MeshArrays p = data_.GeneratePartialMesh(data_.posPoints, data_.posTriangles);
+        MeshArrays n = data_.GeneratePartialMesh(data_.negPoints, data_.negTriangles);
+        benchmark::DoNotOptimize(p.vertices.data());
+        benchmark::DoNotOptimize(n.vertices.data());
+        benchmark::ClobberMemory();
+        return Ms(a, Clock::now());
+    }
     const SmMeshDatas& Data() const { return data_; }
     Target target;
 
@@ -144,22 +161,7 @@ double TimeCold(const Case& c, int runs) {
     return Median(ms);
 }
 
-// The per-vertex pose work a worker does before the cut (world positions from the snapshot).
-double TimePose(const SmMeshDatas& base, int runs) {
-    SmMeshDatas d = base;
-    std::vector<double> ms;
-    for (int i = 0; i < runs + 1; ++i) {
-        const auto a = Clock::now();
-        d.ComputeVerticesWorldPos();
-        benchmark::ClobberMemory();
-        if (i > 0)
-            ms.push_back(Ms(a, Clock::now()));
-    }
-    return Median(ms);
-}
-
-// Copying every vertex and index array of the mesh once. Warm: into arrays that already have the
-// room (pure bandwidth, the floor); cold: into fresh arrays.
+// Copying every vertex and index array of the mesh once, into arrays that already have the room.
 struct Arrays {
     std::vector<Vec3> v, n;
     std::vector<Vec2> uv;
@@ -192,20 +194,6 @@ private:
     const SmMeshDatas& src_;
     Arrays dst_;
 };
-
-// Copies into fresh arrays.
-double TimeColdCopy(const SmMeshDatas& d, int runs) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        Arrays fresh;
-        const auto a = Clock::now();
-        fresh.From(d);
-        benchmark::DoNotOptimize(fresh.v.data());
-        benchmark::ClobberMemory();
-        ms.push_back(Ms(a, Clock::now()));
-    }
-    return Median(ms);
-}
 
 Case Icosphere(int triangles) {
     Case c;
@@ -257,10 +245,40 @@ Case Capsules(int triangles) {
     return c;
 }
 
+// `copies` copies of one small sphere at the same place, cut through the middle: as many
+// coincident outlines, whose loop points all share their positions. Prints the cap phase.
+void PrintStacked(const std::vector<int>& counts, int runs) {
+    const MeshArrays one = testing::Icosphere(4);
+    std::printf("\nstacked copies of one %zu-triangle sphere, cut through the middle\n",
+                one.TriangleCount());
+    std::printf("%7s %9s %5s | %9s %9s | %s\n", "copies", "triangles", "loops", "caps ms",
+                "total ms", "caps / caps of the first row");
+    double firstCaps = 0;
+    for (const int copies : counts) {
+        Case c;
+        c.mesh = testing::Merge(std::vector<MeshArrays>(static_cast<std::size_t>(copies), one));
+        c.name = "stacked";
+        c.plane = SlicePlane::FromNormalAndPoint({0.3f, 1.0f, 0.2f}, {0.0f, 0.01f, 0.0f});
+        const SmMeshDatas base = MakeCopy(c);
+        WarmCutter<SliceTarget> cutter(c, base);
+        std::vector<double> total, caps;
+        for (int i = 0; i < runs; ++i) {
+            total.push_back(cutter.Cut());
+            caps.push_back(cutter.target.lastCut.capsMs);
+        }
+        const double capsMs = Median(caps);
+        if (firstCaps == 0)
+            firstCaps = capsMs;
+        std::printf("%7d %9zu %5d | %9.3f %9.3f | %.1f\n", copies, c.mesh.TriangleCount(),
+                    cutter.target.lastCut.loops, capsMs, Median(total), capsMs / firstCaps);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false, phases = false;
+    bool quick = false, phases = false, stacked = false;
     int runs = 0;
     long maxTriangles = 1'000'000;
     std::string filter;
@@ -271,23 +289,29 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[++i]));
         if (!std::strcmp(argv[i], "--phases"))
             phases = true;
+        if (!std::strcmp(argv[i], "--stacked"))
+            stacked = true;
         if (!std::strcmp(argv[i], "--max-triangles") && i + 1 < argc)
             maxTriangles = std::atol(argv[++i]);
         if (!std::strcmp(argv[i], "--filter") && i + 1 < argc)
             filter = argv[++i];
     }
     std::printf(
-        "fast: the core's mesh job (SliceMesh), steady state (a long-lived copy cut again), "
-        "median\n"
-        "literal: the oracle; copy: the vertex and index arrays copied\n"
-        "once into arrays with room (the bandwidth floor); ns/tri: fast per triangle; pose: world\n"
-        "positions from the matrix snapshot (worker, before the cut); cold: first cut of a fresh\n"
-        "copy, and a copy into fresh arrays; identical: fast and literal outputs equal to the "
+        "warm: the core's mesh job (SliceMesh) on a long-lived copy cut again, median; cold: the\n"
+        "first cut of a freshly built copy and target; pieces: a warm cut and both pieces as "
+        "plain\n"
+        "arrays (GeneratePartialMesh of each side); floor: the vertex and index arrays copied "
+        "once\n"
+        "into arrays with room (the bandwidth floor); reference: the reference cut\n"
+        "(tests/slicing/support), warm; identical: core and reference outputs equal to the "
         "bit\n\n");
-    std::printf("%-17s %9s %8s %7s %5s | %10s %11s %8s | %8s %8s | %8s %9s | %8s %8s | %s\n",
-                "mesh", "triangles", "vertices", "cutEdg", "loops", "fast ms", "literal ms",
-                "lit/fast", "copy ms", "cut/copy", "ns/tri", "pose ms", "cold ms", "coldcopy",
-                "identical");
+    std::printf("%-17s %9s %7s %5s | %8s %8s %8s %8s | %6s %6s %6s %6s | %9s %7s | %s\n", "mesh",
+                "triangles", "cutEdg", "loops", "warm ms", "cold ms", "pieces", "floor ms", "w/flr",
+                "c/w", "p/flr", "ns/tri", "ref ms", "ref/w", "identical");
+    if (stacked) {
+        PrintStacked({200, 500, 1'000, 2'000, 4'000}, runs ? runs : quick ? 1 : 5);
+        return 0;
+    }
     const std::vector<std::pair<std::string, std::function<Case(int)>>> makers = {
         {"icosphere", Icosphere}, {"wavy sphere", Wavy}, {"skinned capsules", Capsules}};
     for (const auto& [meshName, make] : makers) {
@@ -351,15 +375,17 @@ int main(int argc, char** argv) {
             const bool warmSame = warmDiff.empty() &&
                                   warmFast.target.posInvisibleBones == lit.posInvisibleBones &&
                                   warmFast.target.negInvisibleBones == lit.negInvisibleBones;
-            const double coldMs = TimeCold(c, std::max(1, fastRuns / 4));
-            const double poseMs = TimePose(base, fastRuns);
-            const double coldCopyMs = TimeColdCopy(base, std::max(1, fastRuns / 4));
+            const double coldMs = TimeCold(c, std::max(3, fastRuns / 4));
+            std::vector<double> pieceTimes;
+            for (int k = 0; k < std::max(3, fastRuns / 2); ++k)
+                pieceTimes.push_back(warmFast.CutAndPieces());
+            const double piecesMs = Median(pieceTimes);
             std::printf(
-                "%-17s %9zu %8zu %7d %5d | %10.3f %11.2f %8.1f | %8.3f %8.2f | %8.2f %9.3f | %8.3f "
-                "%8.3f | %s\n",
-                c.name.c_str(), tris, c.mesh.vertices.size(), fast.lastCut.cutEdges,
-                fast.lastCut.loops, fastMs, litMs, litMs / fastMs, copyMs, fastMs / copyMs,
-                1e6 * fastMs / tris, poseMs, coldMs, coldCopyMs,
+                "%-17s %9zu %7d %5d | %8.3f %8.3f %8.3f %8.3f | %6.2f %6.2f %6.2f %6.2f | %9.2f "
+                "%7.1f | %s\n",
+                c.name.c_str(), tris, fast.lastCut.cutEdges, fast.lastCut.loops, fastMs, coldMs,
+                piecesMs, copyMs, fastMs / copyMs, coldMs / fastMs, piecesMs / copyMs,
+                1e6 * fastMs / tris, litMs, litMs / fastMs,
                 !same       ? ("NO: " + diff).c_str()
                 : !warmSame ? ("NO after repeated cuts: " + warmDiff).c_str()
                             : "yes");
