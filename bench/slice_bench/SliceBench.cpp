@@ -1,15 +1,18 @@
 // Times one cut through the middle of closed meshes of 1k, 10k, 100k and 1M triangles (an
 // icosphere, a wavy flower-section sphere with a long non-convex outline, and four skinned
 // capsules with four bone influences per vertex):
-//   fast     the slicing core's mesh job (division, caps, rebinding, invisible bones)
-//   literal  the oracle that follows the plain procedure step by step (tests/slicing/support)
-//   copy     copying the mesh's vertex and index arrays once (the memory-bandwidth floor)
-// and checks that both give identical output, also after the fast target and copy were cut again
-// and again (the steady state the timing measures).
+//   warm       the slicing core's mesh job (division, caps, rebinding, invisible bones) on a
+//              long-lived copy and target cut again and again, as in the game
+//   cold       the first cut of a freshly built copy and target
+//   pieces     a warm cut and both pieces as plain arrays (`GeneratePartialMesh` of each side)
+//   floor      copying the mesh's vertex and index arrays once (the memory-bandwidth floor)
+//   reference  the reference cut in tests/slicing/support
+// and checks that the core and the reference cut give identical output, also after the core's
+// copy was cut again and again (the steady state the timing measures).
 // Usage: slice_bench [--quick] [--max-triangles N] [--filter TEXT] [--phases] [--runs N]
 //        slice_bench --stacked [--runs N]  (caps over 200 to 4,000 coincident outlines)
 // (--phases: only the fast cut, steady state, with the median time of each of its phases; for
-// profiling without the literal version's time in the picture; --runs: timed fast cuts per case)
+// profiling without the reference cut's time in the picture; --runs: timed fast cuts per case)
 // (--filter: only the cases whose "mesh/triangles$", e.g. "icosphere/10000$", contains TEXT;
 // "wavy" selects one mesh, "/10000$" one size)
 #include <benchmark/benchmark.h>
@@ -26,8 +29,8 @@
 
 #include "slicing/core/SliceTarget.h"
 #include "slicing/core/SmMeshDatas.h"
-#include "slicing/support/LiteralSliceTarget.h"
 #include "slicing/support/MeshCompare.h"
+#include "slicing/support/ReferenceSliceTarget.h"
 #include "slicing/support/TestMeshes.h"
 
 using namespace sd;
@@ -339,21 +342,21 @@ int main(int argc, char** argv) {
             SmMeshDatas a = MakeCopy(c), b = MakeCopy(c);
             SliceTarget fast;
             Configure(fast, c);
-            literal::LiteralSliceTarget lit;
+            reference::ReferenceSliceTarget lit;
             Configure(lit, c);
             fast.SliceMesh(a);
             const auto l0 = Clock::now();
             lit.SliceMesh(b);
-            const double firstLiteral = Ms(l0, Clock::now());
+            const double firstReference = Ms(l0, Clock::now());
             const std::string diff = testing::DiffMeshDatas(a, b);
             const bool same = diff.empty() && fast.posInvisibleBones == lit.posInvisibleBones &&
                               fast.negInvisibleBones == lit.negInvisibleBones;
 
-            // The fast cut, the literal one and the copy take turns, so that all three see the
+            // The fast cut, the reference one and the copy take turns, so that all three see the
             // same state of a shared machine (its speed drifts by tens of percent over seconds).
-            // The fast cut runs more often than the literal one: the median of each block.
+            // The fast cut runs more often than the reference one: the median of each block.
             WarmCutter<SliceTarget> warmFast(c, base);
-            std::optional<WarmCutter<literal::LiteralSliceTarget>> warmLit;
+            std::optional<WarmCutter<reference::ReferenceSliceTarget>> warmLit;
             if (litRuns > 1)
                 warmLit.emplace(c, base);
             WarmCopier copier(base);
@@ -369,7 +372,7 @@ int main(int argc, char** argv) {
                 for (int k = 0; k < perRound; ++k) copyTimes.push_back(copier.Copy());
             }
             const double fastMs = Median(fastTimes);
-            const double litMs = warmLit ? Median(litTimes) : firstLiteral;
+            const double litMs = warmLit ? Median(litTimes) : firstReference;
             const double copyMs = Median(copyTimes);
             const std::string warmDiff = testing::DiffMeshDatas(warmFast.Data(), b);
             const bool warmSame = warmDiff.empty() &&

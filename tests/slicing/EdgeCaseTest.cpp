@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "SliceTestUtil.h"
+#include "slicing/core/NormalSlerp.h"
 #include "slicing/core/SlicePredicates.h"
-#include "slicing/support/LiteralSliceTarget.h"
+#include "slicing/support/ReferenceSliceTarget.h"
 
 namespace sd::slicing::testing {
 namespace {
@@ -108,6 +110,30 @@ TEST(SliceEdgeCases, WholeMeshOnOneSideChangesNothing) {
     EXPECT_TRUE(d.negTriangles.empty());
     EXPECT_EQ(d.SubMeshes, m.subMeshes);
     EXPECT_EQ(d.Vertices.size(), m.vertices.size());
+}
+
+TEST(NormalSlerpTest, TurnsTheDirectionByTheFractionOfTheAngle) {
+    // Against the rotation in double precision, from neighbouring normals (the series) to nearly
+    // opposite vectors (the general case), unit and of other lengths.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> U(-1.0, 1.0);
+    for (double angle : {1e-6, 1e-4, 0.01, 0.1, 0.19, 0.2, 0.21, 0.3, 1.5, 3.0, 3.1415}) {
+        for (int i = 0; i < 150; ++i) {
+            const glm::dvec3 n = glm::normalize(glm::dvec3(U(rng), U(rng), U(rng)));
+            glm::dvec3 axis = glm::normalize(glm::cross(n, glm::dvec3(U(rng), U(rng), U(rng))));
+            const glm::dvec3 m = glm::angleAxis(angle, axis) * n;
+            const bool unit = i % 2 == 0;
+            const double la = unit ? 1.0 : 0.5 + U(rng) * 0.4;
+            const double lb = unit ? 1.0 : 1.5 + U(rng) * 0.4;
+            const double t = 0.5 + 0.5 * U(rng);
+            const Vec3 got = SlerpNormal(Vec3(n * la), Vec3(m * lb), static_cast<float>(t));
+            const glm::dvec3 want = (glm::angleAxis(angle * t, axis) * n) * (la + (lb - la) * t);
+            const double tolerance = 2e-6 + 5e-7 / std::sin(angle);
+            EXPECT_LT(glm::length(glm::dvec3(got) - want), tolerance * glm::length(want))
+                << "angle " << angle << " t " << t;
+        }
+    }
+    EXPECT_EQ(SlerpNormal(Vec3(0, 1, 0), Vec3(0, 0, 1), 0.0f), Vec3(0, 1, 0));
 }
 
 TEST(MeshDatasTest, AddNewPointBlendsFiveBonesToTheFirstFour) {
@@ -293,8 +319,8 @@ TEST(SliceEdgeCases, CapOfANonConvexFaceStaysInsideTheOutline) {
 // The chosen clipping of a closed loop (the one with more entries, a tie choosing B).
 std::vector<std::int32_t> ChosenCap(const std::vector<std::int32_t>& loop,
                                     const std::vector<Vec2>& q, bool mend) {
-    auto A = literal::LiteralSliceTarget::FillCapByTriangles(loop, q, true, mend);
-    auto B = literal::LiteralSliceTarget::FillCapByTriangles(loop, q, false, mend);
+    auto A = reference::ReferenceSliceTarget::FillCapByTriangles(loop, q, true, mend);
+    auto B = reference::ReferenceSliceTarget::FillCapByTriangles(loop, q, false, mend);
     return A.size() > B.size() ? A : B;
 }
 

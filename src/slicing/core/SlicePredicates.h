@@ -1,6 +1,6 @@
 #pragma once
-/// The numeric predicates of the cut, in one place so that every implementation (the fast core and
-/// the literal test oracle) evaluates them bit for bit the same. Any thread.
+/// The numeric predicates of the cut, in one place so that the core and the reference cut in
+/// `tests/slicing/support` evaluate them bit for bit the same. Any thread.
 
 #include <cstdint>
 

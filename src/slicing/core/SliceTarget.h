@@ -9,10 +9,8 @@
 /// job writes only the mesh copy, `posGoesOld`, the two invisible-bone lists and `lastCut`.
 ///
 /// Every step is linear or n-log-n in the size of the mesh and of the cut, and produces exactly the
-/// output of the division and cap procedures read literally (cut-edge numbers, vertex order,
-/// triangle order per submesh, loops, cap triangles), except for the ear test of cap clipping: an
-/// ear is also rejected when another loop point lies strictly inside it, so caps of non-convex cut
-/// faces stay inside the outline (on convex loops the result is that of the plain procedure).
+/// output of the reference cut in `tests/slicing/support` (cut-edge numbers, vertex order,
+/// triangle order per submesh, loops, cap triangles).
 ///
 /// Threads: worker; touches plain data only.
 

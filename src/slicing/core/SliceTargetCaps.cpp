@@ -1,7 +1,7 @@
 // The cap procedure on plain data, with linear or n-log-n work: joining the outline segments by
 // hash buckets by position instead of a rescan after every join, then the clipping of each loop
 // (CapClipping.cpp), the cap vertices, normals and texture coordinates. Everything gives exactly
-// the output of the literal procedure (see tests/slicing/).
+// the output of the reference cut in `tests/slicing/support`.
 #include <algorithm>
 #include <cmath>
 
@@ -169,8 +169,8 @@ void SliceTarget::DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
         EndBuckets::Match atHead, atTail;
         bool headStale = true, tailStale = true;
         while (remaining > 0) {
-            // The literal scan takes the first remaining segment that passes any of the four
-            // tests: the least of the first matches per test.
+            // The reference cut's scan takes the first remaining segment that passes any of the
+            // four tests: the least of the first matches per test.
             if (headStale || (atHead.from >= 0 && !alive[atHead.from]) ||
                 (atHead.to >= 0 && !alive[atHead.to])) {
                 atHead = buckets.Find(hk, hp, alive);
@@ -191,7 +191,7 @@ void SliceTarget::DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
             const IndexVector e = sectionEdges[best];
             alive[best] = 0;
             --remaining;
-            // The first of the literal tests that `best` passes: each match is the first live
+            // The first of the scan's four tests that `best` passes: each match is the first live
             // segment passing its test, so `best` passes a test exactly when it is that match.
             if (best == atHead.from) {
                 buffer[--front] = head = e.To;

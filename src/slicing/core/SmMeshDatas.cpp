@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "slicing/core/NormalSlerp.h"
+
 namespace sd::slicing {
 
 namespace {
@@ -239,7 +241,7 @@ void SmMeshDatas::AddNewPoints(std::span<const IndexVector> edges, std::span<con
     };
     const auto lerp = [](const auto& a, const auto& b, float c) { return a + (b - a) * c; };
     blend(Vertices, lerp);
-    blend(Normals, [](const Vec3& a, const Vec3& b, float c) { return math::Slerp(a, b, c); });
+    blend(Normals, [](const Vec3& a, const Vec3& b, float c) { return SlerpNormal(a, b, c); });
     blend(Colors, lerp);
     blend(Colors32, [](const Color32& a, const Color32& b, float c) {
         auto ch = [c](std::uint8_t x, std::uint8_t y) {

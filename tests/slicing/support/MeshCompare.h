@@ -1,5 +1,6 @@
 #pragma once
-/// Bit-exact comparison of two mesh copies after a cut, for the oracle tests and the benchmark.
+/// Bit-exact comparison of two mesh copies after a cut, for the reference-cut tests and the
+/// benchmark.
 
 #include <string>
 

@@ -1,6 +1,7 @@
 #pragma once
-/// The oracle: the division, the caps and the worker bone steps written the plain way, linear
-/// searches, rescans and deletions from the middle of lists included (quadratic on purpose).
+/// The reference cut: the division, the caps and the worker bone steps written the
+/// straightforward way, linear searches, rescans and deletions from the middle of lists included
+/// (quadratic on purpose), against which the core's output is compared bit for bit.
 /// It shares with the fast core only the mesh container (`SmMeshDatas`) and the
 /// numeric predicates (`SlicePredicates.h`), so that the two agree to the bit.
 ///
@@ -16,9 +17,9 @@
 #include "slicing/core/SliceTypes.h"
 #include "slicing/core/SmMeshDatas.h"
 
-namespace sd::slicing::literal {
+namespace sd::slicing::reference {
 
-class LiteralSliceTarget {
+class ReferenceSliceTarget {
 public:
     SlicePlane plane;
     CapMode nowCapMode = CapMode::ONLY_ADD_LOOP;
@@ -66,4 +67,4 @@ private:
                  std::vector<std::vector<std::int32_t>>& Ln, const SmMeshDatas& d);
 };
 
-}  // namespace sd::slicing::literal
+}  // namespace sd::slicing::reference

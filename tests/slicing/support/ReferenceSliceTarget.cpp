@@ -1,4 +1,4 @@
-#include "slicing/support/LiteralSliceTarget.h"
+#include "slicing/support/ReferenceSliceTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 
 #include "slicing/core/SlicePredicates.h"
 
-namespace sd::slicing::literal {
+namespace sd::slicing::reference {
 
-void LiteralSliceTarget::SliceMesh(SmMeshDatas& d) {
+void ReferenceSliceTarget::SliceMesh(SmMeshDatas& d) {
     posInvisibleBones.clear();
     negInvisibleBones.clear();
     DistinguishBothSideIndexes(d);
@@ -22,7 +22,7 @@ void LiteralSliceTarget::SliceMesh(SmMeshDatas& d) {
     }
 }
 
-void LiteralSliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) {
+void ReferenceSliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) {
     d.posPoints = {};
     d.negPoints = {};
     d.posTriangles = {};
@@ -75,8 +75,8 @@ void LiteralSliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) {
         Caps(d, E);
 }
 
-void LiteralSliceTarget::DivideByPlane(SmMeshDatas& d, int s, std::int32_t i1, std::int32_t i2,
-                                       std::int32_t i3, bool s1, bool s2, bool s3) {
+void ReferenceSliceTarget::DivideByPlane(SmMeshDatas& d, int s, std::int32_t i1, std::int32_t i2,
+                                         std::int32_t i3, bool s1, bool s2, bool s3) {
     if (!s1 && s2 && s3) {
         OneNeg(i1, i2, i3, d, s);
     } else if (s1 && !s2 && s3) {
@@ -94,7 +94,7 @@ void LiteralSliceTarget::DivideByPlane(SmMeshDatas& d, int s, std::int32_t i1, s
     }
 }
 
-int LiteralSliceTarget::CutEdgeNumber(SmMeshDatas& d, std::int32_t x, std::int32_t y) {
+int ReferenceSliceTarget::CutEdgeNumber(SmMeshDatas& d, std::int32_t x, std::int32_t y) {
     IndexVector e(x, y);
     int i = e.GetEqualsIndex(d.slicedCrossEdges);
     if (i < 0) {
@@ -104,8 +104,8 @@ int LiteralSliceTarget::CutEdgeNumber(SmMeshDatas& d, std::int32_t x, std::int32
     return i;
 }
 
-void LiteralSliceTarget::OneNeg(std::int32_t neg, std::int32_t posA, std::int32_t posB,
-                                SmMeshDatas& d, int s) {
+void ReferenceSliceTarget::OneNeg(std::int32_t neg, std::int32_t posA, std::int32_t posB,
+                                  SmMeshDatas& d, int s) {
     const int a = CutEdgeNumber(d, neg, posA);
     const int b = CutEdgeNumber(d, neg, posB);
     d.sectionNegTriangles[s].push_back(SectionTriangle(neg, a, b, {1, 2}, {0}));
@@ -114,8 +114,8 @@ void LiteralSliceTarget::OneNeg(std::int32_t neg, std::int32_t posA, std::int32_
     d.slicedSectionEdgeIndexes.push_back(IndexVector(a, b));
 }
 
-void LiteralSliceTarget::TwoNeg(std::int32_t pos, std::int32_t negA, std::int32_t negB,
-                                SmMeshDatas& d, int s) {
+void ReferenceSliceTarget::TwoNeg(std::int32_t pos, std::int32_t negA, std::int32_t negB,
+                                  SmMeshDatas& d, int s) {
     const int a = CutEdgeNumber(d, negA, pos);
     const int b = CutEdgeNumber(d, negB, pos);
     d.sectionNegTriangles[s].push_back(SectionTriangle(negA, negB, b, {2}, {0, 1}));
@@ -124,7 +124,7 @@ void LiteralSliceTarget::TwoNeg(std::int32_t pos, std::int32_t negA, std::int32_
     d.slicedSectionEdgeIndexes.push_back(IndexVector(b, a));
 }
 
-int LiteralSliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to) {
+int ReferenceSliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to) {
     const int r = static_cast<int>(d.Vertices.size());
     const Vec3 A = d.VerticesWorldPos[from];
     const Vec3 B = d.VerticesWorldPos[to];
@@ -140,7 +140,7 @@ int LiteralSliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to) 
     return r;
 }
 
-void LiteralSliceTarget::AddSectionTrianglesInMesh(
+void ReferenceSliceTarget::AddSectionTrianglesInMesh(
     const std::vector<std::int32_t>& points, const std::vector<std::vector<SectionTriangle>>& tris,
     IndexList& side, SmMeshDatas& d) {
     for (std::size_t s = 0; s < tris.size(); ++s) {
@@ -156,7 +156,7 @@ void LiteralSliceTarget::AddSectionTrianglesInMesh(
     }
 }
 
-void LiteralSliceTarget::Caps(SmMeshDatas& d, std::vector<IndexVector> E) {
+void ReferenceSliceTarget::Caps(SmMeshDatas& d, std::vector<IndexVector> E) {
     std::vector<std::vector<std::int32_t>> loops;
     DivideDifferentEdge(E, loops, d);
     auto Lp = d.DuplicateVerticesData(loops).first;
@@ -181,9 +181,9 @@ void LiteralSliceTarget::Caps(SmMeshDatas& d, std::vector<IndexVector> E) {
         for (auto v : g) d.negTriangles.push_back(v);
 }
 
-void LiteralSliceTarget::DivideDifferentEdge(std::vector<IndexVector>& edges,
-                                             std::vector<std::vector<std::int32_t>>& loops,
-                                             const SmMeshDatas& d) {
+void ReferenceSliceTarget::DivideDifferentEdge(std::vector<IndexVector>& edges,
+                                               std::vector<std::vector<std::int32_t>>& loops,
+                                               const SmMeshDatas& d) {
     const auto& V = d.Vertices;
     while (!edges.empty()) {
         const IndexVector first = edges[0];
@@ -223,9 +223,9 @@ void LiteralSliceTarget::DivideDifferentEdge(std::vector<IndexVector>& edges,
     }
 }
 
-std::vector<std::int32_t> LiteralSliceTarget::FillCapByTriangles(std::vector<std::int32_t> edge,
-                                                                 std::vector<Vec2> P,
-                                                                 bool clockWise, bool mend) {
+std::vector<std::int32_t> ReferenceSliceTarget::FillCapByTriangles(std::vector<std::int32_t> edge,
+                                                                   std::vector<Vec2> P,
+                                                                   bool clockWise, bool mend) {
     std::vector<std::int32_t> result;
     if (edge.size() < 3)
         return result;
@@ -279,7 +279,7 @@ std::vector<std::int32_t> LiteralSliceTarget::FillCapByTriangles(std::vector<std
     }
 }
 
-std::vector<std::vector<Vec2>> LiteralSliceTarget::CreateAllCaps(
+std::vector<std::vector<Vec2>> ReferenceSliceTarget::CreateAllCaps(
     const std::vector<std::vector<std::int32_t>>& loops, std::vector<std::vector<std::int32_t>>& Tp,
     std::vector<std::vector<std::int32_t>>& Tn, const SmMeshDatas& d) {
     std::vector<std::vector<Vec2>> kept;
@@ -335,10 +335,12 @@ std::vector<std::vector<Vec2>> LiteralSliceTarget::CreateAllCaps(
     return result;
 }
 
-void LiteralSliceTarget::Normals(std::vector<std::vector<std::int32_t>>& Tp,
-                                 std::vector<std::vector<std::int32_t>>& Tn, std::vector<Vec3>& Np,
-                                 std::vector<Vec3>& Nn, std::vector<std::vector<std::int32_t>>& Lp,
-                                 std::vector<std::vector<std::int32_t>>& Ln, const SmMeshDatas& d) {
+void ReferenceSliceTarget::Normals(std::vector<std::vector<std::int32_t>>& Tp,
+                                   std::vector<std::vector<std::int32_t>>& Tn,
+                                   std::vector<Vec3>& Np, std::vector<Vec3>& Nn,
+                                   std::vector<std::vector<std::int32_t>>& Lp,
+                                   std::vector<std::vector<std::int32_t>>& Ln,
+                                   const SmMeshDatas& d) {
     for (std::size_t k = 0; k < Tp.size(); ++k) {
         Vec3 m;
         if (Tp[k].size() > 2) {
@@ -361,8 +363,8 @@ void LiteralSliceTarget::Normals(std::vector<std::vector<std::int32_t>>& Tp,
     }
 }
 
-void LiteralSliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
-                                                 std::span<const std::int32_t> sideVertices) {
+void ReferenceSliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
+                                                   std::span<const std::int32_t> sideVertices) {
     if (!d.BoneWeightsExists() || !d.Bones)
         return;
     auto remap = [&](std::int32_t& b) {
@@ -385,10 +387,10 @@ void LiteralSliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
     }
 }
 
-void LiteralSliceTarget::GetAllInvisableBones(const SmMeshDatas& d,
-                                              std::span<const std::int32_t> sideVertices,
-                                              std::vector<BoneId>& invisibleBones,
-                                              bool isPos) const {
+void ReferenceSliceTarget::GetAllInvisableBones(const SmMeshDatas& d,
+                                                std::span<const std::int32_t> sideVertices,
+                                                std::vector<BoneId>& invisibleBones,
+                                                bool isPos) const {
     if (!d.Bones)
         return;
     std::set<int> used;
@@ -412,4 +414,4 @@ void LiteralSliceTarget::GetAllInvisableBones(const SmMeshDatas& d,
     }
 }
 
-}  // namespace sd::slicing::literal
+}  // namespace sd::slicing::reference
