@@ -84,9 +84,7 @@ double Median(std::vector<double> t) {
 
 // Steady state, as in the game: one long-lived mesh copy and target, cut again and again. Before
 // each timed cut the copy is reset to the uncut mesh by assignment (outside the timing), which
-// keeps every array's capacity, so the cut touches no fresh pages. The per-submesh section
-// triangle lists are lists of lists: assigning the uncut mesh's (none) would free them, so they
-// are kept across the reset (a cut empties them itself).
+// keeps every array's capacity, so the cut touches no fresh pages; the target keeps its scratch.
 template <typename Target>
 class WarmCutter {
 public:
@@ -96,11 +94,7 @@ public:
     }
     // One timed cut (milliseconds).
     double Cut() {
-        auto pos = std::move(data_.sectionPosTriangles);
-        auto neg = std::move(data_.sectionNegTriangles);
         data_ = base_;
-        data_.sectionPosTriangles = std::move(pos);
-        data_.sectionNegTriangles = std::move(neg);
         const auto a = Clock::now();
         target.SliceMesh(data_);
         benchmark::ClobberMemory();
@@ -108,11 +102,7 @@ public:
     }
     // One timed cut followed by both pieces as plain arrays (milliseconds).
     double CutAndPieces() {
-        auto pos = std::move(data_.sectionPosTriangles);
-        auto neg = std::move(data_.sectionNegTriangles);
         data_ = base_;
-        data_.sectionPosTriangles = std::move(pos);
-        data_.sectionNegTriangles = std::move(neg);
         const auto a = Clock::now();
         target.SliceMesh(data_);
         MeshArrays p = data_.GeneratePartialMesh(data_.posPoints, data_.posTriangles);
@@ -332,7 +322,7 @@ int main(int argc, char** argv) {
                                  : n <= 10'000  ? 201
                                  : n <= 100'000 ? 31
                                                 : 11;
-            const int litRuns = quick ? 1 : (n <= 10'000 ? 21 : 3);
+            const int refRuns = quick ? 1 : (n <= 10'000 ? 21 : 3);
 
             if (phases) {
                 PrintPhases(c, base, fastRuns);
@@ -342,42 +332,43 @@ int main(int argc, char** argv) {
             SmMeshDatas a = MakeCopy(c), b = MakeCopy(c);
             SliceTarget fast;
             Configure(fast, c);
-            reference::ReferenceSliceTarget lit;
-            Configure(lit, c);
+            reference::ReferenceSliceTarget ref;
+            Configure(ref, c);
             fast.SliceMesh(a);
             const auto l0 = Clock::now();
-            lit.SliceMesh(b);
+            ref.SliceMesh(b);
             const double firstReference = Ms(l0, Clock::now());
-            const std::string diff = testing::DiffMeshDatas(a, b);
-            const bool same = diff.empty() && fast.posInvisibleBones == lit.posInvisibleBones &&
-                              fast.negInvisibleBones == lit.negInvisibleBones;
+            const std::string diff = testing::DiffMeshDatas(a, fast.scratch, b, ref.scratch);
+            const bool same = diff.empty() && fast.posInvisibleBones == ref.posInvisibleBones &&
+                              fast.negInvisibleBones == ref.negInvisibleBones;
 
             // The fast cut, the reference one and the copy take turns, so that all three see the
             // same state of a shared machine (its speed drifts by tens of percent over seconds).
             // The fast cut runs more often than the reference one: the median of each block.
             WarmCutter<SliceTarget> warmFast(c, base);
-            std::optional<WarmCutter<reference::ReferenceSliceTarget>> warmLit;
-            if (litRuns > 1)
-                warmLit.emplace(c, base);
+            std::optional<WarmCutter<reference::ReferenceSliceTarget>> warmRef;
+            if (refRuns > 1)
+                warmRef.emplace(c, base);
             WarmCopier copier(base);
-            std::vector<double> fastTimes, litTimes, copyTimes;
-            const int rounds = std::max(1, litRuns);
+            std::vector<double> fastTimes, refTimes, copyTimes;
+            const int rounds = std::max(1, refRuns);
             const int perRound = std::max(1, (fastRuns + rounds - 1) / rounds);
             for (int r = 0; r < rounds; ++r) {
                 // Each in a block of back-to-back runs, as a long-lived copy is cut in the game
                 // (the block's first run after the others finds colder caches on a small mesh).
-                if (warmLit)
-                    litTimes.push_back(warmLit->Cut());
+                if (warmRef)
+                    refTimes.push_back(warmRef->Cut());
                 for (int k = 0; k < perRound; ++k) fastTimes.push_back(warmFast.Cut());
                 for (int k = 0; k < perRound; ++k) copyTimes.push_back(copier.Copy());
             }
             const double fastMs = Median(fastTimes);
-            const double litMs = warmLit ? Median(litTimes) : firstReference;
+            const double refMs = warmRef ? Median(refTimes) : firstReference;
             const double copyMs = Median(copyTimes);
-            const std::string warmDiff = testing::DiffMeshDatas(warmFast.Data(), b);
+            const std::string warmDiff =
+                testing::DiffMeshDatas(warmFast.Data(), warmFast.target.scratch, b, ref.scratch);
             const bool warmSame = warmDiff.empty() &&
-                                  warmFast.target.posInvisibleBones == lit.posInvisibleBones &&
-                                  warmFast.target.negInvisibleBones == lit.negInvisibleBones;
+                                  warmFast.target.posInvisibleBones == ref.posInvisibleBones &&
+                                  warmFast.target.negInvisibleBones == ref.negInvisibleBones;
             const double coldMs = TimeCold(c, std::max(3, fastRuns / 4));
             std::vector<double> pieceTimes;
             for (int k = 0; k < std::max(3, fastRuns / 2); ++k)
@@ -388,7 +379,7 @@ int main(int argc, char** argv) {
                 "%7.1f | %s\n",
                 c.name.c_str(), tris, fast.lastCut.cutEdges, fast.lastCut.loops, fastMs, coldMs,
                 piecesMs, copyMs, fastMs / copyMs, coldMs / fastMs, piecesMs / copyMs,
-                1e6 * fastMs / tris, litMs, litMs / fastMs,
+                1e6 * fastMs / tris, refMs, refMs / fastMs,
                 !same       ? ("NO: " + diff).c_str()
                 : !warmSame ? ("NO after repeated cuts: " + warmDiff).c_str()
                             : "yes");

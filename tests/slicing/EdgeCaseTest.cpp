@@ -53,8 +53,8 @@ TEST(SliceEdgeCases, SingleTriangleWithOneNegativeCorner) {
     SmMeshDatas d = Plain({{0, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2});
     SliceTarget t = Target({0, 1, 0}, {0, 0, 0});
     t.lastCut = t.DistinguishBothSideIndexes(d);
-    EXPECT_EQ(d.slicedCrossEdges.size(), 2u);
-    EXPECT_EQ(d.slicedSectionEdgeIndexes.size(), 1u);
+    EXPECT_EQ(t.scratch.slicedCrossEdges.size(), 2u);
+    EXPECT_EQ(t.scratch.slicedSectionEdgeIndexes.size(), 1u);
     EXPECT_EQ(d.negTriangles.size(), 3u);
     EXPECT_EQ(d.posTriangles.size(), 6u);
     EXPECT_EQ(d.Vertices.size(), 3u + 2u + 2u);  // two section vertices and their copies
@@ -72,7 +72,7 @@ TEST(SliceEdgeCases, SharedCrossedEdgeGetsOneSectionVertex) {
     SmMeshDatas d = Plain({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2, 0, 2, 3});
     SliceTarget t = Target({1, 0, 0}, {0.1f, 0, 0}, CapMode::FORCE_NOT_ADD);
     t.lastCut = t.DistinguishBothSideIndexes(d);
-    EXPECT_EQ(d.slicedCrossEdges.size(), 3u);  // (0,1), (0,2) once, (3,2)
+    EXPECT_EQ(t.scratch.slicedCrossEdges.size(), 3u);  // (0,1), (0,2) once, (3,2)
     EXPECT_EQ(d.Vertices.size(), 4u + 3u + 3u);
     EXPECT_EQ(d.SubMeshes.size(), 1u);
 }
@@ -94,7 +94,7 @@ TEST(SliceEdgeCases, TriangleOnThePlaneStaysWholeOnTheNegativeSide) {
     t.lastCut = t.DistinguishBothSideIndexes(d);
     EXPECT_EQ(d.negTriangles, (IndexList{0, 1, 2}));
     EXPECT_EQ(d.posTriangles, (IndexList{3, 4, 5}));
-    EXPECT_TRUE(d.slicedCrossEdges.empty());
+    EXPECT_TRUE(t.scratch.slicedCrossEdges.empty());
 }
 
 TEST(SliceEdgeCases, WholeMeshOnOneSideChangesNothing) {
@@ -181,11 +181,11 @@ TEST(MeshDatasTest, OneEdgeStepsGiveWhatTheCutMakesForAllEdges) {
     SmMeshDatas cut = base;
     SliceTarget t = Target({0.3f, 1, 0.2f}, {0, 0.1f, 0}, CapMode::FORCE_NOT_ADD);
     t.lastCut = t.DistinguishBothSideIndexes(cut);
-    ASSERT_GT(cut.slicedCrossEdges.size(), 3u);
+    ASSERT_GT(t.scratch.slicedCrossEdges.size(), 3u);
     const int first = base.VertexCount();
-    for (std::size_t k = 0; k < cut.slicedCrossEdges.size(); ++k) {
+    for (std::size_t k = 0; k < t.scratch.slicedCrossEdges.size(); ++k) {
         SmMeshDatas one = base;
-        const IndexVector e = cut.slicedCrossEdges[k];
+        const IndexVector e = t.scratch.slicedCrossEdges[k];
         const int v = t.AddNewSectionVertices(one, e.From, e.To);
         const int c = first + static_cast<int>(k);
         EXPECT_EQ(one.Vertices[v], cut.Vertices[c]) << k;
@@ -306,7 +306,7 @@ TEST(SliceEdgeCases, CapOfANonConvexFaceStaysInsideTheOutline) {
     ASSERT_EQ(t.lastCut.loops, 1);
     // The area the outline encloses, from its segments (section vertex k is vertex n0 + k).
     double outline = 0;
-    for (const IndexVector& s : d.slicedSectionEdgeIndexes) {
+    for (const IndexVector& s : t.scratch.slicedSectionEdgeIndexes) {
         const glm::dvec3 a(d.VerticesWorldPos[n0 + s.From]), b(d.VerticesWorldPos[n0 + s.To]);
         outline += 0.5 * glm::cross(a, b).y;
     }

@@ -193,7 +193,7 @@ struct BothCuts {
         fast.SliceMesh(fastData);
         ref.SliceMesh(refData);
     }
-    std::string Diff() const { return DiffMeshDatas(fastData, refData); }
+    std::string Diff() const { return DiffMeshDatas(fastData, fast.scratch, refData, ref.scratch); }
 };
 
 // The core's clipping of one loop against the reference cut's: each orientation, and the choice

@@ -62,7 +62,7 @@ void SliceTarget::SliceMesh(SmMeshDatas& d) {
     lastCut.bonesMs = MsSince(t);
 }
 
-CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
+CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cut) const {
     CutReport lastCut;
     auto t = Clock::now();
     d.posPoints.clear();
@@ -74,8 +74,8 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
     // lists keep their capacity from the previous cut of this target: a long-lived mesh copy
     // cut again touches no fresh pages.
     const std::size_t n = d.Vertices.size();
-    d.sideFlags.resize(n);
-    std::uint8_t* const sf = d.sideFlags.data();
+    cut.sideFlags.resize(n);
+    std::uint8_t* const sf = cut.sideFlags.data();
     {
         // One pass: the flag, and the vertex written to both lists of which one advances (no
         // branch on the side). Both lists have room for every vertex; sizing them leaves the
@@ -105,13 +105,13 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
     }
     lastCut.divided = true;
 
-    d.slicedSectionEdgeIndexes.clear();
+    cut.slicedSectionEdgeIndexes.clear();
     // Sized for as many cut edges as the previous cut of this copy had (its list keeps that
     // capacity), so a repeated cut of a long-lived copy grows the table not at all.
-    CutEdgeTable edges(d.slicedCrossEdges,
-                       std::max<std::size_t>(64, d.slicedCrossEdges.capacity()));
+    cut.edgeTable.Start(cut.slicedCrossEdges,
+                        std::max<std::size_t>(64, cut.slicedCrossEdges.capacity()));
     // Emptied, not replaced: each submesh's list keeps its room from the previous cut.
-    for (auto* lists : {&d.sectionPosTriangles, &d.sectionNegTriangles}) {
+    for (auto* lists : {&cut.sectionPosTriangles, &cut.sectionNegTriangles}) {
         lists->resize(d.SubMeshes.size());
         for (auto& l : *lists) l.clear();
     }
@@ -127,7 +127,7 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
     negTris.reserve(totalIndexes + totalIndexes / 8 + 64);
 
     // Starts of the divided triangles of one submesh, found by the walk (last first).
-    std::vector<std::int32_t> divided;
+    std::vector<std::int32_t>& divided = cut.divided;
     for (std::size_t s = 0; s < d.SubMeshes.size(); ++s) {
         auto& sm = d.SubMeshes[s];
         std::int32_t* const idx = sm.data();
@@ -167,8 +167,7 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
         for (const std::int32_t k : divided) {
             const std::int32_t i1 = idx[k], i2 = idx[k + 1], i3 = idx[k + 2];
             SliceableTriangle(i1, i2, i3)
-                .DivideByPlane(d, edges, static_cast<int>(s), sf[i1] != 0, sf[i2] != 0,
-                               sf[i3] != 0);
+                .DivideByPlane(cut, static_cast<int>(s), sf[i1] != 0, sf[i2] != 0, sf[i3] != 0);
         }
         std::int32_t* out = idx + divided.back();
         for (std::size_t j = divided.size(); j-- > 0;) {
@@ -183,19 +182,21 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
     lastCut.classifyMs = MsSince(t);
     t = Clock::now();
 
-    const std::size_t cutEdges = d.slicedCrossEdges.size();
-    const std::size_t segments = d.slicedSectionEdgeIndexes.size();
+    const std::size_t cutEdges = cut.slicedCrossEdges.size();
+    const std::size_t segments = cut.slicedSectionEdgeIndexes.size();
     lastCut.cutEdges = static_cast<int>(cutEdges);
     lastCut.outlineSegments = static_cast<int>(segments);
     // Section vertices, their negative copies and (at most) two copies of every loop entry.
     d.ReserveVertices(2 * cutEdges + 2 * (segments + cutEdges) + 16);
 
     // Section vertices: P[k] is that of cut edge k (appended in cut-edge order).
-    std::vector<std::int32_t> P(cutEdges);
+    std::vector<std::int32_t>& P = cut.posSection;
+    P.resize(cutEdges);
     {
         const std::int32_t first = d.VertexCount();
-        std::vector<float> ratios(cutEdges);
-        const IndexVector* ce = d.slicedCrossEdges.data();
+        std::vector<float>& ratios = cut.ratios;
+        ratios.resize(cutEdges);
+        const IndexVector* ce = cut.slicedCrossEdges.data();
         // The ends lie scattered over arrays far larger than the cache on a big mesh: requested
         // a few edges ahead, so that the misses overlap.
         constexpr std::size_t kAhead = 8;
@@ -208,16 +209,18 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
             ratios[i] = SectionRatio(d, ce[i].From, ce[i].To);
             P[i] = first + static_cast<std::int32_t>(i);
         }
-        d.AddNewPoints(d.slicedCrossEdges, ratios);
+        d.AddNewPoints(cut.slicedCrossEdges, ratios);
     }
-    std::vector<std::int32_t> N = d.DuplicateVerticesData(P);
+    std::vector<std::int32_t>& N = cut.negSection;
+    d.DuplicateVerticesData(P, N);
 
-    AddSectionTrianglesInMesh(P, d.sectionPosTriangles, d.posTriangles, d);
-    AddSectionTrianglesInMesh(N, d.sectionNegTriangles, d.negTriangles, d);
+    AddSectionTrianglesInMesh(P, cut.sectionPosTriangles, d.posTriangles, d);
+    AddSectionTrianglesInMesh(N, cut.sectionNegTriangles, d.negTriangles, d);
 
-    std::vector<IndexVector> E;
+    std::vector<IndexVector>& E = cut.outline;
+    E.clear();
     E.reserve(segments);
-    for (const IndexVector& seg : d.slicedSectionEdgeIndexes)
+    for (const IndexVector& seg : cut.slicedSectionEdgeIndexes)
         E.emplace_back(P[seg.From], P[seg.To]);
 
     d.posPoints.insert(d.posPoints.end(), P.begin(), P.end());
@@ -226,7 +229,7 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
 
     if (nowCapMode != CapMode::FORCE_NOT_ADD) {
         t = Clock::now();
-        AddCaps(d, std::move(E), lastCut);
+        AddCaps(d, E, lastCut);
         lastCut.capsMs = MsSince(t);
     }
     return lastCut;

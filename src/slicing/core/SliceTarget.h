@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "slicing/core/CutScratch.h"
 #include "slicing/core/IndexVector.h"
 #include "slicing/core/SectionTriangle.h"
 #include "slicing/core/SlicePlane.h"
@@ -58,6 +59,8 @@ public:
     std::vector<BoneId> posInvisibleBones;
     std::vector<BoneId> negInvisibleBones;  ///< the same for the negative piece
     CutReport lastCut;                      ///< statistics of the last `SliceMesh`
+    /// The working lists of the mesh job's cuts, kept from cut to cut for their room.
+    CutScratch scratch;
 
     /// The mesh job of a cut without its completion flag: divide and cap `meshCopy`, choose the
     /// piece that keeps the old bones, rebind the other, find the invisible bones. The caller
@@ -66,9 +69,13 @@ public:
 
     /// Divides the mesh copy by the plane (and caps it unless `nowCapMode` is FORCE_NOT_ADD). Needs
     /// `VerticesWorldPos` of the current pose; returns the cut's counts and times. Const: it
-    /// writes only `nowDataBase`, so the collider work items of one target may run it
-    /// at the same time on their own mesh copies.
-    CutReport DistinguishBothSideIndexes(SmMeshDatas& nowDataBase) const;
+    /// writes only `nowDataBase` and `cut`, so the collider work items of one target may run it
+    /// at the same time, each on its own mesh copy and scratch.
+    CutReport DistinguishBothSideIndexes(SmMeshDatas& nowDataBase, CutScratch& cut) const;
+    /// The same with this target's own `scratch` (the mesh job's).
+    CutReport DistinguishBothSideIndexes(SmMeshDatas& nowDataBase) {
+        return DistinguishBothSideIndexes(nowDataBase, scratch);
+    }
 
     /// Makes the section vertex of cut edge (from = negative end, to = positive end); its index.
     int AddNewSectionVertices(SmMeshDatas& nowDataBase, int from, int to) const;
@@ -92,7 +99,7 @@ public:
 
     // ----- The cap procedure (SliceTargetCaps.cpp) -----
     /// Closes both pieces along the outline `sectionEdges` (pairs of positive section vertices).
-    void AddCaps(SmMeshDatas& nowDataBase, std::vector<IndexVector> sectionEdges,
+    void AddCaps(SmMeshDatas& nowDataBase, std::vector<IndexVector>& sectionEdges,
                  CutReport& report) const;
     /// Joins the outline segments by position into cap loops (consumes `sectionEdges`).
     void DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,

@@ -111,7 +111,7 @@ private:
 
 }  // namespace
 
-void SliceTarget::AddCaps(SmMeshDatas& d, std::vector<IndexVector> E, CutReport& lastCut) const {
+void SliceTarget::AddCaps(SmMeshDatas& d, std::vector<IndexVector>& E, CutReport& lastCut) const {
     std::vector<std::vector<std::int32_t>> loops;
     DivideDifferentEdge(E, loops, d);
     auto Lp = d.DuplicateVerticesData(loops).first;

@@ -4,11 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "slicing/core/CutEdgeTable.h"
+#include "slicing/core/CutScratch.h"
 
 namespace sd::slicing {
-
-class SmMeshDatas;
 
 class SliceableTriangle {
 public:
@@ -19,18 +17,16 @@ public:
 
     /// Divides this triangle given its corners' side flags (true = positive): emits the pieces
     /// into `sectionPosTriangles[subMeshIndex]` / `sectionNegTriangles[subMeshIndex]`, the cut
-    /// edges through `edges` and one outline segment. All three on one side is a programming error.
-    void DivideByPlane(SmMeshDatas& nowDataBase, CutEdgeTable& edges, int subMeshIndex, bool side1,
-                       bool side2, bool side3) const;
+    /// edges through `edgeTable` and one outline segment. All three on one side is a programming
+    /// error.
+    void DivideByPlane(CutScratch& cut, int subMeshIndex, bool side1, bool side2, bool side3) const;
 
     /// One corner negative: the negative triangle and the two positive pieces.
     static void CalculateWithOneNegTriangle(std::int32_t neg, std::int32_t posA, std::int32_t posB,
-                                            SmMeshDatas& nowDataBase, CutEdgeTable& edges,
-                                            int subMeshIndex);
+                                            CutScratch& cut, int subMeshIndex);
     /// One corner positive: the two negative pieces and the positive triangle.
     static void CalculateWithTwoNegTriangle(std::int32_t pos, std::int32_t negA, std::int32_t negB,
-                                            SmMeshDatas& nowDataBase, CutEdgeTable& edges,
-                                            int subMeshIndex);
+                                            CutScratch& cut, int subMeshIndex);
 
     /// The first triangle of the list with exactly two corners in common with this one, or null.
     /// Not used by the cut.

@@ -361,8 +361,15 @@ int SmMeshDatas::AddNewBone(BoneId newBone, BoneId oldBone) {
 
 std::vector<std::int32_t> SmMeshDatas::DuplicateVerticesData(
     const std::vector<std::int32_t>& verticeIndexes) {
-    ReserveVertices(verticeIndexes.size());
     std::vector<std::int32_t> out;
+    DuplicateVerticesData(verticeIndexes, out);
+    return out;
+}
+
+void SmMeshDatas::DuplicateVerticesData(const std::vector<std::int32_t>& verticeIndexes,
+                                        std::vector<std::int32_t>& out) {
+    ReserveVertices(verticeIndexes.size());
+    out.clear();
     out.reserve(verticeIndexes.size());
     const auto first = static_cast<std::int32_t>(Vertices.size());
     for (std::size_t i = 0; i < verticeIndexes.size(); ++i)
@@ -385,7 +392,6 @@ std::vector<std::int32_t> SmMeshDatas::DuplicateVerticesData(
     };
     ForEachVertexList(copyInto);
     copyInto(VerticesWorldPos);
-    return out;
 }
 
 std::pair<std::vector<std::vector<std::int32_t>>, int> SmMeshDatas::DuplicateVerticesData(

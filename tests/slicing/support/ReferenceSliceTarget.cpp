@@ -39,13 +39,13 @@ void ReferenceSliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) {
     }
     if (d.posPoints.empty() || d.negPoints.empty())
         return;
-    d.slicedCrossEdges = {};
-    d.slicedSectionEdgeIndexes = {};
-    d.sectionPosTriangles = {};
-    d.sectionNegTriangles = {};
+    scratch.slicedCrossEdges = {};
+    scratch.slicedSectionEdgeIndexes = {};
+    scratch.sectionPosTriangles = {};
+    scratch.sectionNegTriangles = {};
     for (std::size_t s = 0; s < d.SubMeshes.size(); ++s) {
-        d.sectionPosTriangles.emplace_back();
-        d.sectionNegTriangles.emplace_back();
+        scratch.sectionPosTriangles.emplace_back();
+        scratch.sectionNegTriangles.emplace_back();
         auto& sm = d.SubMeshes[s];
         for (long k = static_cast<long>(sm.size()) - 3; k >= 0; k -= 3) {
             const std::int32_t i1 = sm[k], i2 = sm[k + 1], i3 = sm[k + 2];
@@ -55,19 +55,19 @@ void ReferenceSliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) {
             } else if (!s1 && !s2 && !s3) {
                 d.negTriangles.insert(d.negTriangles.end(), {i1, i2, i3});
             } else {
-                DivideByPlane(d, static_cast<int>(s), i1, i2, i3, s1, s2, s3);
+                DivideByPlane(static_cast<int>(s), i1, i2, i3, s1, s2, s3);
                 sm.erase(sm.begin() + k, sm.begin() + k + 3);
             }
         }
     }
     std::vector<std::int32_t> P;
-    for (const IndexVector& e : d.slicedCrossEdges)
+    for (const IndexVector& e : scratch.slicedCrossEdges)
         P.push_back(AddNewSectionVertices(d, e.From, e.To));
     std::vector<std::int32_t> N = d.DuplicateVerticesData(P);
-    AddSectionTrianglesInMesh(P, d.sectionPosTriangles, d.posTriangles, d);
-    AddSectionTrianglesInMesh(N, d.sectionNegTriangles, d.negTriangles, d);
+    AddSectionTrianglesInMesh(P, scratch.sectionPosTriangles, d.posTriangles, d);
+    AddSectionTrianglesInMesh(N, scratch.sectionNegTriangles, d.negTriangles, d);
     std::vector<IndexVector> E;
-    for (const IndexVector& seg : d.slicedSectionEdgeIndexes)
+    for (const IndexVector& seg : scratch.slicedSectionEdgeIndexes)
         E.emplace_back(P[seg.From], P[seg.To]);
     for (auto v : P) d.posPoints.push_back(v);
     for (auto v : N) d.negPoints.push_back(v);
@@ -75,53 +75,51 @@ void ReferenceSliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) {
         Caps(d, E);
 }
 
-void ReferenceSliceTarget::DivideByPlane(SmMeshDatas& d, int s, std::int32_t i1, std::int32_t i2,
-                                         std::int32_t i3, bool s1, bool s2, bool s3) {
+void ReferenceSliceTarget::DivideByPlane(int s, std::int32_t i1, std::int32_t i2, std::int32_t i3,
+                                         bool s1, bool s2, bool s3) {
     if (!s1 && s2 && s3) {
-        OneNeg(i1, i2, i3, d, s);
+        OneNeg(i1, i2, i3, s);
     } else if (s1 && !s2 && s3) {
-        OneNeg(i2, i3, i1, d, s);
+        OneNeg(i2, i3, i1, s);
     } else if (s1 && s2 && !s3) {
-        OneNeg(i3, i1, i2, d, s);
+        OneNeg(i3, i1, i2, s);
     } else if (s1 && !s2 && !s3) {
-        TwoNeg(i1, i2, i3, d, s);
+        TwoNeg(i1, i2, i3, s);
     } else if (!s1 && s2 && !s3) {
-        TwoNeg(i2, i3, i1, d, s);
+        TwoNeg(i2, i3, i1, s);
     } else if (!s1 && !s2 && s3) {
-        TwoNeg(i3, i1, i2, d, s);
+        TwoNeg(i3, i1, i2, s);
     } else {
         throw std::logic_error("invalid operation");
     }
 }
 
-int ReferenceSliceTarget::CutEdgeNumber(SmMeshDatas& d, std::int32_t x, std::int32_t y) {
+int ReferenceSliceTarget::CutEdgeNumber(std::int32_t x, std::int32_t y) {
     IndexVector e(x, y);
-    int i = e.GetEqualsIndex(d.slicedCrossEdges);
+    int i = e.GetEqualsIndex(scratch.slicedCrossEdges);
     if (i < 0) {
-        d.slicedCrossEdges.push_back(e);
-        i = static_cast<int>(d.slicedCrossEdges.size()) - 1;
+        scratch.slicedCrossEdges.push_back(e);
+        i = static_cast<int>(scratch.slicedCrossEdges.size()) - 1;
     }
     return i;
 }
 
-void ReferenceSliceTarget::OneNeg(std::int32_t neg, std::int32_t posA, std::int32_t posB,
-                                  SmMeshDatas& d, int s) {
-    const int a = CutEdgeNumber(d, neg, posA);
-    const int b = CutEdgeNumber(d, neg, posB);
-    d.sectionNegTriangles[s].push_back(SectionTriangle(neg, a, b, {1, 2}, {0}));
-    d.sectionPosTriangles[s].push_back(SectionTriangle(posA, b, a, {1, 2}, {0}));
-    d.sectionPosTriangles[s].push_back(SectionTriangle(posA, posB, b, {2}, {0, 1}));
-    d.slicedSectionEdgeIndexes.push_back(IndexVector(a, b));
+void ReferenceSliceTarget::OneNeg(std::int32_t neg, std::int32_t posA, std::int32_t posB, int s) {
+    const int a = CutEdgeNumber(neg, posA);
+    const int b = CutEdgeNumber(neg, posB);
+    scratch.sectionNegTriangles[s].push_back(SectionTriangle(neg, a, b, {1, 2}, {0}));
+    scratch.sectionPosTriangles[s].push_back(SectionTriangle(posA, b, a, {1, 2}, {0}));
+    scratch.sectionPosTriangles[s].push_back(SectionTriangle(posA, posB, b, {2}, {0, 1}));
+    scratch.slicedSectionEdgeIndexes.push_back(IndexVector(a, b));
 }
 
-void ReferenceSliceTarget::TwoNeg(std::int32_t pos, std::int32_t negA, std::int32_t negB,
-                                  SmMeshDatas& d, int s) {
-    const int a = CutEdgeNumber(d, negA, pos);
-    const int b = CutEdgeNumber(d, negB, pos);
-    d.sectionNegTriangles[s].push_back(SectionTriangle(negA, negB, b, {2}, {0, 1}));
-    d.sectionNegTriangles[s].push_back(SectionTriangle(negA, b, a, {1, 2}, {0}));
-    d.sectionPosTriangles[s].push_back(SectionTriangle(pos, a, b, {1, 2}, {0}));
-    d.slicedSectionEdgeIndexes.push_back(IndexVector(b, a));
+void ReferenceSliceTarget::TwoNeg(std::int32_t pos, std::int32_t negA, std::int32_t negB, int s) {
+    const int a = CutEdgeNumber(negA, pos);
+    const int b = CutEdgeNumber(negB, pos);
+    scratch.sectionNegTriangles[s].push_back(SectionTriangle(negA, negB, b, {2}, {0, 1}));
+    scratch.sectionNegTriangles[s].push_back(SectionTriangle(negA, b, a, {1, 2}, {0}));
+    scratch.sectionPosTriangles[s].push_back(SectionTriangle(pos, a, b, {1, 2}, {0}));
+    scratch.slicedSectionEdgeIndexes.push_back(IndexVector(b, a));
 }
 
 int ReferenceSliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to) {

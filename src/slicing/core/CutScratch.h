@@ -1,0 +1,36 @@
+#pragma once
+/// The working lists of a cut: what the division hands to the section and cap steps, and the
+/// buffers those steps fill and drop. A `SliceTarget` keeps one for its mesh job, so that a
+/// long-lived target cut again reuses their room and a cut allocates next to nothing; a collider
+/// work item brings its own. The lists are emptied by the cut that uses them: between cuts they
+/// hold the most recent cut's values (for statistics and tests), never state a cut relies on.
+/// Plain data; one thread at a time.
+
+#include <cstdint>
+#include <vector>
+
+#include "slicing/core/CutEdgeTable.h"
+#include "slicing/core/IndexVector.h"
+#include "slicing/core/SectionTriangle.h"
+#include "slicing/core/SliceTypes.h"
+
+namespace sd::slicing {
+
+struct CutScratch {
+    /// Side flag (1 = positive) of each vertex that existed when the cut classified them; the
+    /// vertices a cut adds are listed in the piece lists only.
+    std::vector<std::uint8_t> sideFlags;
+    std::vector<IndexVector> slicedCrossEdges;          ///< cut edges (negative end, positive end)
+    std::vector<IndexVector> slicedSectionEdgeIndexes;  ///< outline segments (cut-edge numbers)
+    /// Per submesh, the pieces of its divided triangles for each side.
+    std::vector<std::vector<SectionTriangle>> sectionPosTriangles, sectionNegTriangles;
+
+    // Buffers of the steps, kept only for their room.
+    CutEdgeTable edgeTable;
+    std::vector<std::int32_t> divided;  ///< starts of one submesh's divided triangles
+    std::vector<float> ratios;          ///< where the plane crosses each cut edge
+    std::vector<std::int32_t> posSection, negSection;  ///< section vertex of each cut edge per side
+    std::vector<IndexVector> outline;                  ///< outline segments as vertex pairs
+};
+
+}  // namespace sd::slicing
