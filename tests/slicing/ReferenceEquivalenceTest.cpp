@@ -241,19 +241,21 @@ TEST(ReferenceEquivalence, RandomMeshesAndPlanesGiveIdenticalOutput) {
     EXPECT_GT(skinned, kCases / 5);
 }
 
-// Every corner turns the same way (or not at all), in float: convex as the clipping sees it.
-// (The section of a convex mesh is convex in exact arithmetic; nearly collinear section points
-// can still turn the other way by a rounding error, and there the mend rightly differs.)
+// Every corner turns the same way, in float: strictly convex as the clipping sees it. (The
+// section of a convex mesh is convex in exact arithmetic; nearly collinear section points can
+// still turn the other way by a rounding error, and exactly collinear ones, on a flat face cut
+// through its vertices, can lie on an ear's diagonal: there the mend rightly differs.)
 bool NumericallyConvex(const std::vector<Vec2>& q) {
-    bool pos = false, neg = false;
+    bool pos = false, neg = false, straight = false;
     const std::size_t n = q.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Vec2 a = q[(i + n - 1) % n], b = q[i], c = q[(i + 1) % n];
         const float z = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
         pos |= z > 0.0f;
         neg |= z < 0.0f;
+        straight |= z == 0.0f;
     }
-    return !(pos && neg);
+    return !(pos && neg) && !straight;
 }
 
 TEST(ReferenceEquivalence, ConvexMeshesGiveTheUnmendedCaps) {
@@ -282,7 +284,7 @@ TEST(ReferenceEquivalence, ClippingOfRandomPolygonsMatches) {
     std::mt19937_64 rng(BaseSeed(99));
     std::uniform_real_distribution<float> U(-1.0f, 1.0f);
     OneShort oneShort;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         const int style = static_cast<int>(rng() % 5);
         // Styles 3 and 4 sit at the edge of convexity, where the convex-loop shortcut of the
         // ear test must hand over to the exact test: many nearly straight corners, and

@@ -198,7 +198,7 @@ std::vector<std::int32_t> FillCap(const std::vector<std::int32_t>& capEdge,
         while (clipped) {
             const float z = CornerZ(P[apex], P[p1], P[p2]);
             bool pass = CornerPasses(z, clockWise);
-            if (pass && z != 0.0f)  // a zero-area ear contains nothing
+            if (pass)
                 pass = !earHasPointInside(z);
             if (!pass) {
                 clipped = false;

@@ -17,11 +17,14 @@
 namespace sd::slicing {
 
 struct CutScratch {
-    /// Side flag (1 = positive) of each vertex that existed when the cut classified them; the
-    /// vertices a cut adds are listed in the piece lists only.
+    /// Side (`kPositive`, `kNegative` or `kOnPlane`, SlicePredicates.h) of each vertex that
+    /// existed when the cut classified them; the vertices a cut adds are listed in the piece
+    /// lists only.
     std::vector<std::uint8_t> sideFlags;
-    std::vector<IndexVector> slicedCrossEdges;          ///< cut edges (negative end, positive end)
-    std::vector<IndexVector> slicedSectionEdgeIndexes;  ///< outline segments (cut-edge numbers)
+    std::vector<IndexVector> slicedCrossEdges;  ///< cut edges (negative end, positive end)
+    /// Outline segments (cut-edge numbers). A vertex on the plane has a cut edge from itself to
+    /// itself, so the outline joins it and the crossing points alike.
+    std::vector<IndexVector> slicedSectionEdgeIndexes;
     /// Per submesh, the pieces of its divided triangles for each side.
     std::vector<std::vector<SectionTriangle>> sectionPosTriangles, sectionNegTriangles;
 
@@ -31,6 +34,10 @@ struct CutScratch {
     std::vector<float> ratios;          ///< where the plane crosses each cut edge
     std::vector<std::int32_t> posSection, negSection;  ///< section vertex of each cut edge per side
     std::vector<IndexVector> outline;                  ///< outline segments as vertex pairs
+    /// Segments of positive triangles' edges lying in the plane, joined to the outline after the
+    /// walk (but for an edge between two positive triangles, which opens nothing).
+    std::vector<IndexVector> planeEdges;
+    std::vector<std::uint64_t> planeEdgeKeys;
 };
 
 }  // namespace sd::slicing

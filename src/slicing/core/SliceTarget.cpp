@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 
+#include "slicing/core/SlicePredicates.h"
 #include "slicing/core/SliceableTriangle.h"
 #include "slicing/core/SmMeshDatas.h"
 
@@ -36,6 +37,28 @@ struct SlotPattern {
                    (w.weight[3] > 0.0f ? 8u : 0u)) {}
     bool operator==(const SlotPattern&) const = default;
 };
+
+// An ordered pair as one number.
+inline std::uint64_t DirectedKey(std::int32_t from, std::int32_t to) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(from)) << 32) |
+           static_cast<std::uint32_t>(to);
+}
+
+// Appends the outline segments of the triangle edges lying in the plane, in the walk's order,
+// after the crossing ones. An edge between two positive triangles (the surface only touches the
+// plane along it) opens neither piece: its two segments, each the other reversed, are dropped.
+void AddPlaneEdgeSegments(CutScratch& cut) {
+    if (cut.planeEdges.empty())
+        return;
+    auto& keys = cut.planeEdgeKeys;
+    keys.clear();
+    for (const IndexVector& e : cut.planeEdges) keys.push_back(DirectedKey(e.From, e.To));
+    std::sort(keys.begin(), keys.end());
+    for (const IndexVector& e : cut.planeEdges) {
+        if (!std::binary_search(keys.begin(), keys.end(), DirectedKey(e.To, e.From)))
+            cut.slicedSectionEdgeIndexes.push_back(e);
+    }
+}
 
 }  // namespace
 
@@ -72,7 +95,9 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
 
     // Every vertex is tested once; the flags are kept for the triangle walk. The scratch and side
     // lists keep their capacity from the previous cut of this target: a long-lived mesh copy
-    // cut again touches no fresh pages.
+    // cut again touches no fresh pages. A vertex on the plane (within the tolerance) counts as
+    // negative in the piece lists: the triangles that stay whole on the negative side keep it,
+    // and those on the positive side take a copy made like a section vertex.
     const std::size_t n = d.Vertices.size();
     cut.sideFlags.resize(n);
     std::uint8_t* const sf = cut.sideFlags.data();
@@ -83,21 +108,29 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
         const Vec3* w = d.VerticesWorldPos.data();
         const Vec3 nrm = plane.normal;  // locals: the flag stores may alias any member
         const float dist = plane.distance;
+        const float tolerance = OnPlaneTolerance(d.worldSize);
         d.posPoints.resize(n + 1);
         d.negPoints.resize(n + 1);
         std::int32_t* pos = d.posPoints.data();
         std::int32_t* neg = d.negPoints.data();
-        std::size_t np = 0, nn = 0;
+        std::size_t np = 0, nn = 0, strictlyNegative = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const bool s = glm::dot(nrm, w[i]) + dist > 0.0f;
-            sf[i] = s;
+            const std::uint8_t side = SideOf(glm::dot(nrm, w[i]) + dist, tolerance);
+            sf[i] = side;
             pos[np] = static_cast<std::int32_t>(i);
             neg[nn] = static_cast<std::int32_t>(i);
-            np += s;
-            nn += !s;
+            np += side == kPositive;
+            nn += side != kPositive;
+            strictlyNegative += side == kNegative;
         }
         d.posPoints.resize(np);
         d.negPoints.resize(nn);
+        if (np > 0 && strictlyNegative == 0) {
+            // The mesh touches the plane from the positive side: all of it is the positive piece.
+            d.posPoints.resize(n);
+            for (std::size_t i = 0; i < n; ++i) d.posPoints[i] = static_cast<std::int32_t>(i);
+            d.negPoints.clear();
+        }
     }
     if (d.posPoints.empty() || d.negPoints.empty()) {
         lastCut.classifyMs = MsSince(t);
@@ -106,6 +139,7 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
     lastCut.divided = true;
 
     cut.slicedSectionEdgeIndexes.clear();
+    cut.planeEdges.clear();
     // Sized for as many cut edges as the previous cut of this copy had (its list keeps that
     // capacity), so a repeated cut of a long-lived copy grows the table not at all.
     cut.edgeTable.Start(cut.slicedCrossEdges,
@@ -145,13 +179,16 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
         std::int32_t* pn = negTris.data() + neg0;
         for (std::ptrdiff_t k = len - 3; k >= 0; k -= 3) {
             const std::int32_t i1 = idx[k], i2 = idx[k + 1], i3 = idx[k + 2];
-            const int sum = sf[i1] + sf[i2] + sf[i3];
-            if (sum == 3) {
+            // Or-ed side bits: only kPositive is a positive triangle, no kPositive a negative one
+            // (corners on the plane included), the rest has its corners on the plane to take
+            // the positive copies of, or is crossed.
+            const unsigned sides = sf[i1] | sf[i2] | sf[i3];
+            if (sides == kPositive) {
                 pp[0] = i1;
                 pp[1] = i2;
                 pp[2] = i3;
                 pp += 3;
-            } else if (sum == 0) {
+            } else if (!(sides & kPositive)) {
                 pn[0] = i1;
                 pn[1] = i2;
                 pn[2] = i3;
@@ -167,7 +204,7 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
         for (const std::int32_t k : divided) {
             const std::int32_t i1 = idx[k], i2 = idx[k + 1], i3 = idx[k + 2];
             SliceableTriangle(i1, i2, i3)
-                .DivideByPlane(cut, static_cast<int>(s), sf[i1] != 0, sf[i2] != 0, sf[i3] != 0);
+                .DivideByPlane(cut, static_cast<int>(s), sf[i1], sf[i2], sf[i3]);
         }
         std::int32_t* out = idx + divided.back();
         for (std::size_t j = divided.size(); j-- > 0;) {
@@ -179,6 +216,7 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
     }
     d.posTriangles = std::move(posTris);
     d.negTriangles = std::move(negTris);
+    AddPlaneEdgeSegments(cut);
     lastCut.classifyMs = MsSince(t);
     t = Clock::now();
 
@@ -242,6 +280,8 @@ int SliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to) const {
 }
 
 float SliceTarget::SectionRatio(const SmMeshDatas& d, int from, int to) const {
+    if (from == to)
+        return 0.0f;  // a vertex on the plane: its section vertex is a copy of it
     const Vec3 A = d.VerticesWorldPos[from];
     const Vec3 B = d.VerticesWorldPos[to];
     const Vec3 D = B - A;

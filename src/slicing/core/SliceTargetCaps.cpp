@@ -215,9 +215,13 @@ void SliceTarget::DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
                 tailStale = true;
             }
         }
+        // A closed loop ends where it began: the last entry repeats the first and is dropped.
+        const bool closed = SamePosition(hp, tp);
+        if (closed)
+            --back;
         if (back - front < 3)
             continue;
-        if (SamePosition(hp, tp) || nowCapMode == CapMode::FORCE_ADD)
+        if (closed || nowCapMode == CapMode::FORCE_ADD)
             orderedCapEdges.emplace_back(buffer.begin() + static_cast<std::ptrdiff_t>(front),
                                          buffer.begin() + static_cast<std::ptrdiff_t>(back));
     }

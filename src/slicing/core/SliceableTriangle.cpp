@@ -5,9 +5,24 @@
 
 namespace sd::slicing {
 
-void SliceableTriangle::DivideByPlane(CutScratch& d, int s, bool side1, bool side2,
-                                      bool side3) const {
-    const int code = (side1 ? 1 : 0) | (side2 ? 2 : 0) | (side3 ? 4 : 0);
+void SliceableTriangle::DivideByPlane(CutScratch& d, int s, std::uint8_t side1, std::uint8_t side2,
+                                      std::uint8_t side3) const {
+    if ((side1 | side2 | side3) & kOnPlane) {
+        const std::int32_t c[3] = {i1, i2, i3};
+        const std::uint8_t f[3] = {side1, side2, side3};
+        if (!((side1 | side2 | side3) & kNegative)) {
+            CalculateTouchingPositive(c, f, d, s);
+            return;
+        }
+        // One corner of each kind: the on-plane one first, the others in winding order.
+        const int z = side1 == kOnPlane ? 0 : side2 == kOnPlane ? 1 : 2;
+        assert(f[(z + 1) % 3] != f[(z + 2) % 3] && "DivideByPlane: not one corner of each side");
+        CalculateWithOnPlaneCorner(c[z], c[(z + 1) % 3], c[(z + 2) % 3],
+                                   f[(z + 1) % 3] == kNegative, d, s);
+        return;
+    }
+    const int code =
+        (side1 == kPositive ? 1 : 0) | (side2 == kPositive ? 2 : 0) | (side3 == kPositive ? 4 : 0);
     switch (code) {
         case 0b110:
             CalculateWithOneNegTriangle(i1, i2, i3, d, s);
@@ -51,6 +66,54 @@ void SliceableTriangle::CalculateWithTwoNegTriangle(std::int32_t pos, std::int32
     d.sectionNegTriangles[s].emplace_back(negA, b, a, CornerList{1, 2}, CornerList{0});
     d.sectionPosTriangles[s].emplace_back(pos, a, b, CornerList{1, 2}, CornerList{0});
     d.slicedSectionEdgeIndexes.emplace_back(b, a);
+}
+
+void SliceableTriangle::CalculateWithOnPlaneCorner(std::int32_t z, std::int32_t next,
+                                                   std::int32_t last, bool negativeFirst,
+                                                   CutScratch& d, int s) {
+    const std::int32_t neg = negativeFirst ? next : last;
+    const std::int32_t pos = negativeFirst ? last : next;
+    const int kz = d.edgeTable.GetOrAdd(z, z);
+    const int e = d.edgeTable.GetOrAdd(neg, pos);
+    // The negative piece keeps the vertex itself; the positive one takes its copy.
+    if (negativeFirst) {  // z, neg, pos
+        d.sectionNegTriangles[s].emplace_back(z, neg, e, CornerList{2}, CornerList{0, 1});
+        d.sectionPosTriangles[s].emplace_back(kz, e, pos, CornerList{0, 1}, CornerList{2});
+        d.slicedSectionEdgeIndexes.emplace_back(e, kz);
+    } else {  // z, pos, neg
+        d.sectionNegTriangles[s].emplace_back(z, e, neg, CornerList{1}, CornerList{0, 2});
+        d.sectionPosTriangles[s].emplace_back(kz, pos, e, CornerList{0, 2}, CornerList{1});
+        d.slicedSectionEdgeIndexes.emplace_back(kz, e);
+    }
+}
+
+void SliceableTriangle::CalculateTouchingPositive(const std::int32_t (&c)[3],
+                                                  const std::uint8_t (&f)[3], CutScratch& d,
+                                                  int s) {
+    std::int32_t k[3];
+    CornerList dynamic, fixed;
+    std::uint8_t onPlane[3];
+    int count = 0;
+    for (int j = 0; j < 3; ++j) {
+        if (f[j] == kOnPlane) {
+            k[j] = d.edgeTable.GetOrAdd(c[j], c[j]);
+            onPlane[count++] = static_cast<std::uint8_t>(j);
+        } else {
+            k[j] = c[j];
+        }
+    }
+    assert((count == 1 || count == 2) && "CalculateTouchingPositive: no positive corner");
+    dynamic = count == 1 ? CornerList{onPlane[0]} : CornerList{onPlane[0], onPlane[1]};
+    for (int j = 0; j < 3; ++j)
+        if (f[j] != kOnPlane)
+            fixed = fixed.size() == 0 ? CornerList{j} : CornerList{fixed[0], j};
+    d.sectionPosTriangles[s].emplace_back(k[0], k[1], k[2], dynamic, fixed);
+    // The edge in the plane, reversed as the crossing segments are.
+    for (int j = 0; j < 3; ++j) {
+        const int j1 = (j + 1) % 3;
+        if (f[j] == kOnPlane && f[j1] == kOnPlane)
+            d.planeEdges.emplace_back(k[j1], k[j]);
+    }
 }
 
 const SliceableTriangle* SliceableTriangle::FindEdgeSharedTriangle(

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <limits>
 
 #include "slicing/core/NormalSlerp.h"
 
@@ -301,6 +303,15 @@ void SmMeshDatas::ComputeVerticesWorldPos() {
     Grow(VerticesWorldPos, Vertices.capacity());
     VerticesWorldPos.resize(n);
     WorldPositions(0, n);
+    Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (const Vec3& p : VerticesWorldPos) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const Vec3 side = hi - lo;
+    worldSize = n == 0 ? 0.0f : std::max({side.x, side.y, side.z});
+    if (!std::isfinite(worldSize))
+        worldSize = 0.0f;  // a NaN or infinite position: only exact distances count as on the plane
 }
 
 void SmMeshDatas::WorldPositions(std::size_t begin, std::size_t end) {

@@ -57,6 +57,9 @@ public:
     std::optional<std::vector<Mat4>> Bindposes;  ///< parallel to `Bones`
     std::vector<Mat4> PointsLtoW;                ///< per bone: local-to-world times bind pose
     std::vector<Vec3> VerticesWorldPos;          ///< world position of each vertex, once computed
+    /// The longest side of the bounding box of `VerticesWorldPos` when `ComputeVerticesWorldPos`
+    /// last ran (0 before): the size the cut's on-plane tolerance is relative to.
+    float worldSize = 0.0f;
     std::vector<std::vector<std::int32_t>> SubMeshes;  ///< three indexes per triangle
     std::optional<std::vector<BoneId>> Bones;          ///< skinning bones; entries may be kNoBone
     TransformId RootTransform = 0;                     ///< places an unskinned mesh in the world
@@ -95,7 +98,8 @@ public:
 
     /// Main thread: stores the matrices of a snapshot (`PointsLtoW` or `LtoW`); O(bones).
     void TakePoseSnapshot(const PoseSnapshot& pose);
-    /// Any thread (worker): recomputes `VerticesWorldPos` from the stored matrices; O(vertices).
+    /// Any thread (worker): recomputes `VerticesWorldPos` (and `worldSize`) from the stored
+    /// matrices; O(vertices).
     void ComputeVerticesWorldPos();
     /// `TakePoseSnapshot` then `ComputeVerticesWorldPos`: `SetLtoWMatrix` on plain data.
     void SetLtoWMatrix(const PoseSnapshot& pose) {

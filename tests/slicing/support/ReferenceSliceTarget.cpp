@@ -27,38 +27,60 @@ void ReferenceSliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) {
     d.negPoints = {};
     d.posTriangles = {};
     d.negTriangles = {};
-    std::vector<bool> sides;
+    // A vertex within the tolerance of the plane is on it; it goes with the negative vertices,
+    // unless no vertex is strictly negative: then the whole mesh is the positive piece.
+    std::vector<std::uint8_t> sides;
+    bool anyStrictlyNegative = false;
     for (int i = 0; i < d.VertexCount(); ++i) {
-        const bool s = plane.GetSide(d.VerticesWorldPos[i]);
+        const std::uint8_t s =
+            SideOf(plane.GetDistanceToPoint(d.VerticesWorldPos[i]), OnPlaneTolerance(d.worldSize));
         sides.push_back(s);
-        if (s) {
+        if (s == kPositive) {
             d.posPoints.push_back(i);
         } else {
             d.negPoints.push_back(i);
         }
+        if (s == kNegative)
+            anyStrictlyNegative = true;
     }
-    if (d.posPoints.empty() || d.negPoints.empty())
+    if (d.posPoints.empty())
         return;
+    if (!anyStrictlyNegative) {
+        d.posPoints = {};
+        for (int i = 0; i < d.VertexCount(); ++i) d.posPoints.push_back(i);
+        d.negPoints = {};
+        return;
+    }
     scratch.slicedCrossEdges = {};
     scratch.slicedSectionEdgeIndexes = {};
     scratch.sectionPosTriangles = {};
     scratch.sectionNegTriangles = {};
+    scratch.planeEdges = {};
     for (std::size_t s = 0; s < d.SubMeshes.size(); ++s) {
         scratch.sectionPosTriangles.emplace_back();
         scratch.sectionNegTriangles.emplace_back();
         auto& sm = d.SubMeshes[s];
         for (long k = static_cast<long>(sm.size()) - 3; k >= 0; k -= 3) {
             const std::int32_t i1 = sm[k], i2 = sm[k + 1], i3 = sm[k + 2];
-            const bool s1 = sides[i1], s2 = sides[i2], s3 = sides[i3];
-            if (s1 && s2 && s3) {
+            const std::uint8_t s1 = sides[i1], s2 = sides[i2], s3 = sides[i3];
+            if (s1 == kPositive && s2 == kPositive && s3 == kPositive) {
                 d.posTriangles.insert(d.posTriangles.end(), {i1, i2, i3});
-            } else if (!s1 && !s2 && !s3) {
+            } else if (s1 != kPositive && s2 != kPositive && s3 != kPositive) {
                 d.negTriangles.insert(d.negTriangles.end(), {i1, i2, i3});
             } else {
                 DivideByPlane(static_cast<int>(s), i1, i2, i3, s1, s2, s3);
                 sm.erase(sm.begin() + k, sm.begin() + k + 3);
             }
         }
+    }
+    // Edges in the plane open a piece unless both their triangles are positive.
+    for (const IndexVector& e : scratch.planeEdges) {
+        bool reversed = false;
+        for (const IndexVector& o : scratch.planeEdges)
+            if (o.From == e.To && o.To == e.From)
+                reversed = true;
+        if (!reversed)
+            scratch.slicedSectionEdgeIndexes.push_back(e);
     }
     std::vector<std::int32_t> P;
     for (const IndexVector& e : scratch.slicedCrossEdges)
@@ -76,7 +98,58 @@ void ReferenceSliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) {
 }
 
 void ReferenceSliceTarget::DivideByPlane(int s, std::int32_t i1, std::int32_t i2, std::int32_t i3,
-                                         bool s1, bool s2, bool s3) {
+                                         std::uint8_t f1, std::uint8_t f2, std::uint8_t f3) {
+    const std::int32_t c[3] = {i1, i2, i3};
+    const std::uint8_t f[3] = {f1, f2, f3};
+    if (f1 == kOnPlane || f2 == kOnPlane || f3 == kOnPlane) {
+        if (f1 != kNegative && f2 != kNegative && f3 != kNegative) {
+            // Stays whole on the positive side with the copies of its on-plane corners.
+            std::int32_t k[3];
+            std::vector<int> dynamic, fixed;
+            for (int j = 0; j < 3; ++j) {
+                if (f[j] == kOnPlane) {
+                    k[j] = CutEdgeNumber(c[j], c[j]);
+                    dynamic.push_back(j);
+                } else {
+                    k[j] = c[j];
+                    fixed.push_back(j);
+                }
+            }
+            CornerList dyn, fix;
+            if (dynamic.size() == 1)
+                dyn = {dynamic[0]};
+            else
+                dyn = {dynamic[0], dynamic[1]};
+            if (fixed.size() == 1)
+                fix = {fixed[0]};
+            else
+                fix = {fixed[0], fixed[1]};
+            scratch.sectionPosTriangles[s].push_back(SectionTriangle(k[0], k[1], k[2], dyn, fix));
+            for (int j = 0; j < 3; ++j) {
+                if (f[j] == kOnPlane && f[(j + 1) % 3] == kOnPlane)
+                    scratch.planeEdges.push_back(IndexVector(k[(j + 1) % 3], k[j]));
+            }
+            return;
+        }
+        // One corner on the plane, one negative, one positive.
+        int z = 0;
+        while (f[z] != kOnPlane) ++z;
+        const std::int32_t a = c[(z + 1) % 3], b = c[(z + 2) % 3];
+        const int kz = CutEdgeNumber(c[z], c[z]);
+        if (f[(z + 1) % 3] == kNegative) {
+            const int e = CutEdgeNumber(a, b);
+            scratch.sectionNegTriangles[s].push_back(SectionTriangle(c[z], a, e, {2}, {0, 1}));
+            scratch.sectionPosTriangles[s].push_back(SectionTriangle(kz, e, b, {0, 1}, {2}));
+            scratch.slicedSectionEdgeIndexes.push_back(IndexVector(e, kz));
+        } else {
+            const int e = CutEdgeNumber(b, a);
+            scratch.sectionNegTriangles[s].push_back(SectionTriangle(c[z], e, b, {1}, {0, 2}));
+            scratch.sectionPosTriangles[s].push_back(SectionTriangle(kz, a, e, {0, 2}, {1}));
+            scratch.slicedSectionEdgeIndexes.push_back(IndexVector(kz, e));
+        }
+        return;
+    }
+    const bool s1 = f1 == kPositive, s2 = f2 == kPositive, s3 = f3 == kPositive;
     if (!s1 && s2 && s3) {
         OneNeg(i1, i2, i3, s);
     } else if (s1 && !s2 && s3) {
@@ -129,6 +202,10 @@ int ReferenceSliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to
     const Vec3 D = B - A;
     const Vec3 u = math::Normalize(D);
     float enter;
+    if (from == to) {
+        d.AddNewPoint(from, to, 0.0f);  // a vertex on the plane: a copy of it
+        return r;
+    }
     if (glm::dot(plane.normal, u) == 0.0f) {
         enter = 0.0f;
     } else {
@@ -214,9 +291,13 @@ void ReferenceSliceTarget::DivideDifferentEdge(std::vector<IndexVector>& edges,
             if (!joined)
                 break;
         }
+        // A closed loop ends where it began: the last entry repeats the first and is dropped.
+        const bool closed = SamePosition(V[head], V[tail]);
+        if (closed)
+            chain.pop_back();
         if (chain.size() < 3)
             continue;
-        if (SamePosition(V[head], V[tail]) || nowCapMode == CapMode::FORCE_ADD)
+        if (closed || nowCapMode == CapMode::FORCE_ADD)
             loops.emplace_back(chain.begin(), chain.end());
     }
 }
@@ -239,7 +320,7 @@ std::vector<std::int32_t> ReferenceSliceTarget::FillCapByTriangles(std::vector<s
             // Step 4: test the corner.
             const float z = CornerZ(P[apex], P[p1], P[p2]);
             bool pass = CornerPasses(z, clockWise);
-            if (mend && pass && z != 0.0f) {
+            if (mend && pass) {
                 for (long j = 0; j < static_cast<long>(P.size()); ++j) {
                     if (j == apex || j == p1 || j == p2)
                         continue;

@@ -48,8 +48,8 @@ public:
                                                         bool clockWise, bool mend);
 
 private:
-    void DivideByPlane(int s, std::int32_t i1, std::int32_t i2, std::int32_t i3, bool s1, bool s2,
-                       bool s3);
+    void DivideByPlane(int s, std::int32_t i1, std::int32_t i2, std::int32_t i3, std::uint8_t f1,
+                       std::uint8_t f2, std::uint8_t f3);
     void OneNeg(std::int32_t neg, std::int32_t posA, std::int32_t posB, int s);
     void TwoNeg(std::int32_t pos, std::int32_t negA, std::int32_t negB, int s);
     int CutEdgeNumber(std::int32_t x, std::int32_t y);
