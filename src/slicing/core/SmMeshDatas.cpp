@@ -69,7 +69,23 @@ SmMeshDatas::SmMeshDatas(MeshArrays initMesh, TransformId newRoot,
     SubMeshes = std::move(initMesh.subMeshes);
     // Pre-size so that the vertices a cut appends do not move the whole arrays.
     ReserveVertices(Vertices.size() / 8 + 64);
-    for (auto& sm : SubMeshes) sm.reserve(sm.size() + sm.size() / 8 + 96);
+    std::size_t indexes = 0;
+    for (auto& sm : SubMeshes) {
+        sm.reserve(sm.size() + sm.size() / 8 + 96);
+        indexes += sm.size();
+    }
+    // The piece lists get the room a cut sizes them to, with their pages touched here: the copy
+    // is made when a fighter is set up, and the first cut in a fight then costs what the later
+    // ones do instead of faulting in tens of megabytes on a large mesh.
+    const auto prepare = [](IndexList& list, std::size_t room) {
+        list.resize(room);
+        std::fill(list.begin(), list.end(), 0);
+        list.clear();
+    };
+    prepare(posPoints, Vertices.size() + 1);
+    prepare(negPoints, Vertices.size() + 1);
+    prepare(posTriangles, indexes + indexes / 8 + 64);
+    prepare(negTriangles, indexes + indexes / 8 + 64);
 }
 
 void SmMeshDatas::ReserveVertices(std::size_t extra) {
