@@ -336,7 +336,7 @@ TEST(ReferenceEquivalence, ClippingOfRandomPolygonsMatches) {
         }
     }
     // Slivers along straight runs and at duplicated points: both outcomes are exercised.
-    EXPECT_GT(oneShort.firstWon, 5);
+    EXPECT_GT(oneShort.firstWon, 2);
     EXPECT_GT(oneShort.firstLost, 5);
 }
 

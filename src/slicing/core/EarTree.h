@@ -4,10 +4,12 @@
 /// loop's clipping at a time.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/math/Math.h"
@@ -20,24 +22,50 @@ namespace sd::slicing {
 // exact: a cell is skipped only when it lies outside the ear's bounding box, a node only when no
 // point in its box can pass `EarStrictlyContains` (outside the ear's bounding box, or beyond one
 // edge by more than the float error of the edge test).
+//
+// Both hold each position once (a site), live while any loop point there is: points at one
+// position are all inside an ear or all not, and a loop over many coincident outlines (copies of
+// a mesh at one place) has hundreds of points at every position, which would otherwise all be
+// tested by every ear near them.
 class EarTree {
 public:
-    explicit EarTree(const std::vector<Vec2>& pts) : pts_(pts) {
+    explicit EarTree(const std::vector<Vec2>& pts) : loop_(pts) {
         const std::size_t n = pts.size();
-        std::vector<std::int32_t> ids;
-        ids.reserve(n);
+        site_.assign(n, -1);
+        std::unordered_map<std::uint64_t, std::int32_t> index;
+        index.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
-            // A point with a NaN coordinate is never strictly inside anything.
-            if (!std::isnan(pts[i].x) && !std::isnan(pts[i].y))
-                ids.push_back(static_cast<std::int32_t>(i));
+            // A point with a NaN coordinate is never strictly inside anything: no site.
+            if (std::isnan(pts[i].x) || std::isnan(pts[i].y))
+                continue;
+            // By value (-0 as 0): equal keys are the same position to the edge tests.
+            const auto site = static_cast<std::int32_t>(pts_.size());
+            const auto [at, fresh] = index.emplace(
+                (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(pts[i].x + 0.0f)) << 32) |
+                    std::bit_cast<std::uint32_t>(pts[i].y + 0.0f),
+                site);
+            if (fresh) {
+                pts_.push_back(pts[i]);
+                count_.push_back(0);
+            }
+            site_[i] = at->second;
+            ++count_[static_cast<std::size_t>(at->second)];
         }
-        order_ = std::move(ids);
-        removed_.assign(n, 0);
+        order_.resize(pts_.size());
+        for (std::size_t k = 0; k < order_.size(); ++k) order_[k] = static_cast<std::int32_t>(k);
+        live_ = count_;
+        removed_.assign(pts_.size(), 0);
+        pointRemoved_.assign(n, 0);
         BuildGrid();
     }
 
-    void Remove(std::int32_t i) {
-        if (removed_[i])
+    // Loop point i was clipped; its site dies with the last point there.
+    void Remove(std::int32_t p) {
+        const std::int32_t i = site_[p];
+        if (i < 0 || pointRemoved_[p])
+            return;
+        pointRemoved_[p] = 1;
+        if (--live_[i] > 0)
             return;
         removed_[i] = 1;
         if (!cellSlot_.empty() && cellSlot_[i] >= 0)
@@ -51,6 +79,8 @@ public:
     // Every point live again (the second orientation of the same loop reuses the structures).
     void Reset() {
         removed_.assign(removed_.size(), 0);
+        pointRemoved_.assign(pointRemoved_.size(), 0);
+        live_ = count_;
         for (std::size_t k = 0; k < cellPts_.size(); ++k) cellPts_[k] = pts_[cellItems_[k]];
         for (Node& n : nodes_) n.live = n.end - n.begin;
     }
@@ -65,15 +95,16 @@ public:
             return false;
         if (cellStart_.empty())
             return std::nullopt;
-        const Vec2 lo = glm::min(glm::min(pts_[a], pts_[b]), pts_[c]);
-        const Vec2 hi = glm::max(glm::max(pts_[a], pts_[b]), pts_[c]);
+        const Vec2 lo = glm::min(glm::min(loop_[a], loop_[b]), loop_[c]);
+        const Vec2 hi = glm::max(glm::max(loop_[a], loop_[b]), loop_[c]);
         long x0, x1, y0, y1;
-        if (cellX_[a] >= 0 && cellX_[b] >= 0 && cellX_[c] >= 0) {
+        const std::int32_t sa = site_[a], sb = site_[b], sc = site_[c];
+        if (sa >= 0 && sb >= 0 && sc >= 0) {
             // Cell is monotonic, so the box's cells are the corners' least and greatest.
-            x0 = std::min({cellX_[a], cellX_[b], cellX_[c]});
-            x1 = std::max({cellX_[a], cellX_[b], cellX_[c]});
-            y0 = std::min({cellY_[a], cellY_[b], cellY_[c]});
-            y1 = std::max({cellY_[a], cellY_[b], cellY_[c]});
+            x0 = std::min({cellX_[sa], cellX_[sb], cellX_[sc]});
+            x1 = std::max({cellX_[sa], cellX_[sb], cellX_[sc]});
+            y0 = std::min({cellY_[sa], cellY_[sb], cellY_[sc]});
+            y1 = std::max({cellY_[sa], cellY_[sb], cellY_[sc]});
         } else {  // a corner with a NaN coordinate
             x0 = Cell(lo.x, gridMin_.x, gridW_);
             x1 = Cell(hi.x, gridMin_.x, gridW_);
@@ -91,12 +122,12 @@ public:
             return false;
         if (nodes_.empty())
             BuildTree();
-        q_.A = pts_[a];
-        q_.B = pts_[b];
-        q_.C = pts_[c];
-        q_.a = a;
-        q_.b = b;
-        q_.c = c;
+        q_.A = loop_[a];
+        q_.B = loop_[b];
+        q_.C = loop_[c];
+        q_.a = site_[a];
+        q_.b = site_[b];
+        q_.c = site_[c];
         q_.z = z;
         q_.min = glm::min(glm::min(q_.A, q_.B), q_.C);
         q_.max = glm::max(glm::max(q_.A, q_.B), q_.C);
@@ -169,13 +200,13 @@ private:
         // The root mean square of the segment lengths (one square root; it only sizes the cells,
         // and a cut loop's segments are of much the same length).
         double squares = 0;
-        for (std::size_t i = 1; i < pts_.size(); ++i) {
-            const Vec2 d = pts_[i] - pts_[i - 1];
+        for (std::size_t i = 1; i < loop_.size(); ++i) {
+            const Vec2 d = loop_[i] - loop_[i - 1];
             if (std::isfinite(d.x) && std::isfinite(d.y))
                 squares += double(d.x) * d.x + double(d.y) * d.y;
         }
         const double extentX = double(gmax.x) - gridMin_.x, extentY = double(gmax.y) - gridMin_.y;
-        double size = std::sqrt(squares / static_cast<double>(pts_.size()));
+        double size = std::sqrt(squares / static_cast<double>(loop_.size()));
         // At most about 4 cells per point.
         const double minSize = std::sqrt(extentX * extentY / (4.0 * static_cast<double>(n)));
         size = std::max(size, minSize);
@@ -215,10 +246,11 @@ private:
 
     bool GridInside(std::int32_t a, std::int32_t b, std::int32_t c, float z, Vec2 lo, Vec2 hi,
                     long x0, long x1, long y0, long y1) {
-        const Vec2 A = pts_[a], B = pts_[b], C = pts_[c];
+        const Vec2 A = loop_[a], B = loop_[b], C = loop_[c];
         // The ear's own corners are in its box and would each take the edge tests (which they
         // fail): hidden as clipped points for the scan instead.
-        const std::int32_t own[3] = {cellSlot_[a], cellSlot_[b], cellSlot_[c]};
+        const auto slot = [&](std::int32_t p) { return site_[p] < 0 ? -1 : cellSlot_[site_[p]]; };
+        const std::int32_t own[3] = {slot(a), slot(b), slot(c)};
         for (const std::int32_t k : own)
             if (k >= 0)
                 cellPts_[k] = Vec2(std::numeric_limits<float>::quiet_NaN());
@@ -339,7 +371,11 @@ private:
         return false;
     }
 
-    const std::vector<Vec2>& pts_;
+    const std::vector<Vec2>& loop_;           // the loop's points
+    std::vector<Vec2> pts_;                   // the sites' positions
+    std::vector<std::int32_t> site_;          // each loop point's site (-1: NaN, none)
+    std::vector<std::int32_t> count_, live_;  // points per site, and those not clipped yet
+    std::vector<std::uint8_t> pointRemoved_;  // per loop point
     std::vector<std::int32_t> order_;
     std::vector<Node> nodes_;
     std::vector<std::int32_t> leafOf_;

@@ -168,7 +168,9 @@ void SliceTarget::DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
         // cached match was used.
         EndBuckets::Match atHead, atTail;
         bool headStale = true, tailStale = true;
-        while (remaining > 0) {
+        // A chain that has closed is a loop: coincident outlines (copies of a mesh at one place,
+        // or two sections touching at a point) stay loops of their own.
+        while (remaining > 0 && !SamePosition(hp, tp)) {
             // The reference cut's scan takes the first remaining segment that passes any of the
             // four tests: the least of the first matches per test.
             if (headStale || (atHead.from >= 0 && !alive[atHead.from]) ||

@@ -265,7 +265,9 @@ void ReferenceSliceTarget::DivideDifferentEdge(std::vector<IndexVector>& edges,
         edges.erase(edges.begin());
         std::list<std::int32_t> chain{first.From, first.To};
         std::int32_t head = first.From, tail = first.To;
-        while (!edges.empty()) {
+        // A chain that has closed is a loop: coincident outlines (copies of a mesh at one place,
+        // or two sections touching at a point) stay loops of their own.
+        while (!edges.empty() && !SamePosition(V[head], V[tail])) {
             bool joined = false;
             for (std::size_t i = 0; i < edges.size(); ++i) {
                 const IndexVector e = edges[i];
