@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/math/Math.h"
@@ -32,24 +31,31 @@ public:
     explicit EarTree(const std::vector<Vec2>& pts) : loop_(pts) {
         const std::size_t n = pts.size();
         site_.assign(n, -1);
-        std::unordered_map<std::uint64_t, std::int32_t> index;
-        index.reserve(n);
+        // Sites by position in an open-addressing table at most half full.
+        std::size_t slots = 16;
+        while (slots < 2 * n) slots *= 2;
+        std::vector<std::uint64_t> keys(slots);
+        std::vector<std::int32_t> sites(slots, -1);
         for (std::size_t i = 0; i < n; ++i) {
             // A point with a NaN coordinate is never strictly inside anything: no site.
             if (std::isnan(pts[i].x) || std::isnan(pts[i].y))
                 continue;
             // By value (-0 as 0): equal keys are the same position to the edge tests.
-            const auto site = static_cast<std::int32_t>(pts_.size());
-            const auto [at, fresh] = index.emplace(
+            const std::uint64_t key =
                 (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(pts[i].x + 0.0f)) << 32) |
-                    std::bit_cast<std::uint32_t>(pts[i].y + 0.0f),
-                site);
-            if (fresh) {
+                std::bit_cast<std::uint32_t>(pts[i].y + 0.0f);
+            std::size_t at =
+                static_cast<std::size_t>((key ^ (key >> 29)) * 0x9e3779b97f4a7c15ull >> 40) &
+                (slots - 1);
+            while (sites[at] >= 0 && keys[at] != key) at = (at + 1) & (slots - 1);
+            if (sites[at] < 0) {
+                keys[at] = key;
+                sites[at] = static_cast<std::int32_t>(pts_.size());
                 pts_.push_back(pts[i]);
                 count_.push_back(0);
             }
-            site_[i] = at->second;
-            ++count_[static_cast<std::size_t>(at->second)];
+            site_[i] = sites[at];
+            ++count_[static_cast<std::size_t>(sites[at])];
         }
         order_.resize(pts_.size());
         for (std::size_t k = 0; k < order_.size(); ++k) order_[k] = static_cast<std::int32_t>(k);
