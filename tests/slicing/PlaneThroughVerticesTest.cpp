@@ -102,6 +102,12 @@ TEST(PlaneThroughVertices, ClosedPiecesWithoutSliversAndOneLoopPerSection) {
         EXPECT_EQ(OpenEdges(W, d.negTriangles), 0);
         EXPECT_EQ(ZeroAreaTriangles(W, d.posTriangles), 0);
         EXPECT_EQ(ZeroAreaTriangles(W, d.negTriangles), 0);
+        // Every triangle of a piece uses only that piece's vertices; the pieces share none.
+        std::vector<int> owner(d.Vertices.size(), 0);
+        for (auto v : d.posPoints) owner[v] |= 1;
+        for (auto v : d.negPoints) owner[v] |= 2;
+        for (auto v : d.posTriangles) ASSERT_EQ(owner[v], 1);
+        for (auto v : d.negTriangles) ASSERT_EQ(owner[v], 2);
         const double pos = Volume(W, d.posTriangles), neg = Volume(W, d.negTriangles);
         EXPECT_GT(pos, 0.0);
         EXPECT_GT(neg, 0.0);

@@ -17,9 +17,8 @@
 namespace sd::slicing {
 
 struct CutScratch {
-    /// Side (`kPositive`, `kNegative` or `kOnPlane`, SlicePredicates.h) of each vertex that
-    /// existed when the cut classified them; the vertices a cut adds are listed in the piece
-    /// lists only.
+    /// Side flag (1 = positive beyond the on-plane tolerance) of each vertex that existed when
+    /// the cut classified them; the vertices a cut adds are listed in the piece lists only.
     std::vector<std::uint8_t> sideFlags;
     std::vector<IndexVector> slicedCrossEdges;  ///< cut edges (negative end, positive end)
     /// Outline segments (cut-edge numbers). A vertex on the plane has a cut edge from itself to

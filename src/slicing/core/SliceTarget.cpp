@@ -113,19 +113,24 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
         d.negPoints.resize(n + 1);
         std::int32_t* pos = d.posPoints.data();
         std::int32_t* neg = d.negPoints.data();
-        std::size_t np = 0, nn = 0, strictlyNegative = 0;
+        std::size_t np = 0, nn = 0;
+        // The flag says only "positive": the few divided triangles tell their other corners
+        // apart afterwards (on the plane or negative), by the same distance.
         for (std::size_t i = 0; i < n; ++i) {
-            const std::uint8_t side = SideOf(glm::dot(nrm, w[i]) + dist, tolerance);
-            sf[i] = side;
+            const bool positive = glm::dot(nrm, w[i]) + dist > tolerance;
+            sf[i] = positive;
             pos[np] = static_cast<std::int32_t>(i);
             neg[nn] = static_cast<std::int32_t>(i);
-            np += side == kPositive;
-            nn += side != kPositive;
-            strictlyNegative += side == kNegative;
+            np += positive;
+            nn += !positive;
         }
         d.posPoints.resize(np);
         d.negPoints.resize(nn);
-        if (np > 0 && strictlyNegative == 0) {
+        // Whether a listed vertex is strictly negative: almost always the first.
+        const bool strictlyNegative = std::any_of(neg, neg + nn, [&](std::int32_t v) {
+            return SideOf(glm::dot(nrm, w[v]) + dist, tolerance) == kNegative;
+        });
+        if (np > 0 && !strictlyNegative) {
             // The mesh touches the plane from the positive side: all of it is the positive piece.
             d.posPoints.resize(n);
             for (std::size_t i = 0; i < n; ++i) d.posPoints[i] = static_cast<std::int32_t>(i);
@@ -160,6 +165,13 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
     posTris.reserve(totalIndexes + totalIndexes / 8 + 64);
     negTris.reserve(totalIndexes + totalIndexes / 8 + 64);
 
+    // The side of a corner of a divided triangle, as the side test has it.
+    const float tolerance = OnPlaneTolerance(d.worldSize);
+    const auto side = [&](std::int32_t v) {
+        return sf[v] ? kPositive
+                     : SideOf(glm::dot(plane.normal, d.VerticesWorldPos[v]) + plane.distance,
+                              tolerance);
+    };
     // Starts of the divided triangles of one submesh, found by the walk (last first).
     std::vector<std::int32_t>& divided = cut.divided;
     for (std::size_t s = 0; s < d.SubMeshes.size(); ++s) {
@@ -179,16 +191,15 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
         std::int32_t* pn = negTris.data() + neg0;
         for (std::ptrdiff_t k = len - 3; k >= 0; k -= 3) {
             const std::int32_t i1 = idx[k], i2 = idx[k + 1], i3 = idx[k + 2];
-            // Or-ed side bits: only kPositive is a positive triangle, no kPositive a negative one
-            // (corners on the plane included), the rest has its corners on the plane to take
-            // the positive copies of, or is crossed.
-            const unsigned sides = sf[i1] | sf[i2] | sf[i3];
-            if (sides == kPositive) {
+            // All positive is a positive triangle, none positive a negative one (corners on the
+            // plane included); the rest is crossed or touches the plane from the positive side.
+            const int sum = sf[i1] + sf[i2] + sf[i3];
+            if (sum == 3) {
                 pp[0] = i1;
                 pp[1] = i2;
                 pp[2] = i3;
                 pp += 3;
-            } else if (!(sides & kPositive)) {
+            } else if (sum == 0) {
                 pn[0] = i1;
                 pn[1] = i2;
                 pn[2] = i3;
@@ -204,7 +215,7 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
         for (const std::int32_t k : divided) {
             const std::int32_t i1 = idx[k], i2 = idx[k + 1], i3 = idx[k + 2];
             SliceableTriangle(i1, i2, i3)
-                .DivideByPlane(cut, static_cast<int>(s), sf[i1], sf[i2], sf[i3]);
+                .DivideByPlane(cut, static_cast<int>(s), side(i1), side(i2), side(i3));
         }
         std::int32_t* out = idx + divided.back();
         for (std::size_t j = divided.size(); j-- > 0;) {

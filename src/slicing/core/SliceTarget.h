@@ -6,7 +6,13 @@
 /// The engine-facing `SliceTarget` of the slicer component holds one of these (or
 /// derives from it) and fills the plane, cap mode, cap material, `mapedBones` and `boneSliceIndex`
 /// on the main thread before queuing `SliceMesh`. While a job runs, those inputs are read-only; the
-/// job writes only the mesh copy, `posGoesOld`, the two invisible-bone lists and `lastCut`.
+/// job writes only the mesh copy, `posGoesOld`, the two invisible-bone lists, `lastCut` and
+/// `scratch`.
+///
+/// Names: the types, procedures and fields the game's design names (`SmMeshDatas`,
+/// `DistinguishBothSideIndexes`, `GetAllInvisableBones`, `mapedBones`, `posGoesOld`, ...) keep
+/// the design's spelling, so the two read side by side; the core's own names are PascalCase for
+/// types and functions and camelCase for fields and variables (`CutScratch`, `worldSize`).
 ///
 /// Every step is linear or n-log-n in the size of the mesh and of the cut, and produces exactly the
 /// output of the reference cut in `tests/slicing/support` (cut-edge numbers, vertex order,
