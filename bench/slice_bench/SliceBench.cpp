@@ -289,22 +289,20 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--filter") && i + 1 < argc)
             filter = argv[++i];
     }
-    std::printf(
-        "warm: the core's mesh job (SliceMesh) on a long-lived copy cut again, median; cold: the\n"
-        "first cut of a freshly built copy and target; pieces: a warm cut and both pieces as "
-        "plain\n"
-        "arrays (GeneratePartialMesh of each side); floor: the vertex and index arrays copied "
-        "once\n"
-        "into arrays with room (the bandwidth floor); reference: the reference cut\n"
-        "(tests/slicing/support), warm; identical: core and reference outputs equal to the "
-        "bit\n\n");
-    std::printf("%-17s %9s %7s %5s | %8s %8s %8s %8s | %6s %6s %6s %6s | %9s %7s | %s\n", "mesh",
-                "triangles", "cutEdg", "loops", "warm ms", "cold ms", "pieces", "floor ms", "w/flr",
-                "c/w", "p/flr", "ns/tri", "ref ms", "ref/w", "identical");
     if (stacked) {
         PrintStacked({200, 500, 1'000, 2'000, 4'000}, runs ? runs : quick ? 1 : 5);
         return 0;
     }
+    std::printf(
+        "warm: the core's mesh job (SliceMesh) on a long-lived copy cut again, median\n"
+        "cold: the first cut of a freshly built copy and target\n"
+        "pieces: a warm cut and both pieces as plain arrays (GeneratePartialMesh of each side)\n"
+        "floor: the vertex and index arrays copied once into arrays with room (bandwidth floor)\n"
+        "reference: the reference cut (tests/slicing/support), warm\n"
+        "identical: core and reference outputs equal to the bit\n\n");
+    std::printf("%-17s %9s %7s %5s | %8s %8s %8s %8s | %6s %6s %6s %6s | %9s %7s | %s\n", "mesh",
+                "triangles", "cutEdg", "loops", "warm ms", "cold ms", "pieces", "floor ms", "w/flr",
+                "c/w", "p/flr", "ns/tri", "ref ms", "ref/w", "identical");
     const std::vector<std::pair<std::string, std::function<Case(int)>>> makers = {
         {"icosphere", Icosphere}, {"wavy sphere", Wavy}, {"skinned capsules", Capsules}};
     for (const auto& [meshName, make] : makers) {

@@ -31,6 +31,8 @@ public:
     explicit EarTree(const std::vector<Vec2>& pts) : loop_(pts) {
         const std::size_t n = pts.size();
         site_.assign(n, -1);
+        pts_.reserve(n);
+        count_.reserve(n);
         // Sites by position in an open-addressing table at most half full.
         std::size_t slots = 16;
         while (slots < 2 * n) slots *= 2;

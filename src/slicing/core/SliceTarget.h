@@ -74,7 +74,8 @@ public:
     void SliceMesh(SmMeshDatas& meshCopy);
 
     /// Divides the mesh copy by the plane (and caps it unless `nowCapMode` is FORCE_NOT_ADD). Needs
-    /// `VerticesWorldPos` of the current pose; returns the cut's counts and times. Const: it
+    /// `VerticesWorldPos` and `worldSize` of the current pose (`ComputeVerticesWorldPos`); returns
+    /// the cut's counts and times. Const: it
     /// writes only `nowDataBase` and `cut`, so the collider work items of one target may run it
     /// at the same time, each on its own mesh copy and scratch.
     CutReport DistinguishBothSideIndexes(SmMeshDatas& nowDataBase, CutScratch& cut) const;

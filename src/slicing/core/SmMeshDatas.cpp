@@ -67,8 +67,14 @@ SmMeshDatas::SmMeshDatas(MeshArrays initMesh, TransformId newRoot,
     Tangents = std::move(initMesh.tangents);
     BoneWeights = std::move(initMesh.boneWeights);
     SubMeshes = std::move(initMesh.subMeshes);
-    // Pre-size so that the vertices a cut appends do not move the whole arrays.
+    // Pre-size so that the vertices a cut appends do not move the whole arrays, with the room's
+    // pages touched now (see the piece lists below).
     ReserveVertices(Vertices.size() / 8 + 64);
+    ForEachVertexList([](auto& list) {
+        const std::size_t size = list.size();
+        list.resize(list.capacity());
+        list.resize(size);
+    });
     std::size_t indexes = 0;
     for (auto& sm : SubMeshes) {
         sm.reserve(sm.size() + sm.size() / 8 + 96);
