@@ -61,6 +61,9 @@ public:
         hi_.clear();
         lo_.clear();
         ids_.clear();
+        // The chain is at most the loop: room for it at once.
+        for (auto* list : {&phi_, &hi_, &lo_}) list->reserve(P.size());
+        ids_.reserve(P.size());
         const Vec2 A = P[apex];
         bool haveRef = false;
         double rx = 0, ry = 0;
