@@ -16,6 +16,26 @@
 
 namespace sd::slicing {
 
+/// The buffers of joining outline segments into loops (SliceTargetCaps.cpp): the segments' end
+/// positions and keys, a hash table from position to the chains of segments that start and end
+/// there, and the growing loop.
+struct JoinBuffers {
+    struct Chain {
+        std::int32_t head = -1, tail = -1;
+    };
+    struct Slot {
+        std::uint64_t key = 0;
+        Chain from, to;
+        bool taken = false;
+    };
+    std::vector<Slot> slots;
+    std::vector<std::int32_t> nextFrom, nextTo;  ///< the chains, segment to segment
+    std::vector<Vec3> fromPos, toPos;
+    std::vector<std::uint64_t> keyFrom, keyTo;
+    std::vector<std::uint8_t> alive;
+    std::vector<std::int32_t> loop;  ///< the loop being joined, grown at both ends
+};
+
 struct CutScratch {
     /// Side flag (1 = positive beyond the on-plane tolerance) of each vertex that existed when
     /// the cut classified them; the vertices a cut adds are listed in the piece lists only.
@@ -37,6 +57,7 @@ struct CutScratch {
     /// walk (but for an edge between two positive triangles, which opens nothing).
     std::vector<IndexVector> planeEdges;
     std::vector<std::uint64_t> planeEdgeKeys;
+    JoinBuffers join;
 };
 
 }  // namespace sd::slicing

@@ -278,7 +278,7 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
 
     if (nowCapMode != CapMode::FORCE_NOT_ADD) {
         t = Clock::now();
-        AddCaps(d, E, lastCut);
+        AddCaps(d, E, lastCut, cut.join);
         lastCut.capsMs = MsSince(t);
     }
     return lastCut;

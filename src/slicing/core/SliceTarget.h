@@ -108,10 +108,17 @@ public:
     /// Closes both pieces along the outline `sectionEdges` (pairs of positive section vertices).
     void AddCaps(SmMeshDatas& nowDataBase, std::vector<IndexVector>& sectionEdges,
                  CutReport& report) const;
+    /// The same with the buffers of a cut's scratch.
+    void AddCaps(SmMeshDatas& nowDataBase, std::vector<IndexVector>& sectionEdges,
+                 CutReport& report, JoinBuffers& buffers) const;
     /// Joins the outline segments by position into cap loops (consumes `sectionEdges`).
     void DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
                              std::vector<std::vector<std::int32_t>>& orderedCapEdges,
                              const SmMeshDatas& nowDataBase) const;
+    /// The same with the buffers of a cut's scratch.
+    void DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
+                             std::vector<std::vector<std::int32_t>>& orderedCapEdges,
+                             const SmMeshDatas& nowDataBase, JoinBuffers& buffers) const;
     /// Triangulates every loop into both triangle lists; returns the cap texture coordinates.
     std::vector<std::vector<Vec2>> CreateAllCaps(
         const std::vector<std::vector<std::int32_t>>& posOrderedCapEdges,
