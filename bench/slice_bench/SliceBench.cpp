@@ -1,14 +1,18 @@
 // Times one cut through the middle of closed meshes of 1k, 10k, 100k and 1M triangles (an
 // icosphere, a wavy flower-section sphere with a long non-convex outline, and four skinned
 // capsules with four bone influences per vertex):
-//   fast     the slicing core's mesh job (division, caps, rebinding, invisible bones)
-//   literal  the oracle that follows the plain procedure step by step (tests/slicing/support)
-//   copy     copying the mesh's vertex and index arrays once (the memory-bandwidth floor)
-// and checks that both give identical output, also after the fast target and copy were cut again
-// and again (the steady state the timing measures).
+//   warm       the slicing core's mesh job (division, caps, rebinding, invisible bones) on a
+//              long-lived copy and target cut again and again, as in the game
+//   cold       the first cut of a freshly built copy and target
+//   pieces     a warm cut and both pieces as plain arrays (`GeneratePartialMesh` of each side)
+//   floor      copying the mesh's vertex and index arrays once (the memory-bandwidth floor)
+//   reference  the reference cut in tests/slicing/support
+// and checks that the core and the reference cut give identical output, also after the core's
+// copy was cut again and again (the steady state the timing measures).
 // Usage: slice_bench [--quick] [--max-triangles N] [--filter TEXT] [--phases] [--runs N]
+//        slice_bench --stacked [--runs N]  (caps over 200 to 4,000 coincident outlines)
 // (--phases: only the fast cut, steady state, with the median time of each of its phases; for
-// profiling without the literal version's time in the picture; --runs: timed fast cuts per case)
+// profiling without the reference cut's time in the picture; --runs: timed fast cuts per case)
 // (--filter: only the cases whose "mesh/triangles$", e.g. "icosphere/10000$", contains TEXT;
 // "wavy" selects one mesh, "/10000$" one size)
 #include <benchmark/benchmark.h>
@@ -25,8 +29,8 @@
 
 #include "slicing/core/SliceTarget.h"
 #include "slicing/core/SmMeshDatas.h"
-#include "slicing/support/LiteralSliceTarget.h"
 #include "slicing/support/MeshCompare.h"
+#include "slicing/support/ReferenceSliceTarget.h"
 #include "slicing/support/TestMeshes.h"
 
 using namespace sd;
@@ -80,9 +84,7 @@ double Median(std::vector<double> t) {
 
 // Steady state, as in the game: one long-lived mesh copy and target, cut again and again. Before
 // each timed cut the copy is reset to the uncut mesh by assignment (outside the timing), which
-// keeps every array's capacity, so the cut touches no fresh pages. The per-submesh section
-// triangle lists are lists of lists: assigning the uncut mesh's (none) would free them, so they
-// are kept across the reset (a cut empties them itself).
+// keeps every array's capacity, so the cut touches no fresh pages; the target keeps its scratch.
 template <typename Target>
 class WarmCutter {
 public:
@@ -92,13 +94,21 @@ public:
     }
     // One timed cut (milliseconds).
     double Cut() {
-        auto pos = std::move(data_.sectionPosTriangles);
-        auto neg = std::move(data_.sectionNegTriangles);
         data_ = base_;
-        data_.sectionPosTriangles = std::move(pos);
-        data_.sectionNegTriangles = std::move(neg);
         const auto a = Clock::now();
         target.SliceMesh(data_);
+        benchmark::ClobberMemory();
+        return Ms(a, Clock::now());
+    }
+    // One timed cut followed by both pieces as plain arrays (milliseconds).
+    double CutAndPieces() {
+        data_ = base_;
+        const auto a = Clock::now();
+        target.SliceMesh(data_);
+        MeshArrays p = data_.GeneratePartialMesh(data_.posPoints, data_.posTriangles);
+        MeshArrays n = data_.GeneratePartialMesh(data_.negPoints, data_.negTriangles);
+        benchmark::DoNotOptimize(p.vertices.data());
+        benchmark::DoNotOptimize(n.vertices.data());
         benchmark::ClobberMemory();
         return Ms(a, Clock::now());
     }
@@ -144,22 +154,7 @@ double TimeCold(const Case& c, int runs) {
     return Median(ms);
 }
 
-// The per-vertex pose work a worker does before the cut (world positions from the snapshot).
-double TimePose(const SmMeshDatas& base, int runs) {
-    SmMeshDatas d = base;
-    std::vector<double> ms;
-    for (int i = 0; i < runs + 1; ++i) {
-        const auto a = Clock::now();
-        d.ComputeVerticesWorldPos();
-        benchmark::ClobberMemory();
-        if (i > 0)
-            ms.push_back(Ms(a, Clock::now()));
-    }
-    return Median(ms);
-}
-
-// Copying every vertex and index array of the mesh once. Warm: into arrays that already have the
-// room (pure bandwidth, the floor); cold: into fresh arrays.
+// Copying every vertex and index array of the mesh once, into arrays that already have the room.
 struct Arrays {
     std::vector<Vec3> v, n;
     std::vector<Vec2> uv;
@@ -192,20 +187,6 @@ private:
     const SmMeshDatas& src_;
     Arrays dst_;
 };
-
-// Copies into fresh arrays.
-double TimeColdCopy(const SmMeshDatas& d, int runs) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        Arrays fresh;
-        const auto a = Clock::now();
-        fresh.From(d);
-        benchmark::DoNotOptimize(fresh.v.data());
-        benchmark::ClobberMemory();
-        ms.push_back(Ms(a, Clock::now()));
-    }
-    return Median(ms);
-}
 
 Case Icosphere(int triangles) {
     Case c;
@@ -257,10 +238,40 @@ Case Capsules(int triangles) {
     return c;
 }
 
+// `copies` copies of one small sphere at the same place, cut through the middle: as many
+// coincident outlines, whose loop points all share their positions. Prints the cap phase.
+void PrintStacked(const std::vector<int>& counts, int runs) {
+    const MeshArrays one = testing::Icosphere(4);
+    std::printf("\nstacked copies of one %zu-triangle sphere, cut through the middle\n",
+                one.TriangleCount());
+    std::printf("%7s %9s %5s | %9s %9s | %s\n", "copies", "triangles", "loops", "caps ms",
+                "total ms", "caps / caps of the first row");
+    double firstCaps = 0;
+    for (const int copies : counts) {
+        Case c;
+        c.mesh = testing::Merge(std::vector<MeshArrays>(static_cast<std::size_t>(copies), one));
+        c.name = "stacked";
+        c.plane = SlicePlane::FromNormalAndPoint({0.3f, 1.0f, 0.2f}, {0.0f, 0.01f, 0.0f});
+        const SmMeshDatas base = MakeCopy(c);
+        WarmCutter<SliceTarget> cutter(c, base);
+        std::vector<double> total, caps;
+        for (int i = 0; i < runs; ++i) {
+            total.push_back(cutter.Cut());
+            caps.push_back(cutter.target.lastCut.capsMs);
+        }
+        const double capsMs = Median(caps);
+        if (firstCaps == 0)
+            firstCaps = capsMs;
+        std::printf("%7d %9zu %5d | %9.3f %9.3f | %.1f\n", copies, c.mesh.TriangleCount(),
+                    cutter.target.lastCut.loops, capsMs, Median(total), capsMs / firstCaps);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false, phases = false;
+    bool quick = false, phases = false, stacked = false;
     int runs = 0;
     long maxTriangles = 1'000'000;
     std::string filter;
@@ -271,23 +282,27 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[++i]));
         if (!std::strcmp(argv[i], "--phases"))
             phases = true;
+        if (!std::strcmp(argv[i], "--stacked"))
+            stacked = true;
         if (!std::strcmp(argv[i], "--max-triangles") && i + 1 < argc)
             maxTriangles = std::atol(argv[++i]);
         if (!std::strcmp(argv[i], "--filter") && i + 1 < argc)
             filter = argv[++i];
     }
+    if (stacked) {
+        PrintStacked({200, 500, 1'000, 2'000, 4'000}, runs ? runs : quick ? 1 : 5);
+        return 0;
+    }
     std::printf(
-        "fast: the core's mesh job (SliceMesh), steady state (a long-lived copy cut again), "
-        "median\n"
-        "literal: the oracle; copy: the vertex and index arrays copied\n"
-        "once into arrays with room (the bandwidth floor); ns/tri: fast per triangle; pose: world\n"
-        "positions from the matrix snapshot (worker, before the cut); cold: first cut of a fresh\n"
-        "copy, and a copy into fresh arrays; identical: fast and literal outputs equal to the "
-        "bit\n\n");
-    std::printf("%-17s %9s %8s %7s %5s | %10s %11s %8s | %8s %8s | %8s %9s | %8s %8s | %s\n",
-                "mesh", "triangles", "vertices", "cutEdg", "loops", "fast ms", "literal ms",
-                "lit/fast", "copy ms", "cut/copy", "ns/tri", "pose ms", "cold ms", "coldcopy",
-                "identical");
+        "warm: the core's mesh job (SliceMesh) on a long-lived copy cut again, median\n"
+        "cold: the first cut of a freshly built copy and target\n"
+        "pieces: a warm cut and both pieces as plain arrays (GeneratePartialMesh of each side)\n"
+        "floor: the vertex and index arrays copied once into arrays with room (bandwidth floor)\n"
+        "reference: the reference cut (tests/slicing/support), warm\n"
+        "identical: core and reference outputs equal to the bit\n\n");
+    std::printf("%-17s %9s %7s %5s | %8s %8s %8s %8s | %6s %6s %6s %6s | %9s %7s | %s\n", "mesh",
+                "triangles", "cutEdg", "loops", "warm ms", "cold ms", "pieces", "floor ms", "w/flr",
+                "c/w", "p/flr", "ns/tri", "ref ms", "ref/w", "identical");
     const std::vector<std::pair<std::string, std::function<Case(int)>>> makers = {
         {"icosphere", Icosphere}, {"wavy sphere", Wavy}, {"skinned capsules", Capsules}};
     for (const auto& [meshName, make] : makers) {
@@ -305,7 +320,7 @@ int main(int argc, char** argv) {
                                  : n <= 10'000  ? 201
                                  : n <= 100'000 ? 31
                                                 : 11;
-            const int litRuns = quick ? 1 : (n <= 10'000 ? 21 : 3);
+            const int refRuns = quick ? 1 : (n <= 10'000 ? 21 : 3);
 
             if (phases) {
                 PrintPhases(c, base, fastRuns);
@@ -315,51 +330,54 @@ int main(int argc, char** argv) {
             SmMeshDatas a = MakeCopy(c), b = MakeCopy(c);
             SliceTarget fast;
             Configure(fast, c);
-            literal::LiteralSliceTarget lit;
-            Configure(lit, c);
+            reference::ReferenceSliceTarget ref;
+            Configure(ref, c);
             fast.SliceMesh(a);
             const auto l0 = Clock::now();
-            lit.SliceMesh(b);
-            const double firstLiteral = Ms(l0, Clock::now());
-            const std::string diff = testing::DiffMeshDatas(a, b);
-            const bool same = diff.empty() && fast.posInvisibleBones == lit.posInvisibleBones &&
-                              fast.negInvisibleBones == lit.negInvisibleBones;
+            ref.SliceMesh(b);
+            const double firstReference = Ms(l0, Clock::now());
+            const std::string diff = testing::DiffMeshDatas(a, fast.scratch, b, ref.scratch);
+            const bool same = diff.empty() && fast.posInvisibleBones == ref.posInvisibleBones &&
+                              fast.negInvisibleBones == ref.negInvisibleBones;
 
-            // The fast cut, the literal one and the copy take turns, so that all three see the
+            // The fast cut, the reference one and the copy take turns, so that all three see the
             // same state of a shared machine (its speed drifts by tens of percent over seconds).
-            // The fast cut runs more often than the literal one: the median of each block.
+            // The fast cut runs more often than the reference one: the median of each block.
             WarmCutter<SliceTarget> warmFast(c, base);
-            std::optional<WarmCutter<literal::LiteralSliceTarget>> warmLit;
-            if (litRuns > 1)
-                warmLit.emplace(c, base);
+            std::optional<WarmCutter<reference::ReferenceSliceTarget>> warmRef;
+            if (refRuns > 1)
+                warmRef.emplace(c, base);
             WarmCopier copier(base);
-            std::vector<double> fastTimes, litTimes, copyTimes;
-            const int rounds = std::max(1, litRuns);
+            std::vector<double> fastTimes, refTimes, copyTimes;
+            const int rounds = std::max(1, refRuns);
             const int perRound = std::max(1, (fastRuns + rounds - 1) / rounds);
             for (int r = 0; r < rounds; ++r) {
                 // Each in a block of back-to-back runs, as a long-lived copy is cut in the game
                 // (the block's first run after the others finds colder caches on a small mesh).
-                if (warmLit)
-                    litTimes.push_back(warmLit->Cut());
+                if (warmRef)
+                    refTimes.push_back(warmRef->Cut());
                 for (int k = 0; k < perRound; ++k) fastTimes.push_back(warmFast.Cut());
                 for (int k = 0; k < perRound; ++k) copyTimes.push_back(copier.Copy());
             }
             const double fastMs = Median(fastTimes);
-            const double litMs = warmLit ? Median(litTimes) : firstLiteral;
+            const double refMs = warmRef ? Median(refTimes) : firstReference;
             const double copyMs = Median(copyTimes);
-            const std::string warmDiff = testing::DiffMeshDatas(warmFast.Data(), b);
+            const std::string warmDiff =
+                testing::DiffMeshDatas(warmFast.Data(), warmFast.target.scratch, b, ref.scratch);
             const bool warmSame = warmDiff.empty() &&
-                                  warmFast.target.posInvisibleBones == lit.posInvisibleBones &&
-                                  warmFast.target.negInvisibleBones == lit.negInvisibleBones;
-            const double coldMs = TimeCold(c, std::max(1, fastRuns / 4));
-            const double poseMs = TimePose(base, fastRuns);
-            const double coldCopyMs = TimeColdCopy(base, std::max(1, fastRuns / 4));
+                                  warmFast.target.posInvisibleBones == ref.posInvisibleBones &&
+                                  warmFast.target.negInvisibleBones == ref.negInvisibleBones;
+            const double coldMs = TimeCold(c, std::max(3, fastRuns / 4));
+            std::vector<double> pieceTimes;
+            for (int k = 0; k < std::max(3, fastRuns / 2); ++k)
+                pieceTimes.push_back(warmFast.CutAndPieces());
+            const double piecesMs = Median(pieceTimes);
             std::printf(
-                "%-17s %9zu %8zu %7d %5d | %10.3f %11.2f %8.1f | %8.3f %8.2f | %8.2f %9.3f | %8.3f "
-                "%8.3f | %s\n",
-                c.name.c_str(), tris, c.mesh.vertices.size(), fast.lastCut.cutEdges,
-                fast.lastCut.loops, fastMs, litMs, litMs / fastMs, copyMs, fastMs / copyMs,
-                1e6 * fastMs / tris, poseMs, coldMs, coldCopyMs,
+                "%-17s %9zu %7d %5d | %8.3f %8.3f %8.3f %8.3f | %6.2f %6.2f %6.2f %6.2f | %9.2f "
+                "%7.1f | %s\n",
+                c.name.c_str(), tris, fast.lastCut.cutEdges, fast.lastCut.loops, fastMs, coldMs,
+                piecesMs, copyMs, fastMs / copyMs, coldMs / fastMs, piecesMs / copyMs,
+                1e6 * fastMs / tris, refMs, refMs / fastMs,
                 !same       ? ("NO: " + diff).c_str()
                 : !warmSame ? ("NO after repeated cuts: " + warmDiff).c_str()
                             : "yes");

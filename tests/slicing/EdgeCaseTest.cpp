@@ -1,11 +1,15 @@
 // The edge cases of the mesh copy, the division, the caps and the bone steps, one test each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "SliceTestUtil.h"
+#include "slicing/core/CapClipping.h"
+#include "slicing/core/NormalSlerp.h"
 #include "slicing/core/SlicePredicates.h"
-#include "slicing/support/LiteralSliceTarget.h"
+#include "slicing/support/ReferenceSliceTarget.h"
 
 namespace sd::slicing::testing {
 namespace {
@@ -51,8 +55,8 @@ TEST(SliceEdgeCases, SingleTriangleWithOneNegativeCorner) {
     SmMeshDatas d = Plain({{0, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2});
     SliceTarget t = Target({0, 1, 0}, {0, 0, 0});
     t.lastCut = t.DistinguishBothSideIndexes(d);
-    EXPECT_EQ(d.slicedCrossEdges.size(), 2u);
-    EXPECT_EQ(d.slicedSectionEdgeIndexes.size(), 1u);
+    EXPECT_EQ(t.scratch.slicedCrossEdges.size(), 2u);
+    EXPECT_EQ(t.scratch.slicedSectionEdgeIndexes.size(), 1u);
     EXPECT_EQ(d.negTriangles.size(), 3u);
     EXPECT_EQ(d.posTriangles.size(), 6u);
     EXPECT_EQ(d.Vertices.size(), 3u + 2u + 2u);  // two section vertices and their copies
@@ -70,29 +74,64 @@ TEST(SliceEdgeCases, SharedCrossedEdgeGetsOneSectionVertex) {
     SmMeshDatas d = Plain({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2, 0, 2, 3});
     SliceTarget t = Target({1, 0, 0}, {0.1f, 0, 0}, CapMode::FORCE_NOT_ADD);
     t.lastCut = t.DistinguishBothSideIndexes(d);
-    EXPECT_EQ(d.slicedCrossEdges.size(), 3u);  // (0,1), (0,2) once, (3,2)
+    EXPECT_EQ(t.scratch.slicedCrossEdges.size(), 3u);  // (0,1), (0,2) once, (3,2)
     EXPECT_EQ(d.Vertices.size(), 4u + 3u + 3u);
     EXPECT_EQ(d.SubMeshes.size(), 1u);
 }
 
-TEST(SliceEdgeCases, OnPlaneVertexWithTwoPositiveCorners) {
-    SmMeshDatas d = Plain({{0, 0, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2});
+// Vertices on the plane, triangle by triangle: a corner on the plane with the other two on one
+// side leaves the triangle whole on that side (the positive side takes a copy of the corner); with
+// the other two on opposite sides the triangle becomes two, meeting at the corner.
+TEST(SliceEdgeCases, OnPlaneCornersDivideNoTriangleIntoSlivers) {
+    // 0 is on the plane; triangle 0-1-2 above it, 0-3-4 below it, 0-4-5 across it.
+    SmMeshDatas d = Plain({{0, 0, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}, {2, 1, 0}},
+                          {0, 1, 2, 0, 3, 4, 0, 4, 5});
     SliceTarget t = Target({0, 1, 0}, {0, 0, 0}, CapMode::FORCE_NOT_ADD);
     t.lastCut = t.DistinguishBothSideIndexes(d);
     ASSERT_TRUE(t.lastCut.divided);
-    ASSERT_EQ(d.negTriangles.size(), 3u);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(d.Vertices[d.negTriangles[k]], Vec3(0, 0, 0));
-    EXPECT_EQ(d.posTriangles.size(), 6u);
+    // The cut edges: vertex 0 to itself (its positive copy) and 4-5.
+    EXPECT_EQ(t.scratch.slicedCrossEdges, (std::vector<IndexVector>{{0, 0}, {4, 5}}));
+    EXPECT_EQ(t.scratch.slicedSectionEdgeIndexes, (std::vector<IndexVector>{{1, 0}}));
+    ASSERT_EQ(d.posTriangles.size(), 6u);  // 0-1-2 whole and the upper part of 0-4-5
+    ASSERT_EQ(d.negTriangles.size(), 6u);  // 0-3-4 whole and the lower part of 0-4-5
+    for (const auto* tris : {&d.posTriangles, &d.negTriangles}) {
+        for (std::size_t k = 0; k < tris->size(); k += 3) {
+            const Vec3 a = d.Vertices[(*tris)[k]], b = d.Vertices[(*tris)[k + 1]],
+                       c = d.Vertices[(*tris)[k + 2]];
+            EXPECT_NE(glm::length(glm::cross(b - a, c - a)), 0.0f) << "zero-area piece";
+        }
+    }
+    EXPECT_EQ(IndexList(d.negTriangles.begin(), d.negTriangles.begin() + 3), (IndexList{0, 3, 4}));
+    for (const std::int32_t v : d.posTriangles) EXPECT_NE(v, 0) << "the positive side uses a copy";
+}
+
+TEST(SliceEdgeCases, MeshTouchingThePlaneIsNotDivided) {
+    // One corner on the plane, the rest above it: the whole mesh is the positive piece.
+    SmMeshDatas d = Plain({{0, 0, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2});
+    SliceTarget t = Target({0, 1, 0}, {0, 0, 0});
+    t.lastCut = t.DistinguishBothSideIndexes(d);
+    EXPECT_FALSE(t.lastCut.divided);
+    EXPECT_EQ(d.posPoints, (IndexList{0, 1, 2}));
+    EXPECT_TRUE(d.negPoints.empty());
+    EXPECT_EQ(d.VertexCount(), 3);
 }
 
 TEST(SliceEdgeCases, TriangleOnThePlaneStaysWholeOnTheNegativeSide) {
-    SmMeshDatas d = Plain({{0, 0, 0}, {1, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 2, 0}, {0, 2, 1}},
-                          {0, 1, 2, 3, 4, 5});
+    SmMeshDatas d = Plain({{0, 0, 0},
+                           {1, 0, 1},
+                           {1, 0, 0},
+                           {0, 1, 0},
+                           {1, 2, 0},
+                           {0, 2, 1},
+                           {0, -1, 0},
+                           {1, -1, 0},
+                           {0, -2, 1}},
+                          {0, 1, 2, 3, 4, 5, 6, 7, 8});
     SliceTarget t = Target({0, 1, 0}, {0, 0, 0});
     t.lastCut = t.DistinguishBothSideIndexes(d);
-    EXPECT_EQ(d.negTriangles, (IndexList{0, 1, 2}));
+    EXPECT_EQ(d.negTriangles, (IndexList{6, 7, 8, 0, 1, 2}));
     EXPECT_EQ(d.posTriangles, (IndexList{3, 4, 5}));
-    EXPECT_TRUE(d.slicedCrossEdges.empty());
+    EXPECT_TRUE(t.scratch.slicedCrossEdges.empty());
 }
 
 TEST(SliceEdgeCases, WholeMeshOnOneSideChangesNothing) {
@@ -108,6 +147,30 @@ TEST(SliceEdgeCases, WholeMeshOnOneSideChangesNothing) {
     EXPECT_TRUE(d.negTriangles.empty());
     EXPECT_EQ(d.SubMeshes, m.subMeshes);
     EXPECT_EQ(d.Vertices.size(), m.vertices.size());
+}
+
+TEST(NormalSlerpTest, TurnsTheDirectionByTheFractionOfTheAngle) {
+    // Against the rotation in double precision, from neighbouring normals (the series) to nearly
+    // opposite vectors (the general case), unit and of other lengths.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> U(-1.0, 1.0);
+    for (double angle : {1e-6, 1e-4, 0.01, 0.1, 0.19, 0.2, 0.21, 0.3, 1.5, 3.0, 3.1415}) {
+        for (int i = 0; i < 150; ++i) {
+            const glm::dvec3 n = glm::normalize(glm::dvec3(U(rng), U(rng), U(rng)));
+            glm::dvec3 axis = glm::normalize(glm::cross(n, glm::dvec3(U(rng), U(rng), U(rng))));
+            const glm::dvec3 m = glm::angleAxis(angle, axis) * n;
+            const bool unit = i % 2 == 0;
+            const double la = unit ? 1.0 : 0.5 + U(rng) * 0.4;
+            const double lb = unit ? 1.0 : 1.5 + U(rng) * 0.4;
+            const double t = 0.5 + 0.5 * U(rng);
+            const Vec3 got = SlerpNormal(Vec3(n * la), Vec3(m * lb), static_cast<float>(t));
+            const glm::dvec3 want = (glm::angleAxis(angle * t, axis) * n) * (la + (lb - la) * t);
+            const double tolerance = 2e-6 + 5e-7 / std::sin(angle);
+            EXPECT_LT(glm::length(glm::dvec3(got) - want), tolerance * glm::length(want))
+                << "angle " << angle << " t " << t;
+        }
+    }
+    EXPECT_EQ(SlerpNormal(Vec3(0, 1, 0), Vec3(0, 0, 1), 0.0f), Vec3(0, 1, 0));
 }
 
 TEST(MeshDatasTest, AddNewPointBlendsFiveBonesToTheFirstFour) {
@@ -155,11 +218,11 @@ TEST(MeshDatasTest, OneEdgeStepsGiveWhatTheCutMakesForAllEdges) {
     SmMeshDatas cut = base;
     SliceTarget t = Target({0.3f, 1, 0.2f}, {0, 0.1f, 0}, CapMode::FORCE_NOT_ADD);
     t.lastCut = t.DistinguishBothSideIndexes(cut);
-    ASSERT_GT(cut.slicedCrossEdges.size(), 3u);
+    ASSERT_GT(t.scratch.slicedCrossEdges.size(), 3u);
     const int first = base.VertexCount();
-    for (std::size_t k = 0; k < cut.slicedCrossEdges.size(); ++k) {
+    for (std::size_t k = 0; k < t.scratch.slicedCrossEdges.size(); ++k) {
         SmMeshDatas one = base;
-        const IndexVector e = cut.slicedCrossEdges[k];
+        const IndexVector e = t.scratch.slicedCrossEdges[k];
         const int v = t.AddNewSectionVertices(one, e.From, e.To);
         const int c = first + static_cast<int>(k);
         EXPECT_EQ(one.Vertices[v], cut.Vertices[c]) << k;
@@ -228,21 +291,22 @@ TEST(SliceEdgeCases, CapTextureCoordinatesOfATwoByOneLoop) {
     EXPECT_EQ(uv[3], Vec2(0.0f, 0.75f));
 }
 
-TEST(SliceEdgeCases, ConvexLoopOfKPointsGivesKMinusOneTriangles) {
+TEST(SliceEdgeCases, ConvexLoopOfKPointsGivesKMinusTwoTriangles) {
     for (int k : {3, 4, 7, 16}) {
         std::vector<std::int32_t> loop;
         std::vector<Vec2> q;
-        for (int i = 0; i <= k; ++i) {
-            const float a = 6.2831853f * (i % k) / k;
+        for (int i = 0; i < k; ++i) {
+            const float a = 6.2831853f * i / k;
             loop.push_back(i);
             q.emplace_back(std::cos(a), std::sin(a));
         }
         const auto A = SliceTarget::FillCapByTriangles(loop, q, true);
         const auto B = SliceTarget::FillCapByTriangles(loop, q, false);
-        EXPECT_EQ(std::max(A.size(), B.size()), 3u * (k - 1)) << k;
-        EXPECT_LT(std::min(A.size(), B.size()), 3u * (k - 1)) << k;
+        EXPECT_EQ(std::max(A.size(), B.size()), 3u * (k - 2)) << k;
+        EXPECT_EQ(std::min(A.size(), B.size()), 0u) << k;
     }
-    // Through a whole cut: a UV sphere cut between two rings (2 x lon loop points).
+    // Through a whole cut: a UV sphere cut between two rings (2 x lon loop points). The closed
+    // loop's last entry would repeat its first: it is dropped.
     SmMeshDatas d(UvSphere(9, 3, false), 1, std::nullopt, std::nullopt);
     d.SetLtoWMatrix({});
     const int n = d.VertexCount();
@@ -250,10 +314,38 @@ TEST(SliceEdgeCases, ConvexLoopOfKPointsGivesKMinusOneTriangles) {
     t.lastCut = t.DistinguishBothSideIndexes(d);
     ASSERT_EQ(t.lastCut.loops, 1);
     EXPECT_EQ(t.lastCut.cutEdges, 18);
-    EXPECT_EQ(t.lastCut.capTrianglesPos, 17);
-    EXPECT_EQ(t.lastCut.capTrianglesNeg, 17);
-    // Each loop adds twice its entries (18 points + the closing one) as cap vertices.
-    EXPECT_EQ(d.VertexCount(), n + 2 * 18 + 2 * 19);
+    EXPECT_EQ(t.lastCut.capTrianglesPos, 16);
+    EXPECT_EQ(t.lastCut.capTrianglesNeg, 16);
+    // Section vertices and their negative copies, and each cap's copies of the 18 loop points.
+    EXPECT_EQ(d.VertexCount(), n + 2 * 18 + 2 * 18);
+}
+
+// Straight runs of the outline (a flat face cut through a row of its vertices) make no ear: the
+// cap of a square with points along its sides has no triangle of zero area and leaves no crack.
+TEST(SliceEdgeCases, StraightRunsOfAnOutlineMakeNoZeroAreaCapTriangles) {
+    std::vector<std::int32_t> loop;
+    std::vector<Vec2> q;
+    const Vec2 corners[5] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}, {0, 0}};
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < 3; ++k) {
+            loop.push_back(static_cast<std::int32_t>(q.size()));
+            q.push_back(corners[side] + (corners[side + 1] - corners[side]) * (k / 3.0f));
+        }
+    for (bool clockWise : {true, false}) {
+        std::vector<Vec2> p = q;
+        if (!clockWise)
+            std::reverse(p.begin(), p.end());
+        const auto tris = ClipCapLoop(loop, p);
+        ASSERT_EQ(tris.size(), 3u * (loop.size() - 2));  // the whole square
+        double area = 0;
+        for (std::size_t k = 0; k < tris.size(); k += 3) {
+            const Vec2 a = p[tris[k]], b = p[tris[k + 1]], c = p[tris[k + 2]];
+            const double z = double(b.x - a.x) * (c.y - a.y) - double(b.y - a.y) * (c.x - a.x);
+            EXPECT_NE(z, 0.0) << "triangle " << k / 3;
+            area += std::fabs(z) / 2;
+        }
+        EXPECT_DOUBLE_EQ(area, 9.0);
+    }
 }
 
 // Signed and unsigned area, seen along +Y, of the triangles of a cap submesh.
@@ -280,7 +372,7 @@ TEST(SliceEdgeCases, CapOfANonConvexFaceStaysInsideTheOutline) {
     ASSERT_EQ(t.lastCut.loops, 1);
     // The area the outline encloses, from its segments (section vertex k is vertex n0 + k).
     double outline = 0;
-    for (const IndexVector& s : d.slicedSectionEdgeIndexes) {
+    for (const IndexVector& s : t.scratch.slicedSectionEdgeIndexes) {
         const glm::dvec3 a(d.VerticesWorldPos[n0 + s.From]), b(d.VerticesWorldPos[n0 + s.To]);
         outline += 0.5 * glm::cross(a, b).y;
     }
@@ -293,8 +385,8 @@ TEST(SliceEdgeCases, CapOfANonConvexFaceStaysInsideTheOutline) {
 // The chosen clipping of a closed loop (the one with more entries, a tie choosing B).
 std::vector<std::int32_t> ChosenCap(const std::vector<std::int32_t>& loop,
                                     const std::vector<Vec2>& q, bool mend) {
-    auto A = literal::LiteralSliceTarget::FillCapByTriangles(loop, q, true, mend);
-    auto B = literal::LiteralSliceTarget::FillCapByTriangles(loop, q, false, mend);
+    auto A = reference::ReferenceSliceTarget::FillCapByTriangles(loop, q, true, mend);
+    auto B = reference::ReferenceSliceTarget::FillCapByTriangles(loop, q, false, mend);
     return A.size() > B.size() ? A : B;
 }
 

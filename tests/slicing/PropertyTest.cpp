@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "SliceTestUtil.h"
+#include "slicing/support/MeshCompare.h"
+#include "slicing/support/ReferenceSliceTarget.h"
 
 namespace sd::slicing::testing {
 namespace {
@@ -143,6 +145,38 @@ TEST(SliceProperties, ClosedMeshesGiveClosedPiecesOfTheSameVolume) {
     EXPECT_LE(slivers, checked / 20) << "zero-area sliver holes are rare";
     if (slivers > 0)
         std::printf("%d of %d pieces kept a zero-area sliver hole\n", slivers, 2 * checked);
+}
+
+// Copies of one mesh at one place: their outlines coincide point for point, and the joining
+// winds them into one loop that passes every position once per copy. Its caps still close both
+// pieces, and the core's clipping (which holds each position once) gives the reference cut's.
+TEST(SliceProperties, StackedCopiesGiveClosedPiecesAndTheReferenceCaps) {
+    for (const int copies : {2, 7, 60}) {
+        SCOPED_TRACE(std::to_string(copies) + " copies");
+        const MeshArrays one = Icosphere(4);
+        SmMeshDatas d(Merge(std::vector<MeshArrays>(static_cast<std::size_t>(copies), one)), 1,
+                      std::vector<MaterialId>{1}, std::nullopt);
+        d.SetLtoWMatrix({});
+        SmMeshDatas r = d;
+        const double volumeIn = MeshVolume(d);
+        SliceTarget t;
+        t.plane = SlicePlane::FromNormalAndPoint({0.3f, 1.0f, 0.2f}, {0.0f, 0.01f, 0.0f});
+        t.SliceMesh(d);
+        ASSERT_TRUE(t.lastCut.divided);
+        ASSERT_GT(t.lastCut.loops, 0);
+        const auto& W = d.VerticesWorldPos;
+        // Every directed edge matched by a reverse one: closed however many copies share it.
+        EXPECT_LT(OpenBoundaryArea(W, d.posTriangles), 1e-9);
+        EXPECT_LT(OpenBoundaryArea(W, d.negTriangles), 1e-9);
+        const double vp = Volume(W, d.posTriangles), vn = Volume(W, d.negTriangles);
+        EXPECT_NEAR(vp + vn, volumeIn, 1e-5 * volumeIn);
+        EXPECT_GT(vp, 0.0);
+        EXPECT_GT(vn, 0.0);
+        reference::ReferenceSliceTarget ref;
+        ref.plane = t.plane;
+        ref.SliceMesh(r);
+        EXPECT_EQ(DiffMeshDatas(d, t.scratch, r, ref.scratch), "");
+    }
 }
 
 }  // namespace

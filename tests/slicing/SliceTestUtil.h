@@ -58,8 +58,7 @@ inline PositionValue PositionOf(const Vec3& p) {
 }
 
 /// Edges (by position value) not shared by exactly two triangles; triangles with two corners at
-/// the same position (the zero-area closing triangle of a cap, pieces on an on-plane vertex) are
-/// left out.
+/// the same position are left out.
 inline int OpenEdges(const std::vector<Vec3>& W, std::span<const std::int32_t> tris) {
     const auto key = [&](std::int32_t i) { return PositionOf(W[i]); };
     std::map<std::pair<PositionValue, PositionValue>, int> count;

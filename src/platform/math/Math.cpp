@@ -141,54 +141,28 @@ Quat Slerp(const Quat& a, const Quat& b, float t) {
     return glm::normalize(glm::slerp(glm::normalize(a), glm::normalize(b), Clamp01(t)));
 }
 
-namespace {
-
-// Slerp of unit directions na and nb at more than some 11 degrees apart (or at an obtuse angle):
-// trigonometric weights, or a turn about an axis when they are nearly opposite. `axis` is
-// na x nb, `s2` its squared length and `c` na . nb.
-Vec3 SlerpApart(const Vec3& na, const Vec3& nb, Vec3 axis, float s2, float c, float t, float len) {
-    const float s = std::sqrt(s2);
-    const float theta = std::atan2(s, c);
-    if (s < 1e-3f) {
-        // Nearly opposite: the weights lose their precision; turn about an axis instead (any
-        // perpendicular one when they are exactly opposite).
-        if (s2 < 1e-12f)
-            axis = glm::cross(std::abs(na.y) < 0.99f ? Up : Right, na);
-        const Quat q = glm::angleAxis(theta * t, glm::normalize(axis));
-        return (q * na) * len;
-    }
-    // sin((1 - t) theta) = sin theta cos(t theta) - cos theta sin(t theta): one sine and cosine of
-    // t theta serve both weights.
-    const float st = std::sin(t * theta), ct = std::cos(t * theta);
-    const float wb = st / s;
-    const float wa = ct - c * wb;
-    return (na * wa + nb * wb) * len;
-}
-
-}  // namespace
-
-Vec3 detail::SlerpGeneral(const Vec3& a, const Vec3& b, float t) {
+Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
     t = Clamp01(t);
-    const float aa = glm::dot(a, a), bb = glm::dot(b, b);
-    const Vec3 cross = glm::cross(a, b);
-    const float dot = glm::dot(a, b);
-    const float la = std::sqrt(aa), lb = std::sqrt(bb);
+    const float la = glm::length(a), lb = glm::length(b);
     if (la < 1e-5f || lb < 1e-5f)
         return Lerp(a, b, t);
+    const Vec3 na = a / la, nb = b / lb;
     const float len = la + (lb - la) * t;
-    // The unit directions are a / la = a (lb inv) and b / lb = b (la inv), with one division for
-    // both; their products are those of a and b, scaled once.
-    const float inv = 1.0f / (la * lb);
-    const float ia = lb * inv, ib = la * inv;
-    const Vec3 axis = cross * inv;          // na x nb
-    const float s2 = glm::dot(axis, axis);  // sine squared of the angle between them
-    const float c = dot * inv;              // na . nb
-    if (!(c > 0.0f && s2 < 0.04f))
-        return SlerpApart(a * ia, b * ib, axis, s2, c, t, len);
-    if (s2 < 1e-10f)
-        return a * (ia * len);  // the same direction
-    return a * (ia * (len * detail::SineRatio(s2, 1.0f - t))) +
-           b * (ib * (len * detail::SineRatio(s2, t)));
+    Vec3 axis = glm::cross(na, nb);
+    const float s = glm::length(axis);
+    const float c = glm::dot(na, nb);
+    if (s == 0.0f && c > 0.0f)
+        return na * len;  // the same direction
+    const float theta = std::atan2(s, c);
+    if (s < 1e-3f && c < 0.0f) {
+        // Nearly opposite: the weights below lose their precision; turn about an axis instead
+        // (any perpendicular one when they are exactly opposite).
+        if (s < 1e-6f)
+            axis = glm::cross(std::abs(na.y) < 0.99f ? Up : Right, na);
+        return (glm::angleAxis(theta * t, glm::normalize(axis)) * na) * len;
+    }
+    const float sine = std::sin(theta);
+    return (na * (std::sin((1.0f - t) * theta) / sine) + nb * (std::sin(t * theta) / sine)) * len;
 }
 
 float MoveTowards(float current, float target, float maxDelta) {

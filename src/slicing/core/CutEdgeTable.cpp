@@ -21,10 +21,13 @@ inline std::size_t Hash(std::uint64_t k) {
 }
 }  // namespace
 
-CutEdgeTable::CutEdgeTable(std::vector<IndexVector>& crossEdges, std::size_t expectedEdges)
-    : edges_(crossEdges) {
-    edges_.clear();
-    Rehash(std::bit_ceil(expectedEdges * 2));  // at most half full for the expected edges
+void CutEdgeTable::Start(std::vector<IndexVector>& crossEdges, std::size_t expectedEdges) {
+    edges_ = &crossEdges;
+    edges_->clear();
+    const std::size_t slots = std::bit_ceil(expectedEdges * 2);
+    keys_.assign(slots, kEmpty);  // within the room of the previous cut: no allocation
+    values_.resize(slots);        // read only where a key is set
+    mask_ = slots - 1;
 }
 
 void CutEdgeTable::Rehash(std::size_t slots) {
@@ -51,11 +54,11 @@ int CutEdgeTable::GetOrAdd(std::int32_t x, std::int32_t y) {
             return values_[s];
         s = (s + 1) & mask_;
     }
-    const int n = static_cast<int>(edges_.size());
-    edges_.emplace_back(x, y);
+    const int n = static_cast<int>(edges_->size());
+    edges_->emplace_back(x, y);
     keys_[s] = k;
     values_[s] = n;
-    if (edges_.size() * 2 > keys_.size())
+    if (edges_->size() * 2 > keys_.size())
         Rehash(keys_.size() * 2);
     return n;
 }

@@ -12,8 +12,9 @@ namespace sd::slicing {
 
 class CutEdgeTable {
 public:
-    /// Starts a new cut whose edges are appended to `crossEdges` (cleared here).
-    explicit CutEdgeTable(std::vector<IndexVector>& crossEdges, std::size_t expectedEdges = 64);
+    /// Starts a new cut whose edges are appended to `crossEdges` (cleared here), with room for
+    /// `expectedEdges` at most half full; the table's own room is kept from cut to cut.
+    void Start(std::vector<IndexVector>& crossEdges, std::size_t expectedEdges = 64);
 
     /// The number of cut edge (x, y) in either order; appends (x, y) when it is new.
     int GetOrAdd(std::int32_t x, std::int32_t y);
@@ -21,7 +22,7 @@ public:
 private:
     void Rehash(std::size_t slots);
 
-    std::vector<IndexVector>& edges_;
+    std::vector<IndexVector>* edges_ = nullptr;
     std::vector<std::uint64_t> keys_;   // unordered pair; kEmpty for a free slot
     std::vector<std::int32_t> values_;  // cut-edge number
     std::size_t mask_ = 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 
+#include "slicing/core/SlicePredicates.h"
 #include "slicing/core/SliceableTriangle.h"
 #include "slicing/core/SmMeshDatas.h"
 
@@ -37,6 +38,28 @@ struct SlotPattern {
     bool operator==(const SlotPattern&) const = default;
 };
 
+// An ordered pair as one number.
+inline std::uint64_t DirectedKey(std::int32_t from, std::int32_t to) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(from)) << 32) |
+           static_cast<std::uint32_t>(to);
+}
+
+// Appends the outline segments of the triangle edges lying in the plane, in the walk's order,
+// after the crossing ones. An edge between two positive triangles (the surface only touches the
+// plane along it) opens neither piece: its two segments, each the other reversed, are dropped.
+void AddPlaneEdgeSegments(CutScratch& cut) {
+    if (cut.planeEdges.empty())
+        return;
+    auto& keys = cut.planeEdgeKeys;
+    keys.clear();
+    for (const IndexVector& e : cut.planeEdges) keys.push_back(DirectedKey(e.From, e.To));
+    std::sort(keys.begin(), keys.end());
+    for (const IndexVector& e : cut.planeEdges) {
+        if (!std::binary_search(keys.begin(), keys.end(), DirectedKey(e.To, e.From)))
+            cut.slicedSectionEdgeIndexes.push_back(e);
+    }
+}
+
 }  // namespace
 
 void SliceTarget::SliceMesh(SmMeshDatas& d) {
@@ -62,7 +85,7 @@ void SliceTarget::SliceMesh(SmMeshDatas& d) {
     lastCut.bonesMs = MsSince(t);
 }
 
-CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
+CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cut) const {
     CutReport lastCut;
     auto t = Clock::now();
     d.posPoints.clear();
@@ -72,10 +95,12 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
 
     // Every vertex is tested once; the flags are kept for the triangle walk. The scratch and side
     // lists keep their capacity from the previous cut of this target: a long-lived mesh copy
-    // cut again touches no fresh pages.
+    // cut again touches no fresh pages. A vertex on the plane (within the tolerance) counts as
+    // negative in the piece lists: the triangles that stay whole on the negative side keep it,
+    // and those on the positive side take a copy made like a section vertex.
     const std::size_t n = d.Vertices.size();
-    d.sideFlags.resize(n);
-    std::uint8_t* const sf = d.sideFlags.data();
+    cut.sideFlags.resize(n);
+    std::uint8_t* const sf = cut.sideFlags.data();
     {
         // One pass: the flag, and the vertex written to both lists of which one advances (no
         // branch on the side). Both lists have room for every vertex; sizing them leaves the
@@ -83,21 +108,34 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
         const Vec3* w = d.VerticesWorldPos.data();
         const Vec3 nrm = plane.normal;  // locals: the flag stores may alias any member
         const float dist = plane.distance;
+        const float tolerance = OnPlaneTolerance(d.worldSize);
         d.posPoints.resize(n + 1);
         d.negPoints.resize(n + 1);
         std::int32_t* pos = d.posPoints.data();
         std::int32_t* neg = d.negPoints.data();
         std::size_t np = 0, nn = 0;
+        // The flag says only "positive": the few divided triangles tell their other corners
+        // apart afterwards (on the plane or negative), by the same distance.
         for (std::size_t i = 0; i < n; ++i) {
-            const bool s = glm::dot(nrm, w[i]) + dist > 0.0f;
-            sf[i] = s;
+            const bool positive = glm::dot(nrm, w[i]) + dist > tolerance;
+            sf[i] = positive;
             pos[np] = static_cast<std::int32_t>(i);
             neg[nn] = static_cast<std::int32_t>(i);
-            np += s;
-            nn += !s;
+            np += positive;
+            nn += !positive;
         }
         d.posPoints.resize(np);
         d.negPoints.resize(nn);
+        // Whether a listed vertex is strictly negative: almost always the first.
+        const bool strictlyNegative = std::any_of(neg, neg + nn, [&](std::int32_t v) {
+            return SideOf(glm::dot(nrm, w[v]) + dist, tolerance) == kNegative;
+        });
+        if (np > 0 && !strictlyNegative) {
+            // The mesh touches the plane from the positive side: all of it is the positive piece.
+            d.posPoints.resize(n);
+            for (std::size_t i = 0; i < n; ++i) d.posPoints[i] = static_cast<std::int32_t>(i);
+            d.negPoints.clear();
+        }
     }
     if (d.posPoints.empty() || d.negPoints.empty()) {
         lastCut.classifyMs = MsSince(t);
@@ -105,13 +143,14 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
     }
     lastCut.divided = true;
 
-    d.slicedSectionEdgeIndexes.clear();
+    cut.slicedSectionEdgeIndexes.clear();
+    cut.planeEdges.clear();
     // Sized for as many cut edges as the previous cut of this copy had (its list keeps that
     // capacity), so a repeated cut of a long-lived copy grows the table not at all.
-    CutEdgeTable edges(d.slicedCrossEdges,
-                       std::max<std::size_t>(64, d.slicedCrossEdges.capacity()));
+    cut.edgeTable.Start(cut.slicedCrossEdges,
+                        std::max<std::size_t>(64, cut.slicedCrossEdges.capacity()));
     // Emptied, not replaced: each submesh's list keeps its room from the previous cut.
-    for (auto* lists : {&d.sectionPosTriangles, &d.sectionNegTriangles}) {
+    for (auto* lists : {&cut.sectionPosTriangles, &cut.sectionNegTriangles}) {
         lists->resize(d.SubMeshes.size());
         for (auto& l : *lists) l.clear();
     }
@@ -126,8 +165,15 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
     posTris.reserve(totalIndexes + totalIndexes / 8 + 64);
     negTris.reserve(totalIndexes + totalIndexes / 8 + 64);
 
+    // The side of a corner of a divided triangle, as the side test has it.
+    const float tolerance = OnPlaneTolerance(d.worldSize);
+    const auto side = [&](std::int32_t v) {
+        return sf[v] ? kPositive
+                     : SideOf(glm::dot(plane.normal, d.VerticesWorldPos[v]) + plane.distance,
+                              tolerance);
+    };
     // Starts of the divided triangles of one submesh, found by the walk (last first).
-    std::vector<std::int32_t> divided;
+    std::vector<std::int32_t>& divided = cut.divided;
     for (std::size_t s = 0; s < d.SubMeshes.size(); ++s) {
         auto& sm = d.SubMeshes[s];
         std::int32_t* const idx = sm.data();
@@ -145,6 +191,8 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
         std::int32_t* pn = negTris.data() + neg0;
         for (std::ptrdiff_t k = len - 3; k >= 0; k -= 3) {
             const std::int32_t i1 = idx[k], i2 = idx[k + 1], i3 = idx[k + 2];
+            // All positive is a positive triangle, none positive a negative one (corners on the
+            // plane included); the rest is crossed or touches the plane from the positive side.
             const int sum = sf[i1] + sf[i2] + sf[i3];
             if (sum == 3) {
                 pp[0] = i1;
@@ -167,8 +215,7 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
         for (const std::int32_t k : divided) {
             const std::int32_t i1 = idx[k], i2 = idx[k + 1], i3 = idx[k + 2];
             SliceableTriangle(i1, i2, i3)
-                .DivideByPlane(d, edges, static_cast<int>(s), sf[i1] != 0, sf[i2] != 0,
-                               sf[i3] != 0);
+                .DivideByPlane(cut, static_cast<int>(s), side(i1), side(i2), side(i3));
         }
         std::int32_t* out = idx + divided.back();
         for (std::size_t j = divided.size(); j-- > 0;) {
@@ -180,22 +227,25 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
     }
     d.posTriangles = std::move(posTris);
     d.negTriangles = std::move(negTris);
+    AddPlaneEdgeSegments(cut);
     lastCut.classifyMs = MsSince(t);
     t = Clock::now();
 
-    const std::size_t cutEdges = d.slicedCrossEdges.size();
-    const std::size_t segments = d.slicedSectionEdgeIndexes.size();
+    const std::size_t cutEdges = cut.slicedCrossEdges.size();
+    const std::size_t segments = cut.slicedSectionEdgeIndexes.size();
     lastCut.cutEdges = static_cast<int>(cutEdges);
     lastCut.outlineSegments = static_cast<int>(segments);
     // Section vertices, their negative copies and (at most) two copies of every loop entry.
     d.ReserveVertices(2 * cutEdges + 2 * (segments + cutEdges) + 16);
 
     // Section vertices: P[k] is that of cut edge k (appended in cut-edge order).
-    std::vector<std::int32_t> P(cutEdges);
+    std::vector<std::int32_t>& P = cut.posSection;
+    P.resize(cutEdges);
     {
         const std::int32_t first = d.VertexCount();
-        std::vector<float> ratios(cutEdges);
-        const IndexVector* ce = d.slicedCrossEdges.data();
+        std::vector<float>& ratios = cut.ratios;
+        ratios.resize(cutEdges);
+        const IndexVector* ce = cut.slicedCrossEdges.data();
         // The ends lie scattered over arrays far larger than the cache on a big mesh: requested
         // a few edges ahead, so that the misses overlap.
         constexpr std::size_t kAhead = 8;
@@ -208,16 +258,18 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
             ratios[i] = SectionRatio(d, ce[i].From, ce[i].To);
             P[i] = first + static_cast<std::int32_t>(i);
         }
-        d.AddNewPoints(d.slicedCrossEdges, ratios);
+        d.AddNewPoints(cut.slicedCrossEdges, ratios);
     }
-    std::vector<std::int32_t> N = d.DuplicateVerticesData(P);
+    std::vector<std::int32_t>& N = cut.negSection;
+    d.DuplicateVerticesData(P, N);
 
-    AddSectionTrianglesInMesh(P, d.sectionPosTriangles, d.posTriangles, d);
-    AddSectionTrianglesInMesh(N, d.sectionNegTriangles, d.negTriangles, d);
+    AddSectionTrianglesInMesh(P, cut.sectionPosTriangles, d.posTriangles, d);
+    AddSectionTrianglesInMesh(N, cut.sectionNegTriangles, d.negTriangles, d);
 
-    std::vector<IndexVector> E;
+    std::vector<IndexVector>& E = cut.outline;
+    E.clear();
     E.reserve(segments);
-    for (const IndexVector& seg : d.slicedSectionEdgeIndexes)
+    for (const IndexVector& seg : cut.slicedSectionEdgeIndexes)
         E.emplace_back(P[seg.From], P[seg.To]);
 
     d.posPoints.insert(d.posPoints.end(), P.begin(), P.end());
@@ -226,7 +278,7 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) const {
 
     if (nowCapMode != CapMode::FORCE_NOT_ADD) {
         t = Clock::now();
-        AddCaps(d, std::move(E), lastCut);
+        AddCaps(d, E, lastCut, cut.join);
         lastCut.capsMs = MsSince(t);
     }
     return lastCut;
@@ -239,6 +291,8 @@ int SliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to) const {
 }
 
 float SliceTarget::SectionRatio(const SmMeshDatas& d, int from, int to) const {
+    if (from == to)
+        return 0.0f;  // a vertex on the plane: its section vertex is a copy of it
     const Vec3 A = d.VerticesWorldPos[from];
     const Vec3 B = d.VerticesWorldPos[to];
     const Vec3 D = B - A;

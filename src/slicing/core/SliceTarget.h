@@ -6,13 +6,17 @@
 /// The engine-facing `SliceTarget` of the slicer component holds one of these (or
 /// derives from it) and fills the plane, cap mode, cap material, `mapedBones` and `boneSliceIndex`
 /// on the main thread before queuing `SliceMesh`. While a job runs, those inputs are read-only; the
-/// job writes only the mesh copy, `posGoesOld`, the two invisible-bone lists and `lastCut`.
+/// job writes only the mesh copy, `posGoesOld`, the two invisible-bone lists, `lastCut` and
+/// `scratch`.
+///
+/// Names: the types, procedures and fields the game's design names (`SmMeshDatas`,
+/// `DistinguishBothSideIndexes`, `GetAllInvisableBones`, `mapedBones`, `posGoesOld`, ...) keep
+/// the design's spelling, so the two read side by side; the core's own names are PascalCase for
+/// types and functions and camelCase for fields and variables (`CutScratch`, `worldSize`).
 ///
 /// Every step is linear or n-log-n in the size of the mesh and of the cut, and produces exactly the
-/// output of the division and cap procedures read literally (cut-edge numbers, vertex order,
-/// triangle order per submesh, loops, cap triangles), except for the ear test of cap clipping: an
-/// ear is also rejected when another loop point lies strictly inside it, so caps of non-convex cut
-/// faces stay inside the outline (on convex loops the result is that of the plain procedure).
+/// output of the reference cut in `tests/slicing/support` (cut-edge numbers, vertex order,
+/// triangle order per submesh, loops, cap triangles).
 ///
 /// Threads: worker; touches plain data only.
 
@@ -21,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "slicing/core/CutScratch.h"
 #include "slicing/core/IndexVector.h"
 #include "slicing/core/SectionTriangle.h"
 #include "slicing/core/SlicePlane.h"
@@ -60,6 +65,8 @@ public:
     std::vector<BoneId> posInvisibleBones;
     std::vector<BoneId> negInvisibleBones;  ///< the same for the negative piece
     CutReport lastCut;                      ///< statistics of the last `SliceMesh`
+    /// The working lists of the mesh job's cuts, kept from cut to cut for their room.
+    CutScratch scratch;
 
     /// The mesh job of a cut without its completion flag: divide and cap `meshCopy`, choose the
     /// piece that keeps the old bones, rebind the other, find the invisible bones. The caller
@@ -67,10 +74,15 @@ public:
     void SliceMesh(SmMeshDatas& meshCopy);
 
     /// Divides the mesh copy by the plane (and caps it unless `nowCapMode` is FORCE_NOT_ADD). Needs
-    /// `VerticesWorldPos` of the current pose; returns the cut's counts and times. Const: it
-    /// writes only `nowDataBase`, so the collider work items of one target may run it
-    /// at the same time on their own mesh copies.
-    CutReport DistinguishBothSideIndexes(SmMeshDatas& nowDataBase) const;
+    /// `VerticesWorldPos` and `worldSize` of the current pose (`ComputeVerticesWorldPos`); returns
+    /// the cut's counts and times. Const: it
+    /// writes only `nowDataBase` and `cut`, so the collider work items of one target may run it
+    /// at the same time, each on its own mesh copy and scratch.
+    CutReport DistinguishBothSideIndexes(SmMeshDatas& nowDataBase, CutScratch& cut) const;
+    /// The same with this target's own `scratch` (the mesh job's).
+    CutReport DistinguishBothSideIndexes(SmMeshDatas& nowDataBase) {
+        return DistinguishBothSideIndexes(nowDataBase, scratch);
+    }
 
     /// Makes the section vertex of cut edge (from = negative end, to = positive end); its index.
     int AddNewSectionVertices(SmMeshDatas& nowDataBase, int from, int to) const;
@@ -94,12 +106,19 @@ public:
 
     // ----- The cap procedure (SliceTargetCaps.cpp) -----
     /// Closes both pieces along the outline `sectionEdges` (pairs of positive section vertices).
-    void AddCaps(SmMeshDatas& nowDataBase, std::vector<IndexVector> sectionEdges,
+    void AddCaps(SmMeshDatas& nowDataBase, std::vector<IndexVector>& sectionEdges,
                  CutReport& report) const;
+    /// The same with the buffers of a cut's scratch.
+    void AddCaps(SmMeshDatas& nowDataBase, std::vector<IndexVector>& sectionEdges,
+                 CutReport& report, JoinBuffers& buffers) const;
     /// Joins the outline segments by position into cap loops (consumes `sectionEdges`).
     void DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
                              std::vector<std::vector<std::int32_t>>& orderedCapEdges,
                              const SmMeshDatas& nowDataBase) const;
+    /// The same with the buffers of a cut's scratch.
+    void DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
+                             std::vector<std::vector<std::int32_t>>& orderedCapEdges,
+                             const SmMeshDatas& nowDataBase, JoinBuffers& buffers) const;
     /// Triangulates every loop into both triangle lists; returns the cap texture coordinates.
     std::vector<std::vector<Vec2>> CreateAllCaps(
         const std::vector<std::vector<std::int32_t>>& posOrderedCapEdges,

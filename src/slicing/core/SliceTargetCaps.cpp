@@ -1,7 +1,7 @@
 // The cap procedure on plain data, with linear or n-log-n work: joining the outline segments by
 // hash buckets by position instead of a rescan after every join, then the clipping of each loop
 // (CapClipping.cpp), the cap vertices, normals and texture coordinates. Everything gives exactly
-// the output of the literal procedure (see tests/slicing/).
+// the output of the reference cut in `tests/slicing/support`.
 #include <algorithm>
 #include <cmath>
 
@@ -23,62 +23,53 @@ public:
         std::int32_t from = -1, to = -1;  // first live segment starting / ending at the position
     };
 
-    // Also fills each end's key, which the chain reuses for the ends it moves to.
-    EndBuckets(const std::vector<Vec3>& fromPos, const std::vector<Vec3>& toPos,
-               std::vector<std::uint64_t>& keyFrom, std::vector<std::uint64_t>& keyTo)
-        : fromPos_(fromPos), toPos_(toPos) {
-        const std::size_t m = fromPos.size();
+    // Over the ends in `b.fromPos` / `b.toPos`; also fills each end's key, which the chain reuses
+    // for the ends it moves to.
+    explicit EndBuckets(JoinBuffers& b) : b_(b) {
+        const std::size_t m = b.fromPos.size();
         std::size_t slots = 16;
         while (slots < 2 * m) slots *= 2;
         mask_ = slots - 1;
-        slots_.assign(slots, Slot{});
-        nextFrom_.assign(m, -1);
-        nextTo_.assign(m, -1);
-        keyFrom.resize(m);
-        keyTo.resize(m);
+        b.slots.assign(slots, JoinBuffers::Slot{});
+        b.nextFrom.assign(m, -1);
+        b.nextTo.assign(m, -1);
+        b.keyFrom.resize(m);
+        b.keyTo.resize(m);
         for (std::size_t i = 0; i < m; ++i) {
-            keyFrom[i] = PositionKey(fromPos[i]);
-            keyTo[i] = PositionKey(toPos[i]);
-            Append(Claim(keyFrom[i]).from, nextFrom_, i);
-            Append(Claim(keyTo[i]).to, nextTo_, i);
+            b.keyFrom[i] = PositionKey(b.fromPos[i]);
+            b.keyTo[i] = PositionKey(b.toPos[i]);
+            Append(Claim(b.keyFrom[i]).from, b.nextFrom, i);
+            Append(Claim(b.keyTo[i]).to, b.nextTo, i);
         }
     }
 
-    Match Find(std::uint64_t key, const Vec3& p, const std::vector<std::uint8_t>& alive) {
-        Slot& slot = slots_[Probe(key)];
+    Match Find(std::uint64_t key, const Vec3& p) {
+        JoinBuffers::Slot& slot = b_.slots[Probe(key)];
         if (!slot.taken)
             return {};
-        return {FirstLive(slot.from, nextFrom_, fromPos_, p, alive),
-                FirstLive(slot.to, nextTo_, toPos_, p, alive)};
+        return {FirstLive(slot.from, b_.nextFrom, b_.fromPos, p, b_.alive),
+                FirstLive(slot.to, b_.nextTo, b_.toPos, p, b_.alive)};
     }
 
 private:
-    struct Chain {
-        std::int32_t head = -1, tail = -1;
-    };
-    struct Slot {
-        std::uint64_t key = 0;
-        Chain from, to;
-        bool taken = false;
-    };
-
     // The slot holding `key`, or the free one where it would go.
     std::size_t Probe(std::uint64_t key) const {
         std::size_t s = static_cast<std::size_t>(key ^ (key >> 31)) & mask_;
         // One test of both (not a branch on each): whether the first slot is free or already
         // holds the key varies from segment to segment.
-        while (slots_[s].taken & (slots_[s].key != key)) s = (s + 1) & mask_;
+        const auto& slots = b_.slots;
+        while (slots[s].taken & (slots[s].key != key)) s = (s + 1) & mask_;
         return s;
     }
 
-    Slot& Claim(std::uint64_t key) {
-        Slot& slot = slots_[Probe(key)];
+    JoinBuffers::Slot& Claim(std::uint64_t key) {
+        JoinBuffers::Slot& slot = b_.slots[Probe(key)];
         slot.taken = true;
         slot.key = key;
         return slot;
     }
 
-    static void Append(Chain& chain, std::vector<std::int32_t>& next, std::size_t i) {
+    static void Append(JoinBuffers::Chain& chain, std::vector<std::int32_t>& next, std::size_t i) {
         const auto id = static_cast<std::int32_t>(i);
         if (chain.head < 0)
             chain.head = id;
@@ -89,7 +80,7 @@ private:
 
     // Drops the dead front of the chain once (amortised), then tests by exact position (equal
     // keys do not mean the same position).
-    static std::int32_t FirstLive(Chain& chain, const std::vector<std::int32_t>& next,
+    static std::int32_t FirstLive(JoinBuffers::Chain& chain, const std::vector<std::int32_t>& next,
                                   const std::vector<Vec3>& ends, const Vec3& p,
                                   const std::vector<std::uint8_t>& alive) {
         std::int32_t j = chain.head;
@@ -102,18 +93,21 @@ private:
         return -1;
     }
 
-    const std::vector<Vec3>& fromPos_;
-    const std::vector<Vec3>& toPos_;
-    std::vector<Slot> slots_;
-    std::vector<std::int32_t> nextFrom_, nextTo_;
+    JoinBuffers& b_;
     std::size_t mask_ = 0;
 };
 
 }  // namespace
 
-void SliceTarget::AddCaps(SmMeshDatas& d, std::vector<IndexVector> E, CutReport& lastCut) const {
+void SliceTarget::AddCaps(SmMeshDatas& d, std::vector<IndexVector>& E, CutReport& lastCut) const {
+    JoinBuffers buffers;
+    AddCaps(d, E, lastCut, buffers);
+}
+
+void SliceTarget::AddCaps(SmMeshDatas& d, std::vector<IndexVector>& E, CutReport& lastCut,
+                          JoinBuffers& buffers) const {
     std::vector<std::vector<std::int32_t>> loops;
-    DivideDifferentEdge(E, loops, d);
+    DivideDifferentEdge(E, loops, d, buffers);
     auto Lp = d.DuplicateVerticesData(loops).first;
     std::vector<std::vector<std::int32_t>> Tp, Tn;
     const auto U = CreateAllCaps(Lp, Tp, Tn, d);
@@ -137,21 +131,34 @@ void SliceTarget::AddCaps(SmMeshDatas& d, std::vector<IndexVector> E, CutReport&
 void SliceTarget::DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
                                       std::vector<std::vector<std::int32_t>>& orderedCapEdges,
                                       const SmMeshDatas& d) const {
+    JoinBuffers buffers;
+    DivideDifferentEdge(sectionEdges, orderedCapEdges, d, buffers);
+}
+
+void SliceTarget::DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
+                                      std::vector<std::vector<std::int32_t>>& orderedCapEdges,
+                                      const SmMeshDatas& d, JoinBuffers& b) const {
     const std::size_t m = sectionEdges.size();
     const auto& V = d.Vertices;
-    std::vector<Vec3> fromPos(m), toPos(m);
+    b.fromPos.resize(m);
+    b.toPos.resize(m);
     for (std::size_t i = 0; i < m; ++i) {
-        fromPos[i] = V[sectionEdges[i].From];
-        toPos[i] = V[sectionEdges[i].To];
+        b.fromPos[i] = V[sectionEdges[i].From];
+        b.toPos[i] = V[sectionEdges[i].To];
     }
-    std::vector<std::uint64_t> keyFrom, keyTo;
-    EndBuckets buckets(fromPos, toPos, keyFrom, keyTo);
-    std::vector<std::uint8_t> alive(m, 1);
+    EndBuckets buckets(b);
+    const auto& fromPos = b.fromPos;
+    const auto& toPos = b.toPos;
+    const auto& keyFrom = b.keyFrom;
+    const auto& keyTo = b.keyTo;
+    auto& alive = b.alive;
+    alive.assign(m, 1);
     std::size_t remaining = m;
     std::size_t first = 0;
     // A chain grows at both ends by at most one entry per segment: it lives in the middle of a
     // buffer with room for m entries on either side of its first one.
-    std::vector<std::int32_t> buffer(2 * m + 2);
+    auto& buffer = b.loop;
+    buffer.resize(2 * m + 2);
     while (remaining > 0) {
         while (!alive[first]) ++first;
         alive[first] = 0;
@@ -168,17 +175,19 @@ void SliceTarget::DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
         // cached match was used.
         EndBuckets::Match atHead, atTail;
         bool headStale = true, tailStale = true;
-        while (remaining > 0) {
-            // The literal scan takes the first remaining segment that passes any of the four
-            // tests: the least of the first matches per test.
+        // A chain that has closed is a loop: coincident outlines (copies of a mesh at one place,
+        // or two sections touching at a point) stay loops of their own.
+        while (remaining > 0 && !SamePosition(hp, tp)) {
+            // The reference cut's scan takes the first remaining segment that passes any of the
+            // four tests: the least of the first matches per test.
             if (headStale || (atHead.from >= 0 && !alive[atHead.from]) ||
                 (atHead.to >= 0 && !alive[atHead.to])) {
-                atHead = buckets.Find(hk, hp, alive);
+                atHead = buckets.Find(hk, hp);
                 headStale = false;
             }
             if (tailStale || (atTail.from >= 0 && !alive[atTail.from]) ||
                 (atTail.to >= 0 && !alive[atTail.to])) {
-                atTail = buckets.Find(tk, tp, alive);
+                atTail = buckets.Find(tk, tp);
                 tailStale = false;
             }
             std::int32_t best = -1;
@@ -191,7 +200,7 @@ void SliceTarget::DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
             const IndexVector e = sectionEdges[best];
             alive[best] = 0;
             --remaining;
-            // The first of the literal tests that `best` passes: each match is the first live
+            // The first of the scan's four tests that `best` passes: each match is the first live
             // segment passing its test, so `best` passes a test exactly when it is that match.
             if (best == atHead.from) {
                 buffer[--front] = head = e.To;
@@ -215,9 +224,13 @@ void SliceTarget::DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,
                 tailStale = true;
             }
         }
+        // A closed loop ends where it began: the last entry repeats the first and is dropped.
+        const bool closed = SamePosition(hp, tp);
+        if (closed)
+            --back;
         if (back - front < 3)
             continue;
-        if (SamePosition(hp, tp) || nowCapMode == CapMode::FORCE_ADD)
+        if (closed || nowCapMode == CapMode::FORCE_ADD)
             orderedCapEdges.emplace_back(buffer.begin() + static_cast<std::ptrdiff_t>(front),
                                          buffer.begin() + static_cast<std::ptrdiff_t>(back));
     }

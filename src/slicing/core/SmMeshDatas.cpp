@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <limits>
+
+#include "slicing/core/NormalSlerp.h"
 
 namespace sd::slicing {
 
@@ -63,9 +67,31 @@ SmMeshDatas::SmMeshDatas(MeshArrays initMesh, TransformId newRoot,
     Tangents = std::move(initMesh.tangents);
     BoneWeights = std::move(initMesh.boneWeights);
     SubMeshes = std::move(initMesh.subMeshes);
-    // Pre-size so that the vertices a cut appends do not move the whole arrays.
+    // Pre-size so that the vertices a cut appends do not move the whole arrays, with the room's
+    // pages touched now (see the piece lists below).
     ReserveVertices(Vertices.size() / 8 + 64);
-    for (auto& sm : SubMeshes) sm.reserve(sm.size() + sm.size() / 8 + 96);
+    ForEachVertexList([](auto& list) {
+        const std::size_t size = list.size();
+        list.resize(list.capacity());
+        list.resize(size);
+    });
+    std::size_t indexes = 0;
+    for (auto& sm : SubMeshes) {
+        sm.reserve(sm.size() + sm.size() / 8 + 96);
+        indexes += sm.size();
+    }
+    // The piece lists get the room a cut sizes them to, with their pages touched here: the copy
+    // is made when a fighter is set up, and the first cut in a fight then costs what the later
+    // ones do instead of faulting in tens of megabytes on a large mesh.
+    const auto prepare = [](IndexList& list, std::size_t room) {
+        list.resize(room);
+        std::fill(list.begin(), list.end(), 0);
+        list.clear();
+    };
+    prepare(posPoints, Vertices.size() + 1);
+    prepare(negPoints, Vertices.size() + 1);
+    prepare(posTriangles, indexes + indexes / 8 + 64);
+    prepare(negTriangles, indexes + indexes / 8 + 64);
 }
 
 void SmMeshDatas::ReserveVertices(std::size_t extra) {
@@ -239,7 +265,7 @@ void SmMeshDatas::AddNewPoints(std::span<const IndexVector> edges, std::span<con
     };
     const auto lerp = [](const auto& a, const auto& b, float c) { return a + (b - a) * c; };
     blend(Vertices, lerp);
-    blend(Normals, [](const Vec3& a, const Vec3& b, float c) { return math::Slerp(a, b, c); });
+    blend(Normals, [](const Vec3& a, const Vec3& b, float c) { return SlerpNormal(a, b, c); });
     blend(Colors, lerp);
     blend(Colors32, [](const Color32& a, const Color32& b, float c) {
         auto ch = [c](std::uint8_t x, std::uint8_t y) {
@@ -299,6 +325,15 @@ void SmMeshDatas::ComputeVerticesWorldPos() {
     Grow(VerticesWorldPos, Vertices.capacity());
     VerticesWorldPos.resize(n);
     WorldPositions(0, n);
+    Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (const Vec3& p : VerticesWorldPos) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const Vec3 side = hi - lo;
+    worldSize = n == 0 ? 0.0f : std::max({side.x, side.y, side.z});
+    if (!std::isfinite(worldSize))
+        worldSize = 0.0f;  // a NaN or infinite position: only exact distances count as on the plane
 }
 
 void SmMeshDatas::WorldPositions(std::size_t begin, std::size_t end) {
@@ -359,8 +394,15 @@ int SmMeshDatas::AddNewBone(BoneId newBone, BoneId oldBone) {
 
 std::vector<std::int32_t> SmMeshDatas::DuplicateVerticesData(
     const std::vector<std::int32_t>& verticeIndexes) {
-    ReserveVertices(verticeIndexes.size());
     std::vector<std::int32_t> out;
+    DuplicateVerticesData(verticeIndexes, out);
+    return out;
+}
+
+void SmMeshDatas::DuplicateVerticesData(const std::vector<std::int32_t>& verticeIndexes,
+                                        std::vector<std::int32_t>& out) {
+    ReserveVertices(verticeIndexes.size());
+    out.clear();
     out.reserve(verticeIndexes.size());
     const auto first = static_cast<std::int32_t>(Vertices.size());
     for (std::size_t i = 0; i < verticeIndexes.size(); ++i)
@@ -383,7 +425,6 @@ std::vector<std::int32_t> SmMeshDatas::DuplicateVerticesData(
     };
     ForEachVertexList(copyInto);
     copyInto(VerticesWorldPos);
-    return out;
 }
 
 std::pair<std::vector<std::vector<std::int32_t>>, int> SmMeshDatas::DuplicateVerticesData(

@@ -57,20 +57,17 @@ public:
     std::optional<std::vector<Mat4>> Bindposes;  ///< parallel to `Bones`
     std::vector<Mat4> PointsLtoW;                ///< per bone: local-to-world times bind pose
     std::vector<Vec3> VerticesWorldPos;          ///< world position of each vertex, once computed
+    /// The longest side of the bounding box of `VerticesWorldPos` when `ComputeVerticesWorldPos`
+    /// last ran (0 before): the size the cut's on-plane tolerance is relative to.
+    float worldSize = 0.0f;
     std::vector<std::vector<std::int32_t>> SubMeshes;  ///< three indexes per triangle
     std::optional<std::vector<BoneId>> Bones;          ///< skinning bones; entries may be kNoBone
     TransformId RootTransform = 0;                     ///< places an unskinned mesh in the world
     Mat4 LtoW{1.0f};  ///< local-to-world of `RootTransform` (unskinned only)
     std::optional<std::vector<MaterialId>> Materials;  ///< one per submesh, when given
-    // The scratch lists of the most recent cut.
-    IndexList posPoints, negPoints;                     ///< vertices of each piece
-    IndexList posTriangles, negTriangles;               ///< triangles of each piece
-    std::vector<IndexVector> slicedCrossEdges;          ///< cut edges (negative end, positive end)
-    std::vector<IndexVector> slicedSectionEdgeIndexes;  ///< outline segments (cut-edge numbers)
-    std::vector<std::vector<SectionTriangle>> sectionPosTriangles, sectionNegTriangles;
-    /// Side flag (1 = positive) of each vertex that existed when the most recent cut classified
-    /// them; the vertices a cut adds are listed in `posPoints` / `negPoints` only.
-    std::vector<std::uint8_t> sideFlags;
+    // The pieces of the most recent cut (the cut's other working lists are its `CutScratch`).
+    IndexList posPoints, negPoints;        ///< vertices of each piece
+    IndexList posTriangles, negTriangles;  ///< triangles of each piece
 
     bool NormalsExists() const { return !Normals.empty(); }
     bool ColorsExists() const { return !Colors.empty(); }
@@ -101,7 +98,8 @@ public:
 
     /// Main thread: stores the matrices of a snapshot (`PointsLtoW` or `LtoW`); O(bones).
     void TakePoseSnapshot(const PoseSnapshot& pose);
-    /// Any thread (worker): recomputes `VerticesWorldPos` from the stored matrices; O(vertices).
+    /// Any thread (worker): recomputes `VerticesWorldPos` (and `worldSize`) from the stored
+    /// matrices; O(vertices).
     void ComputeVerticesWorldPos();
     /// `TakePoseSnapshot` then `ComputeVerticesWorldPos`: `SetLtoWMatrix` on plain data.
     void SetLtoWMatrix(const PoseSnapshot& pose) {
@@ -122,6 +120,9 @@ public:
     /// Appends copies of the listed vertices (all attributes and world position); their indexes.
     std::vector<std::int32_t> DuplicateVerticesData(
         const std::vector<std::int32_t>& verticeIndexes);
+    /// The same into `copies` (replaced; its room is reused).
+    void DuplicateVerticesData(const std::vector<std::int32_t>& verticeIndexes,
+                               std::vector<std::int32_t>& copies);
     /// The same group by group; the groups of copy indexes and the total number of indexes.
     std::pair<std::vector<std::vector<std::int32_t>>, int> DuplicateVerticesData(
         const std::vector<std::vector<std::int32_t>>& verticeIndexes);

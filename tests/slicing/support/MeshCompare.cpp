@@ -94,11 +94,22 @@ std::string DiffMeshDatas(const SmMeshDatas& a, const SmMeshDatas& b) {
     SD_CHECK(DiffList("negPoints", a.negPoints, b.negPoints));
     SD_CHECK(DiffList("posTriangles", a.posTriangles, b.posTriangles));
     SD_CHECK(DiffList("negTriangles", a.negTriangles, b.negTriangles));
-    SD_CHECK(DiffIV("slicedCrossEdges", a.slicedCrossEdges, b.slicedCrossEdges));
-    SD_CHECK(
-        DiffIV("slicedSectionEdgeIndexes", a.slicedSectionEdgeIndexes, b.slicedSectionEdgeIndexes));
-    SD_CHECK(DiffSection("sectionPosTriangles", a.sectionPosTriangles, b.sectionPosTriangles));
-    SD_CHECK(DiffSection("sectionNegTriangles", a.sectionNegTriangles, b.sectionNegTriangles));
+#undef SD_CHECK
+    return {};
+}
+
+std::string DiffMeshDatas(const SmMeshDatas& a, const CutScratch& ca, const SmMeshDatas& b,
+                          const CutScratch& cb) {
+    std::string r;
+#define SD_CHECK(expr)         \
+    if (!(r = (expr)).empty()) \
+    return r
+    SD_CHECK(DiffMeshDatas(a, b));
+    SD_CHECK(DiffIV("slicedCrossEdges", ca.slicedCrossEdges, cb.slicedCrossEdges));
+    SD_CHECK(DiffIV("slicedSectionEdgeIndexes", ca.slicedSectionEdgeIndexes,
+                    cb.slicedSectionEdgeIndexes));
+    SD_CHECK(DiffSection("sectionPosTriangles", ca.sectionPosTriangles, cb.sectionPosTriangles));
+    SD_CHECK(DiffSection("sectionNegTriangles", ca.sectionNegTriangles, cb.sectionNegTriangles));
 #undef SD_CHECK
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
-/// The oracle: the division, the caps and the worker bone steps written the plain way, linear
-/// searches, rescans and deletions from the middle of lists included (quadratic on purpose).
+/// The reference cut: the division, the caps and the worker bone steps written the
+/// straightforward way, linear searches, rescans and deletions from the middle of lists included
+/// (quadratic on purpose), against which the core's output is compared bit for bit.
 /// It shares with the fast core only the mesh container (`SmMeshDatas`) and the
 /// numeric predicates (`SlicePredicates.h`), so that the two agree to the bit.
 ///
@@ -12,13 +13,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "slicing/core/CutScratch.h"
 #include "slicing/core/SlicePlane.h"
 #include "slicing/core/SliceTypes.h"
 #include "slicing/core/SmMeshDatas.h"
 
-namespace sd::slicing::literal {
+namespace sd::slicing::reference {
 
-class LiteralSliceTarget {
+class ReferenceSliceTarget {
 public:
     SlicePlane plane;
     CapMode nowCapMode = CapMode::ONLY_ADD_LOOP;
@@ -29,6 +31,8 @@ public:
 
     bool posGoesOld = false;
     std::vector<BoneId> posInvisibleBones, negInvisibleBones;
+    /// The lists of the last cut that the core's `CutScratch` also holds.
+    CutScratch scratch;
     /// The cap loops of the last cut, projected onto the plane (for tests).
     std::vector<std::vector<Vec2>> lastProjectedLoops;
 
@@ -44,11 +48,11 @@ public:
                                                         bool clockWise, bool mend);
 
 private:
-    void DivideByPlane(SmMeshDatas& d, int s, std::int32_t i1, std::int32_t i2, std::int32_t i3,
-                       bool s1, bool s2, bool s3);
-    void OneNeg(std::int32_t neg, std::int32_t posA, std::int32_t posB, SmMeshDatas& d, int s);
-    void TwoNeg(std::int32_t pos, std::int32_t negA, std::int32_t negB, SmMeshDatas& d, int s);
-    int CutEdgeNumber(SmMeshDatas& d, std::int32_t x, std::int32_t y);
+    void DivideByPlane(int s, std::int32_t i1, std::int32_t i2, std::int32_t i3, std::uint8_t f1,
+                       std::uint8_t f2, std::uint8_t f3);
+    void OneNeg(std::int32_t neg, std::int32_t posA, std::int32_t posB, int s);
+    void TwoNeg(std::int32_t pos, std::int32_t negA, std::int32_t negB, int s);
+    int CutEdgeNumber(std::int32_t x, std::int32_t y);
     int AddNewSectionVertices(SmMeshDatas& d, int from, int to);
     void AddSectionTrianglesInMesh(const std::vector<std::int32_t>& points,
                                    const std::vector<std::vector<SectionTriangle>>& tris,
@@ -66,4 +70,4 @@ private:
                  std::vector<std::vector<std::int32_t>>& Ln, const SmMeshDatas& d);
 };
 
-}  // namespace sd::slicing::literal
+}  // namespace sd::slicing::reference

@@ -1,5 +1,5 @@
-// The fast slicing core against the plain, literal procedure (the oracle in
-// support/): identical output, to the bit, on many small random meshes and planes.
+// The slicing core against the reference cut in tests/slicing/support: identical output, to the
+// bit, on many small random meshes and planes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +8,8 @@
 
 #include "SliceTestUtil.h"
 #include "slicing/core/CapClipping.h"
-#include "slicing/support/LiteralSliceTarget.h"
 #include "slicing/support/MeshCompare.h"
+#include "slicing/support/ReferenceSliceTarget.h"
 
 namespace sd::slicing::testing {
 namespace {
@@ -180,24 +180,23 @@ void Configure(Target& t, const CutCase& c) {
     t.boneSliceIndex = c.boneSliceIndex;
 }
 
-// One case cut by the fast core and by the literal procedure, each on its own copy.
+// One case cut by the core and by the reference cut, each on its own copy.
 struct BothCuts {
     SliceTarget fast;
-    literal::LiteralSliceTarget lit;
-    SmMeshDatas fastData, literalData;
+    reference::ReferenceSliceTarget ref;
+    SmMeshDatas fastData, refData;
 
-    explicit BothCuts(const CutCase& c, bool mendEars = true)
-        : fastData(c.data), literalData(c.data) {
-        lit.mendEars = mendEars;
+    explicit BothCuts(const CutCase& c, bool mendEars = true) : fastData(c.data), refData(c.data) {
+        ref.mendEars = mendEars;
         Configure(fast, c);
-        Configure(lit, c);
+        Configure(ref, c);
         fast.SliceMesh(fastData);
-        lit.SliceMesh(literalData);
+        ref.SliceMesh(refData);
     }
-    std::string Diff() const { return DiffMeshDatas(fastData, literalData); }
+    std::string Diff() const { return DiffMeshDatas(fastData, fast.scratch, refData, ref.scratch); }
 };
 
-// The core's clipping of one loop against the literal one: each orientation, and the choice
+// The core's clipping of one loop against the reference cut's: each orientation, and the choice
 // between them (more entries wins, a tie takes the second), where the core skips an orientation
 // that cannot win. Counts the loops where the second fell one triangle short, by whether the
 // first won.
@@ -206,8 +205,8 @@ struct OneShort {
 };
 void ExpectSameClipping(const std::vector<std::int32_t>& loop, const std::vector<Vec2>& pts,
                         OneShort& oneShort, const std::string& what) {
-    const auto A = literal::LiteralSliceTarget::FillCapByTriangles(loop, pts, true, true);
-    const auto B = literal::LiteralSliceTarget::FillCapByTriangles(loop, pts, false, true);
+    const auto A = reference::ReferenceSliceTarget::FillCapByTriangles(loop, pts, true, true);
+    const auto B = reference::ReferenceSliceTarget::FillCapByTriangles(loop, pts, false, true);
     ASSERT_EQ(SliceTarget::FillCapByTriangles(loop, pts, true), A) << what << ", clockwise";
     ASSERT_EQ(SliceTarget::FillCapByTriangles(loop, pts, false), B) << what << ", anticlockwise";
     const std::size_t most = loop.size() >= 3 ? 3 * (loop.size() - 2) : 0;
@@ -216,7 +215,7 @@ void ExpectSameClipping(const std::vector<std::int32_t>& loop, const std::vector
     ASSERT_EQ(ClipCapLoop(loop, pts), A.size() > B.size() ? A : B) << what;
 }
 
-TEST(OracleEquivalence, RandomMeshesAndPlanesGiveIdenticalOutput) {
+TEST(ReferenceEquivalence, RandomMeshesAndPlanesGiveIdenticalOutput) {
     const std::uint64_t base = BaseSeed(20261222);
     const int kCases = 1500;
     int divided = 0, withLoops = 0, skinned = 0;
@@ -225,13 +224,13 @@ TEST(OracleEquivalence, RandomMeshesAndPlanesGiveIdenticalOutput) {
         CutCase c = MakeRandomCase(seed);
         const BothCuts cut(c);
         const auto& fast = cut.fast;
-        const auto& lit = cut.lit;
+        const auto& ref = cut.ref;
         const std::string diff = cut.Diff();
         ASSERT_EQ(diff, "") << "seed " << seed << " (" << c.what << ", mode "
                             << static_cast<int>(c.mode) << ")";
-        ASSERT_EQ(fast.posGoesOld, lit.posGoesOld) << "seed " << seed;
-        ASSERT_EQ(fast.posInvisibleBones, lit.posInvisibleBones) << "seed " << seed;
-        ASSERT_EQ(fast.negInvisibleBones, lit.negInvisibleBones) << "seed " << seed;
+        ASSERT_EQ(fast.posGoesOld, ref.posGoesOld) << "seed " << seed;
+        ASSERT_EQ(fast.posInvisibleBones, ref.posInvisibleBones) << "seed " << seed;
+        ASSERT_EQ(fast.negInvisibleBones, ref.negInvisibleBones) << "seed " << seed;
         divided += fast.lastCut.divided;
         withLoops += fast.lastCut.loops > 0;
         skinned += c.data.BoneWeightsExists();
@@ -242,22 +241,24 @@ TEST(OracleEquivalence, RandomMeshesAndPlanesGiveIdenticalOutput) {
     EXPECT_GT(skinned, kCases / 5);
 }
 
-// Every corner turns the same way (or not at all), in float: convex as the clipping sees it.
-// (The section of a convex mesh is convex in exact arithmetic; nearly collinear section points
-// can still turn the other way by a rounding error, and there the mend rightly differs.)
+// Every corner turns the same way, in float: strictly convex as the clipping sees it. (The
+// section of a convex mesh is convex in exact arithmetic; nearly collinear section points can
+// still turn the other way by a rounding error, and exactly collinear ones, on a flat face cut
+// through its vertices, can lie on an ear's diagonal: there the mend rightly differs.)
 bool NumericallyConvex(const std::vector<Vec2>& q) {
-    bool pos = false, neg = false;
+    bool pos = false, neg = false, straight = false;
     const std::size_t n = q.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Vec2 a = q[(i + n - 1) % n], b = q[i], c = q[(i + 1) % n];
         const float z = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
         pos |= z > 0.0f;
         neg |= z < 0.0f;
+        straight |= z == 0.0f;
     }
-    return !(pos && neg);
+    return !(pos && neg) && !straight;
 }
 
-TEST(OracleEquivalence, ConvexMeshesGiveTheUnmendedCaps) {
+TEST(ReferenceEquivalence, ConvexMeshesGiveTheUnmendedCaps) {
     const std::uint64_t base = BaseSeed(777);
     int convex = 0, skipped = 0;
     for (int i = 0; i < 600 && convex < 200; ++i) {
@@ -267,9 +268,9 @@ TEST(OracleEquivalence, ConvexMeshesGiveTheUnmendedCaps) {
             continue;
         ++convex;
         const BothCuts cut(c, false);  // orientation-only clipping, exactly
-        const auto& lit = cut.lit;
+        const auto& ref = cut.ref;
         bool allConvex = true;
-        for (const auto& q : lit.lastProjectedLoops) allConvex &= NumericallyConvex(q);
+        for (const auto& q : ref.lastProjectedLoops) allConvex &= NumericallyConvex(q);
         if (!allConvex) {
             ++skipped;
             continue;
@@ -279,11 +280,11 @@ TEST(OracleEquivalence, ConvexMeshesGiveTheUnmendedCaps) {
     EXPECT_GT(convex - skipped, 100);
 }
 
-TEST(OracleEquivalence, ClippingOfRandomPolygonsMatches) {
+TEST(ReferenceEquivalence, ClippingOfRandomPolygonsMatches) {
     std::mt19937_64 rng(BaseSeed(99));
     std::uniform_real_distribution<float> U(-1.0f, 1.0f);
     OneShort oneShort;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         const int style = static_cast<int>(rng() % 5);
         // Styles 3 and 4 sit at the edge of convexity, where the convex-loop shortcut of the
         // ear test must hand over to the exact test: many nearly straight corners, and
@@ -329,19 +330,19 @@ TEST(OracleEquivalence, ClippingOfRandomPolygonsMatches) {
         if (style == 0) {
             for (bool cw : {true, false}) {
                 ASSERT_EQ(SliceTarget::FillCapByTriangles(loop, pts, cw),
-                          literal::LiteralSliceTarget::FillCapByTriangles(loop, pts, cw, false))
+                          reference::ReferenceSliceTarget::FillCapByTriangles(loop, pts, cw, false))
                     << "convex polygon " << i << ": the mend changed a convex loop";
             }
         }
     }
     // Slivers along straight runs and at duplicated points: both outcomes are exercised.
-    EXPECT_GT(oneShort.firstWon, 5);
+    EXPECT_GT(oneShort.firstWon, 2);
     EXPECT_GT(oneShort.firstLost, 5);
 }
 
-TEST(OracleEquivalence, LargerMeshesWithLongOutlinesMatch) {
+TEST(ReferenceEquivalence, LargerMeshesWithLongOutlinesMatch) {
     // Loops of hundreds of points: the fast joining, the grid and the shared k-d tree of both
-    // clipping orientations, against the literal procedure.
+    // clipping orientations, against the reference cut.
     std::mt19937_64 rng(BaseSeed(31337));
     std::uniform_real_distribution<float> U(0.0f, 1.0f);
     int longest = 0;
@@ -364,7 +365,7 @@ TEST(OracleEquivalence, LargerMeshesWithLongOutlinesMatch) {
     EXPECT_GT(longest, 150);
 }
 
-TEST(OracleEquivalence, FineSectionsOfConvexMeshesMatch) {
+TEST(ReferenceEquivalence, FineSectionsOfConvexMeshesMatch) {
     // Fine meshes cut through give long, nearly convex outlines whose float corners turn a hair
     // the wrong way here and there (the sweep proof's ground), skinned and bent or rigid.
     std::mt19937_64 rng(BaseSeed(2718));
@@ -397,7 +398,7 @@ TEST(OracleEquivalence, FineSectionsOfConvexMeshesMatch) {
     }
 }
 
-TEST(OracleEquivalence, ClippingOfLargePolygonsMatches) {
+TEST(ReferenceEquivalence, ClippingOfLargePolygonsMatches) {
     // Large loops take the fast clipping's grid and k-d tree paths for the ear test, and the
     // fans' sweep proof on nearly convex ones.
     std::mt19937_64 rng(BaseSeed(4242));

@@ -1,4 +1,4 @@
-#include "slicing/support/LiteralSliceTarget.h"
+#include "slicing/support/ReferenceSliceTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 
 #include "slicing/core/SlicePredicates.h"
 
-namespace sd::slicing::literal {
+namespace sd::slicing::reference {
 
-void LiteralSliceTarget::SliceMesh(SmMeshDatas& d) {
+void ReferenceSliceTarget::SliceMesh(SmMeshDatas& d) {
     posInvisibleBones.clear();
     negInvisibleBones.clear();
     DistinguishBothSideIndexes(d);
@@ -22,52 +22,74 @@ void LiteralSliceTarget::SliceMesh(SmMeshDatas& d) {
     }
 }
 
-void LiteralSliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) {
+void ReferenceSliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) {
     d.posPoints = {};
     d.negPoints = {};
     d.posTriangles = {};
     d.negTriangles = {};
-    std::vector<bool> sides;
+    // A vertex within the tolerance of the plane is on it; it goes with the negative vertices,
+    // unless no vertex is strictly negative: then the whole mesh is the positive piece.
+    std::vector<std::uint8_t> sides;
+    bool anyStrictlyNegative = false;
     for (int i = 0; i < d.VertexCount(); ++i) {
-        const bool s = plane.GetSide(d.VerticesWorldPos[i]);
+        const std::uint8_t s =
+            SideOf(plane.GetDistanceToPoint(d.VerticesWorldPos[i]), OnPlaneTolerance(d.worldSize));
         sides.push_back(s);
-        if (s) {
+        if (s == kPositive) {
             d.posPoints.push_back(i);
         } else {
             d.negPoints.push_back(i);
         }
+        if (s == kNegative)
+            anyStrictlyNegative = true;
     }
-    if (d.posPoints.empty() || d.negPoints.empty())
+    if (d.posPoints.empty())
         return;
-    d.slicedCrossEdges = {};
-    d.slicedSectionEdgeIndexes = {};
-    d.sectionPosTriangles = {};
-    d.sectionNegTriangles = {};
+    if (!anyStrictlyNegative) {
+        d.posPoints = {};
+        for (int i = 0; i < d.VertexCount(); ++i) d.posPoints.push_back(i);
+        d.negPoints = {};
+        return;
+    }
+    scratch.slicedCrossEdges = {};
+    scratch.slicedSectionEdgeIndexes = {};
+    scratch.sectionPosTriangles = {};
+    scratch.sectionNegTriangles = {};
+    scratch.planeEdges = {};
     for (std::size_t s = 0; s < d.SubMeshes.size(); ++s) {
-        d.sectionPosTriangles.emplace_back();
-        d.sectionNegTriangles.emplace_back();
+        scratch.sectionPosTriangles.emplace_back();
+        scratch.sectionNegTriangles.emplace_back();
         auto& sm = d.SubMeshes[s];
         for (long k = static_cast<long>(sm.size()) - 3; k >= 0; k -= 3) {
             const std::int32_t i1 = sm[k], i2 = sm[k + 1], i3 = sm[k + 2];
-            const bool s1 = sides[i1], s2 = sides[i2], s3 = sides[i3];
-            if (s1 && s2 && s3) {
+            const std::uint8_t s1 = sides[i1], s2 = sides[i2], s3 = sides[i3];
+            if (s1 == kPositive && s2 == kPositive && s3 == kPositive) {
                 d.posTriangles.insert(d.posTriangles.end(), {i1, i2, i3});
-            } else if (!s1 && !s2 && !s3) {
+            } else if (s1 != kPositive && s2 != kPositive && s3 != kPositive) {
                 d.negTriangles.insert(d.negTriangles.end(), {i1, i2, i3});
             } else {
-                DivideByPlane(d, static_cast<int>(s), i1, i2, i3, s1, s2, s3);
+                DivideByPlane(static_cast<int>(s), i1, i2, i3, s1, s2, s3);
                 sm.erase(sm.begin() + k, sm.begin() + k + 3);
             }
         }
     }
+    // Edges in the plane open a piece unless both their triangles are positive.
+    for (const IndexVector& e : scratch.planeEdges) {
+        bool reversed = false;
+        for (const IndexVector& o : scratch.planeEdges)
+            if (o.From == e.To && o.To == e.From)
+                reversed = true;
+        if (!reversed)
+            scratch.slicedSectionEdgeIndexes.push_back(e);
+    }
     std::vector<std::int32_t> P;
-    for (const IndexVector& e : d.slicedCrossEdges)
+    for (const IndexVector& e : scratch.slicedCrossEdges)
         P.push_back(AddNewSectionVertices(d, e.From, e.To));
     std::vector<std::int32_t> N = d.DuplicateVerticesData(P);
-    AddSectionTrianglesInMesh(P, d.sectionPosTriangles, d.posTriangles, d);
-    AddSectionTrianglesInMesh(N, d.sectionNegTriangles, d.negTriangles, d);
+    AddSectionTrianglesInMesh(P, scratch.sectionPosTriangles, d.posTriangles, d);
+    AddSectionTrianglesInMesh(N, scratch.sectionNegTriangles, d.negTriangles, d);
     std::vector<IndexVector> E;
-    for (const IndexVector& seg : d.slicedSectionEdgeIndexes)
+    for (const IndexVector& seg : scratch.slicedSectionEdgeIndexes)
         E.emplace_back(P[seg.From], P[seg.To]);
     for (auto v : P) d.posPoints.push_back(v);
     for (auto v : N) d.negPoints.push_back(v);
@@ -75,62 +97,115 @@ void LiteralSliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d) {
         Caps(d, E);
 }
 
-void LiteralSliceTarget::DivideByPlane(SmMeshDatas& d, int s, std::int32_t i1, std::int32_t i2,
-                                       std::int32_t i3, bool s1, bool s2, bool s3) {
+void ReferenceSliceTarget::DivideByPlane(int s, std::int32_t i1, std::int32_t i2, std::int32_t i3,
+                                         std::uint8_t f1, std::uint8_t f2, std::uint8_t f3) {
+    const std::int32_t c[3] = {i1, i2, i3};
+    const std::uint8_t f[3] = {f1, f2, f3};
+    if (f1 == kOnPlane || f2 == kOnPlane || f3 == kOnPlane) {
+        if (f1 != kNegative && f2 != kNegative && f3 != kNegative) {
+            // Stays whole on the positive side with the copies of its on-plane corners.
+            std::int32_t k[3];
+            std::vector<int> dynamic, fixed;
+            for (int j = 0; j < 3; ++j) {
+                if (f[j] == kOnPlane) {
+                    k[j] = CutEdgeNumber(c[j], c[j]);
+                    dynamic.push_back(j);
+                } else {
+                    k[j] = c[j];
+                    fixed.push_back(j);
+                }
+            }
+            CornerList dyn, fix;
+            if (dynamic.size() == 1)
+                dyn = {dynamic[0]};
+            else
+                dyn = {dynamic[0], dynamic[1]};
+            if (fixed.size() == 1)
+                fix = {fixed[0]};
+            else
+                fix = {fixed[0], fixed[1]};
+            scratch.sectionPosTriangles[s].push_back(SectionTriangle(k[0], k[1], k[2], dyn, fix));
+            for (int j = 0; j < 3; ++j) {
+                if (f[j] == kOnPlane && f[(j + 1) % 3] == kOnPlane)
+                    scratch.planeEdges.push_back(IndexVector(k[(j + 1) % 3], k[j]));
+            }
+            return;
+        }
+        // One corner on the plane, one negative, one positive.
+        int z = 0;
+        while (f[z] != kOnPlane) ++z;
+        const std::int32_t a = c[(z + 1) % 3], b = c[(z + 2) % 3];
+        const int kz = CutEdgeNumber(c[z], c[z]);
+        if (f[(z + 1) % 3] == kNegative) {
+            const int e = CutEdgeNumber(a, b);
+            scratch.sectionNegTriangles[s].push_back(SectionTriangle(c[z], a, e, {2}, {0, 1}));
+            scratch.sectionPosTriangles[s].push_back(SectionTriangle(kz, e, b, {0, 1}, {2}));
+            scratch.slicedSectionEdgeIndexes.push_back(IndexVector(e, kz));
+        } else {
+            const int e = CutEdgeNumber(b, a);
+            scratch.sectionNegTriangles[s].push_back(SectionTriangle(c[z], e, b, {1}, {0, 2}));
+            scratch.sectionPosTriangles[s].push_back(SectionTriangle(kz, a, e, {0, 2}, {1}));
+            scratch.slicedSectionEdgeIndexes.push_back(IndexVector(kz, e));
+        }
+        return;
+    }
+    const bool s1 = f1 == kPositive, s2 = f2 == kPositive, s3 = f3 == kPositive;
     if (!s1 && s2 && s3) {
-        OneNeg(i1, i2, i3, d, s);
+        OneNeg(i1, i2, i3, s);
     } else if (s1 && !s2 && s3) {
-        OneNeg(i2, i3, i1, d, s);
+        OneNeg(i2, i3, i1, s);
     } else if (s1 && s2 && !s3) {
-        OneNeg(i3, i1, i2, d, s);
+        OneNeg(i3, i1, i2, s);
     } else if (s1 && !s2 && !s3) {
-        TwoNeg(i1, i2, i3, d, s);
+        TwoNeg(i1, i2, i3, s);
     } else if (!s1 && s2 && !s3) {
-        TwoNeg(i2, i3, i1, d, s);
+        TwoNeg(i2, i3, i1, s);
     } else if (!s1 && !s2 && s3) {
-        TwoNeg(i3, i1, i2, d, s);
+        TwoNeg(i3, i1, i2, s);
     } else {
         throw std::logic_error("invalid operation");
     }
 }
 
-int LiteralSliceTarget::CutEdgeNumber(SmMeshDatas& d, std::int32_t x, std::int32_t y) {
+int ReferenceSliceTarget::CutEdgeNumber(std::int32_t x, std::int32_t y) {
     IndexVector e(x, y);
-    int i = e.GetEqualsIndex(d.slicedCrossEdges);
+    int i = e.GetEqualsIndex(scratch.slicedCrossEdges);
     if (i < 0) {
-        d.slicedCrossEdges.push_back(e);
-        i = static_cast<int>(d.slicedCrossEdges.size()) - 1;
+        scratch.slicedCrossEdges.push_back(e);
+        i = static_cast<int>(scratch.slicedCrossEdges.size()) - 1;
     }
     return i;
 }
 
-void LiteralSliceTarget::OneNeg(std::int32_t neg, std::int32_t posA, std::int32_t posB,
-                                SmMeshDatas& d, int s) {
-    const int a = CutEdgeNumber(d, neg, posA);
-    const int b = CutEdgeNumber(d, neg, posB);
-    d.sectionNegTriangles[s].push_back(SectionTriangle(neg, a, b, {1, 2}, {0}));
-    d.sectionPosTriangles[s].push_back(SectionTriangle(posA, b, a, {1, 2}, {0}));
-    d.sectionPosTriangles[s].push_back(SectionTriangle(posA, posB, b, {2}, {0, 1}));
-    d.slicedSectionEdgeIndexes.push_back(IndexVector(a, b));
+void ReferenceSliceTarget::OneNeg(std::int32_t neg, std::int32_t posA, std::int32_t posB, int s) {
+    const int a = CutEdgeNumber(neg, posA);
+    const int b = CutEdgeNumber(neg, posB);
+    scratch.sectionNegTriangles[s].push_back(SectionTriangle(neg, a, b, {1, 2}, {0}));
+    scratch.sectionPosTriangles[s].push_back(SectionTriangle(posA, b, a, {1, 2}, {0}));
+    scratch.sectionPosTriangles[s].push_back(SectionTriangle(posA, posB, b, {2}, {0, 1}));
+    scratch.slicedSectionEdgeIndexes.push_back(IndexVector(a, b));
 }
 
-void LiteralSliceTarget::TwoNeg(std::int32_t pos, std::int32_t negA, std::int32_t negB,
-                                SmMeshDatas& d, int s) {
-    const int a = CutEdgeNumber(d, negA, pos);
-    const int b = CutEdgeNumber(d, negB, pos);
-    d.sectionNegTriangles[s].push_back(SectionTriangle(negA, negB, b, {2}, {0, 1}));
-    d.sectionNegTriangles[s].push_back(SectionTriangle(negA, b, a, {1, 2}, {0}));
-    d.sectionPosTriangles[s].push_back(SectionTriangle(pos, a, b, {1, 2}, {0}));
-    d.slicedSectionEdgeIndexes.push_back(IndexVector(b, a));
+void ReferenceSliceTarget::TwoNeg(std::int32_t pos, std::int32_t negA, std::int32_t negB, int s) {
+    const int a = CutEdgeNumber(negA, pos);
+    const int b = CutEdgeNumber(negB, pos);
+    scratch.sectionNegTriangles[s].push_back(SectionTriangle(negA, negB, b, {2}, {0, 1}));
+    scratch.sectionNegTriangles[s].push_back(SectionTriangle(negA, b, a, {1, 2}, {0}));
+    scratch.sectionPosTriangles[s].push_back(SectionTriangle(pos, a, b, {1, 2}, {0}));
+    scratch.slicedSectionEdgeIndexes.push_back(IndexVector(b, a));
 }
 
-int LiteralSliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to) {
+int ReferenceSliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to) {
     const int r = static_cast<int>(d.Vertices.size());
     const Vec3 A = d.VerticesWorldPos[from];
     const Vec3 B = d.VerticesWorldPos[to];
     const Vec3 D = B - A;
     const Vec3 u = math::Normalize(D);
     float enter;
+    if (from == to) {
+        d.AddNewPoint(from, to, 0.0f);  // a vertex on the plane: a copy of it
+        return r;
+    }
     if (glm::dot(plane.normal, u) == 0.0f) {
         enter = 0.0f;
     } else {
@@ -140,7 +215,7 @@ int LiteralSliceTarget::AddNewSectionVertices(SmMeshDatas& d, int from, int to) 
     return r;
 }
 
-void LiteralSliceTarget::AddSectionTrianglesInMesh(
+void ReferenceSliceTarget::AddSectionTrianglesInMesh(
     const std::vector<std::int32_t>& points, const std::vector<std::vector<SectionTriangle>>& tris,
     IndexList& side, SmMeshDatas& d) {
     for (std::size_t s = 0; s < tris.size(); ++s) {
@@ -156,7 +231,7 @@ void LiteralSliceTarget::AddSectionTrianglesInMesh(
     }
 }
 
-void LiteralSliceTarget::Caps(SmMeshDatas& d, std::vector<IndexVector> E) {
+void ReferenceSliceTarget::Caps(SmMeshDatas& d, std::vector<IndexVector> E) {
     std::vector<std::vector<std::int32_t>> loops;
     DivideDifferentEdge(E, loops, d);
     auto Lp = d.DuplicateVerticesData(loops).first;
@@ -181,16 +256,18 @@ void LiteralSliceTarget::Caps(SmMeshDatas& d, std::vector<IndexVector> E) {
         for (auto v : g) d.negTriangles.push_back(v);
 }
 
-void LiteralSliceTarget::DivideDifferentEdge(std::vector<IndexVector>& edges,
-                                             std::vector<std::vector<std::int32_t>>& loops,
-                                             const SmMeshDatas& d) {
+void ReferenceSliceTarget::DivideDifferentEdge(std::vector<IndexVector>& edges,
+                                               std::vector<std::vector<std::int32_t>>& loops,
+                                               const SmMeshDatas& d) {
     const auto& V = d.Vertices;
     while (!edges.empty()) {
         const IndexVector first = edges[0];
         edges.erase(edges.begin());
         std::list<std::int32_t> chain{first.From, first.To};
         std::int32_t head = first.From, tail = first.To;
-        while (!edges.empty()) {
+        // A chain that has closed is a loop: coincident outlines (copies of a mesh at one place,
+        // or two sections touching at a point) stay loops of their own.
+        while (!edges.empty() && !SamePosition(V[head], V[tail])) {
             bool joined = false;
             for (std::size_t i = 0; i < edges.size(); ++i) {
                 const IndexVector e = edges[i];
@@ -216,16 +293,20 @@ void LiteralSliceTarget::DivideDifferentEdge(std::vector<IndexVector>& edges,
             if (!joined)
                 break;
         }
+        // A closed loop ends where it began: the last entry repeats the first and is dropped.
+        const bool closed = SamePosition(V[head], V[tail]);
+        if (closed)
+            chain.pop_back();
         if (chain.size() < 3)
             continue;
-        if (SamePosition(V[head], V[tail]) || nowCapMode == CapMode::FORCE_ADD)
+        if (closed || nowCapMode == CapMode::FORCE_ADD)
             loops.emplace_back(chain.begin(), chain.end());
     }
 }
 
-std::vector<std::int32_t> LiteralSliceTarget::FillCapByTriangles(std::vector<std::int32_t> edge,
-                                                                 std::vector<Vec2> P,
-                                                                 bool clockWise, bool mend) {
+std::vector<std::int32_t> ReferenceSliceTarget::FillCapByTriangles(std::vector<std::int32_t> edge,
+                                                                   std::vector<Vec2> P,
+                                                                   bool clockWise, bool mend) {
     std::vector<std::int32_t> result;
     if (edge.size() < 3)
         return result;
@@ -241,7 +322,7 @@ std::vector<std::int32_t> LiteralSliceTarget::FillCapByTriangles(std::vector<std
             // Step 4: test the corner.
             const float z = CornerZ(P[apex], P[p1], P[p2]);
             bool pass = CornerPasses(z, clockWise);
-            if (mend && pass && z != 0.0f) {
+            if (mend && pass) {
                 for (long j = 0; j < static_cast<long>(P.size()); ++j) {
                     if (j == apex || j == p1 || j == p2)
                         continue;
@@ -279,7 +360,7 @@ std::vector<std::int32_t> LiteralSliceTarget::FillCapByTriangles(std::vector<std
     }
 }
 
-std::vector<std::vector<Vec2>> LiteralSliceTarget::CreateAllCaps(
+std::vector<std::vector<Vec2>> ReferenceSliceTarget::CreateAllCaps(
     const std::vector<std::vector<std::int32_t>>& loops, std::vector<std::vector<std::int32_t>>& Tp,
     std::vector<std::vector<std::int32_t>>& Tn, const SmMeshDatas& d) {
     std::vector<std::vector<Vec2>> kept;
@@ -335,10 +416,12 @@ std::vector<std::vector<Vec2>> LiteralSliceTarget::CreateAllCaps(
     return result;
 }
 
-void LiteralSliceTarget::Normals(std::vector<std::vector<std::int32_t>>& Tp,
-                                 std::vector<std::vector<std::int32_t>>& Tn, std::vector<Vec3>& Np,
-                                 std::vector<Vec3>& Nn, std::vector<std::vector<std::int32_t>>& Lp,
-                                 std::vector<std::vector<std::int32_t>>& Ln, const SmMeshDatas& d) {
+void ReferenceSliceTarget::Normals(std::vector<std::vector<std::int32_t>>& Tp,
+                                   std::vector<std::vector<std::int32_t>>& Tn,
+                                   std::vector<Vec3>& Np, std::vector<Vec3>& Nn,
+                                   std::vector<std::vector<std::int32_t>>& Lp,
+                                   std::vector<std::vector<std::int32_t>>& Ln,
+                                   const SmMeshDatas& d) {
     for (std::size_t k = 0; k < Tp.size(); ++k) {
         Vec3 m;
         if (Tp[k].size() > 2) {
@@ -361,8 +444,8 @@ void LiteralSliceTarget::Normals(std::vector<std::vector<std::int32_t>>& Tp,
     }
 }
 
-void LiteralSliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
-                                                 std::span<const std::int32_t> sideVertices) {
+void ReferenceSliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
+                                                   std::span<const std::int32_t> sideVertices) {
     if (!d.BoneWeightsExists() || !d.Bones)
         return;
     auto remap = [&](std::int32_t& b) {
@@ -385,10 +468,10 @@ void LiteralSliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
     }
 }
 
-void LiteralSliceTarget::GetAllInvisableBones(const SmMeshDatas& d,
-                                              std::span<const std::int32_t> sideVertices,
-                                              std::vector<BoneId>& invisibleBones,
-                                              bool isPos) const {
+void ReferenceSliceTarget::GetAllInvisableBones(const SmMeshDatas& d,
+                                                std::span<const std::int32_t> sideVertices,
+                                                std::vector<BoneId>& invisibleBones,
+                                                bool isPos) const {
     if (!d.Bones)
         return;
     std::set<int> used;
@@ -412,4 +495,4 @@ void LiteralSliceTarget::GetAllInvisableBones(const SmMeshDatas& d,
     }
 }
 
-}  // namespace sd::slicing::literal
+}  // namespace sd::slicing::reference
