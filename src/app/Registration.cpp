@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "flow/GameScript.h"
+#include "meta/catalogue/CatalogueTypes.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/analytics/JsonLinesBackend.h"
 #include "platform/analytics/SocialClient.h"
@@ -67,6 +68,7 @@ void RegisterAllTypes() {
     RegisterAudioTypes();
     RegisterAnimTypes();
     flow::RegisterFlowTypes();
+    meta::RegisterCatalogueTypes();
 }
 
 bool StartServices(World& world, const Options& options, const std::filesystem::path& dataDir) {

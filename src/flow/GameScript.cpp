@@ -35,6 +35,9 @@ void HubScript::Start() {
 void RegisterFlowTypes() {
     auto& r = TypeRegistry::Get();
     r.Add<MainScript, Behaviour>("MainScript")
+        .Field("Weapons", &MainScript::Weapons)
+        .Field("Colors", &MainScript::Colors)
+        .Field("Bodies", &MainScript::Bodies)
         .Field("FirstInLvlLoop", &MainScript::FirstInLvlLoop)
         .Field("TutorBodyMaterial", &MainScript::TutorBodyMaterial)
         .Field("forceOnCut", &MainScript::forceOnCut)

@@ -25,6 +25,11 @@ public:
     /// The live bootstrap component, or empty.
     static inline Ref<MainScript> Instance;
 
+    /// The item catalogues (weapons, colours, bodies), data assets of the meta-game's types;
+    /// the game reads them typed through its catalogue views, never from here.
+    std::shared_ptr<Object> Weapons;
+    std::shared_ptr<Object> Colors;
+    std::shared_ptr<Object> Bodies;
     /// The level at which play resumes after the last numbered level.
     std::int32_t FirstInLvlLoop = 11;
     /// The body material of a fighter that wears no colour.
