@@ -1,5 +1,6 @@
 #include "flow/GameScript.h"
 
+#include "flow/AnalyticsHelper.h"
 #include "flow/IntroScript.h"
 #include "flow/LoadScreen.h"
 #include "flow/MainScript.h"
@@ -20,6 +21,7 @@ GameScript::GameScript() {
 
 void GameScript::Start() {
     MoneyReward = 0;
+    AnalyticsHelper::LevelStart();
 }
 
 HubScript::HubScript() {

@@ -1,5 +1,6 @@
 #include "flow/MainScript.h"
 
+#include "flow/AnalyticsHelper.h"
 #include "flow/SceneLoader.h"
 
 namespace sd::flow {
@@ -9,6 +10,7 @@ MainScript::MainScript() {
 }
 
 void MainScript::Awake() {
+    AnalyticsHelper::Init();
     SceneLoader::GameStart();
 }
 
