@@ -4,6 +4,7 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/InstanceCall.h"
 #include "platform/core/Log.h"
 
 namespace sd {
@@ -268,6 +269,10 @@ bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx
     }
     bool ok = true;
     for (const Json& c : j) {
+        if (c.is_object() && c.contains("instanceOf")) {
+            ok = ReadInstanceCall(c, out, ctx) && ok;
+            continue;
+        }
         if (!c.is_object() || !c.contains("target") || !c.contains("method") ||
             !c["method"].is_string()) {
             ctx.Error("a call needs \"target\" and \"method\"");
@@ -319,7 +324,11 @@ bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx
                 arg = a.get<std::string>();
         }
         auto call = m->call;
-        out.push_back({Ref<Object>(on), [call, arg](Object& o) { call(o, arg); }});
+        // Without a constant argument the call takes the event's value.
+        const bool constant = c.contains("arg");
+        out.push_back({Ref<Object>(on), {}, [call, arg, constant](Object& o, const EventValue& v) {
+                           call(o, constant ? arg : v);
+                       }});
     }
     return ok;
 }

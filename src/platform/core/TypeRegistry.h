@@ -76,8 +76,8 @@ struct FieldInfo {
     const FieldCodec* codec = nullptr;
 };
 
-/// The constant argument of a call bound in data.
-using BoundArg = std::variant<std::monostate, int, float, bool, std::string>;
+/// The argument of a call bound in data: a constant from the data, or the event's value.
+using BoundArg = EventValue;
 
 /// One bindable method.
 struct MethodInfo {
@@ -97,6 +97,8 @@ public:
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     bool isRecord = false;
+    /// The type's live instance, for calls bound with "instanceOf"; empty when it has none.
+    std::function<Object*()> liveInstance;
 
     /// A field by name, searching the bases too.
     const FieldInfo* FindField(std::string_view fieldName) const;
@@ -456,6 +458,12 @@ public:
                                      if (T* t = dynamic_cast<T*>(&o))
                                          (t->*method)(value);
                                  }});
+        return *this;
+    }
+    /// Where the type publishes its live instance (a static Ref), for "instanceOf" calls.
+    template <typename U>
+    TypeBuilder& LiveInstance(Ref<U>* instance) {
+        info_.liveInstance = [instance]() -> Object* { return instance->Get(); };
         return *this;
     }
     TypeInfo& Info() { return info_; }
