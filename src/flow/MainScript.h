@@ -45,8 +45,17 @@ public:
     /// Scenes of the build list that are not numbered levels (the loop rule needs it).
     std::int32_t ExtraLevelsCount = 1;
 
-    /// Starts the scene flow.
+    /// Targets of the settings panel's change events: store the setting and apply it.
+    void SetMusicActive(bool on);
+    void SetOtherSoundActive(bool on);
+    void SetAllSoundActive(bool on);
+    /// Stores the vibration setting and switches every haptic pulse on or off.
+    void SetVibroActive(bool on);
+
+    /// Starts the analytics services and the scene flow.
     void Awake() override;
+    /// Applies the saved sound and vibration settings on the mixer's designed levels.
+    void Start() override;
 };
 
 }  // namespace sd::flow

@@ -14,6 +14,7 @@
 #include "meta/catalogue/RewardRules.h"
 #include "persistence/SLS.h"
 #include "platform/anim/AnimTypes.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/core/Assets.h"
 #include "platform/core/CoreTypes.h"
 #include "platform/core/Log.h"
@@ -46,6 +47,7 @@ protected:
         RegisterRenderTypes();
         RegisterUiTypes();
         RegisterAnimTypes();
+        RegisterAudioTypes();
         flow::RegisterFlowTypes();
         RegisterCatalogueTypes();
         Assets::SetRoots({kContent});

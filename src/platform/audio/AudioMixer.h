@@ -29,12 +29,12 @@ struct AudioMixerGroup {
     /// The designed level in decibels (0 = as recorded, -80 = silent), as the asset gives it;
     /// SetFloat leaves it alone.
     float volume = 0.0f;
+    /// The name game code reads and sets the level by ("" when not exposed).
+    std::string exposedAs;
     /// The level set at run time, in decibels; none until the first SetFloat.
     std::optional<float> current;
     /// The level in effect: the one set, else the designed one.
     float Level() const { return current.value_or(volume); }
-    /// The name game code reads and sets the level by ("" when not exposed).
-    std::string exposedAs;
 };
 
 class AudioMixer : public Object {
