@@ -2,6 +2,7 @@
 
 #include "flow/AnalyticsHelper.h"
 #include "flow/AudioHelper.h"
+#include "flow/FPS.h"
 #include "flow/IntroScript.h"
 #include "flow/LoadScreen.h"
 #include "flow/MainScript.h"
@@ -15,6 +16,7 @@
 #include "platform/render/Material.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace sd::flow {
 
@@ -62,6 +64,11 @@ void RegisterFlowTypes() {
         .Field("loop", &AudioHelper::loop)
         .Method("Play", &AudioHelper::Play)
         .Method("NextClip", &AudioHelper::NextClip);
+    r.Add<FPS, Behaviour>("FPS")
+        .Field("showDetail", &FPS::showDetail)
+        .Field("detailsText", &FPS::detailsText)
+        .Field("everyFrameText", &FPS::everyFrameText)
+        .Field("everySecondText", &FPS::everySecondText);
     r.Add<SettingsUI, Behaviour>("SettingsUI")
         .Field("OnMusicChange", &SettingsUI::OnMusicChange)
         .Field("OnOtherSoundChange", &SettingsUI::OnOtherSoundChange)
