@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -141,6 +142,41 @@ TEST_F(CatalogueContentTest, EveryColourAndBodyButTheFirstIsEarnedByOneStep) {
     for (int b = 1; b < 5; ++b) EXPECT_TRUE(RewardRules::CheckAlreadyHave(ItemType::Body, b));
     persistence::SLS::ResetForTests();
     PrefStore::SetCurrent(nullptr);
+}
+
+// Every sound placed in a shipped scene has something to play and goes through one of the
+// two mixer channels the settings switch.
+TEST(ShippedSoundsTest, EveryAudioHelperHasClipsAndAChannel) {
+    std::function<void(const Json&, const std::string&)> visit = [&](const Json& o,
+                                                                     const std::string& at) {
+        const std::string path = at + "/" + o.value("name", "?");
+        const Json* helper = nullptr;
+        const Json* source = nullptr;
+        for (const Json& c : o.value("components", Json::array())) {
+            if (c.value("type", "") == "AudioHelper")
+                helper = &c;
+            if (c.value("type", "") == "AudioSource")
+                source = &c;
+        }
+        if (helper) {
+            const Json hf = helper->value("fields", Json::object());
+            const Json sf = source ? source->value("fields", Json::object()) : Json::object();
+            EXPECT_TRUE(!hf.value("audioClips", Json::array()).empty() || sf.contains("clip"))
+                << path << " has no clips";
+            ASSERT_NE(source, nullptr) << path << " has no AudioSource";
+            const std::string group = sf.value("outputGroup", "");
+            EXPECT_TRUE(group == "Music" || group == "Other") << path << " plays outside the mixer";
+            EXPECT_TRUE(sf.contains("mixer")) << path << " names no mixer";
+        }
+        for (const Json& child : o.value("children", Json::array())) visit(child, path);
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(kContent / "scenes")) {
+        std::ifstream in(entry.path());
+        Json scene = Json::parse(in, nullptr, false);
+        ASSERT_FALSE(scene.is_discarded()) << entry.path();
+        for (const Json& o : scene.value("objects", Json::array()))
+            visit(o, entry.path().filename().string());
+    }
 }
 
 }  // namespace

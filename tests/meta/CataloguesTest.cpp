@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Template.h"
 #include "platform/render/Material.h"
+#include "platform/ui/UiTypes.h"
 #include "prefs/TempDir.h"
 
 namespace sd::meta {
@@ -117,6 +118,31 @@ TEST_F(CataloguesTest, RewardStepsThatCannotAdvanceAreDroppedAtLoad) {
     EXPECT_EQ(rewards->RewardSteps[0].ItemID, 1);
     EXPECT_EQ(rewards->RewardSteps[1].ItemType, ItemType::Body);
     EXPECT_EQ(rewards->RewardSteps[1].RewardPercent, 25);
+}
+
+// Bad catalogue data is one error line naming the file and field; the entry stays, with the
+// field at its default (a missing picture reads as absent and the tile draws its stand-in).
+TEST_F(CataloguesTest, AWrongTypedFieldOrAMissingSpriteIsOneLineAndTheEntryStays) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "catalogue");
+    std::ofstream(dir / "catalogue/Weapons.json") << R"({"type": "WeaponsScrObj", "fields": {
+        "WeaponsData": [{"Name": "Azure", "Price": "cheap"}, {"Name": "Verdant", "Price": 450,
+                         "Sprite": "ui/missing.png"}]}})";
+    Assets::SetRoots({dir.path()});
+    RegisterUiTypes();
+    log::Capture capture;
+    auto weapons = Assets::Load<WeaponsScrObj>("catalogue/Weapons.json");
+    ASSERT_NE(weapons, nullptr);
+    EXPECT_EQ(capture.CountLevel(log::Level::Error), 2);
+    EXPECT_EQ(capture.Count("catalogue/Weapons.json, component 'WeaponsScrObj', field "
+                            "'WeaponsData.Price': expected a number"),
+              1);
+    EXPECT_EQ(capture.Count("'ui/missing.png' not found in the content folders (named in "
+                            "catalogue/Weapons.json, field 'WeaponsData.Sprite')"),
+              1);
+    ASSERT_EQ(weapons->WeaponsData.size(), 2u);
+    EXPECT_EQ(weapons->WeaponsData[0].Price, 200);
+    EXPECT_EQ(weapons->WeaponsData[1].Price, 450);
 }
 
 }  // namespace
