@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "flow/GameScript.h"
+#include "meta/catalogue/CatalogueTypes.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/analytics/HttpBackend.h"
 #include "platform/analytics/JsonLinesBackend.h"
@@ -129,6 +130,7 @@ void RegisterAllTypes() {
     RegisterAudioTypes();
     RegisterAnimTypes();
     flow::RegisterFlowTypes();
+    meta::RegisterCatalogueTypes();
 }
 
 bool StartServices(World& world, const Options& options, const std::filesystem::path& dataDir) {

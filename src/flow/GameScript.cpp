@@ -1,9 +1,14 @@
 #include "flow/GameScript.h"
 
+#include "flow/AnalyticsHelper.h"
+#include "flow/AudioHelper.h"
+#include "flow/FPS.h"
 #include "flow/IntroScript.h"
 #include "flow/LoadScreen.h"
 #include "flow/MainScript.h"
+#include "flow/SettingsUI.h"
 #include "persistence/SLS.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
@@ -13,6 +18,7 @@
 #include "platform/render/Material.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace sd::flow {
 
@@ -22,6 +28,7 @@ GameScript::GameScript() {
 
 void GameScript::Start() {
     MoneyReward = 0;
+    AnalyticsHelper::LevelStart();
 }
 
 HubScript::HubScript() {
@@ -37,13 +44,51 @@ void HubScript::Start() {
 void RegisterFlowTypes() {
     auto& r = TypeRegistry::Get();
     r.Add<MainScript, Behaviour>("MainScript")
+        .Field("Weapons", &MainScript::Weapons)
+        .Field("Colors", &MainScript::Colors)
+        .Field("Bodies", &MainScript::Bodies)
         .Field("FirstInLvlLoop", &MainScript::FirstInLvlLoop)
         .Field("TutorBodyMaterial", &MainScript::TutorBodyMaterial)
         .Field("forceOnCut", &MainScript::forceOnCut)
         .Field("BotsPrefabs", &MainScript::BotsPrefabs)
         .Field("Mixer", &MainScript::Mixer)
         .Field("MainCanvas", &MainScript::MainCanvas)
-        .Field("ExtraLevelsCount", &MainScript::ExtraLevelsCount);
+        .Field("ExtraLevelsCount", &MainScript::ExtraLevelsCount)
+        .LiveInstance(&MainScript::Instance)
+        .Method("SetMusicActive", &MainScript::SetMusicActive)
+        .Method("SetOtherSoundActive", &MainScript::SetOtherSoundActive)
+        .Method("SetAllSoundActive", &MainScript::SetAllSoundActive)
+        .Method("SetVibroActive", &MainScript::SetVibroActive);
+    r.AddEnum<ClipsCycleType>("ClipsCycleType", {{"Order", 0}, {"Random", 1}});
+    r.Add<AudioHelper, Behaviour>("AudioHelper")
+        .Field("audioClips", &AudioHelper::audioClips)
+        .Field("clipsCycleType", &AudioHelper::clipsCycleType)
+        .Field("loop", &AudioHelper::loop)
+        .Method("Play", &AudioHelper::Play)
+        .Method("NextClip", &AudioHelper::NextClip);
+    r.Add<FPS, Behaviour>("FPS")
+        .Field("showDetail", &FPS::showDetail)
+        .Field("detailsText", &FPS::detailsText)
+        .Field("everyFrameText", &FPS::everyFrameText)
+        .Field("everySecondText", &FPS::everySecondText);
+    r.Add<SettingsUI, Behaviour>("SettingsUI")
+        .Field("OnMusicChange", &SettingsUI::OnMusicChange)
+        .Field("OnOtherSoundChange", &SettingsUI::OnOtherSoundChange)
+        .Field("OnVibroChange", &SettingsUI::OnVibroChange)
+        .Field("backGround", &SettingsUI::backGround)
+        .Field("musicRoot", &SettingsUI::musicRoot)
+        .Field("otherSoundRoot", &SettingsUI::otherSoundRoot)
+        .Field("vibroRoot", &SettingsUI::vibroRoot)
+        .Field("Music", &SettingsUI::Music)
+        .Field("OtherSound", &SettingsUI::OtherSound)
+        .Field("Vibro", &SettingsUI::Vibro)
+        .Field("settingsActive", &SettingsUI::settingsActive)
+        .Method("SetMusic", &SettingsUI::SetMusic)
+        .Method("SetOtherSound", &SettingsUI::SetOtherSound)
+        .Method("SetVibro", &SettingsUI::SetVibro)
+        .Method("SetActiveSettings", &SettingsUI::SetActiveSettings)
+        .Method("ToggleSettings", &SettingsUI::ToggleSettings)
+        .Method("VibroExample", &SettingsUI::VibroExample);
     r.Add<LoadScreen, Behaviour>("LoadScreen")
         .Field("fakeLoadTime", &LoadScreen::fakeLoadTime)
         .Field("barFill", &LoadScreen::barFill)

@@ -25,6 +25,11 @@ public:
     /// The live bootstrap component, or empty.
     static inline Ref<MainScript> Instance;
 
+    /// The item catalogues (weapons, colours, bodies), data assets of the meta-game's types;
+    /// the game reads them typed through its catalogue views, never from here.
+    std::shared_ptr<Object> Weapons;
+    std::shared_ptr<Object> Colors;
+    std::shared_ptr<Object> Bodies;
     /// The level at which play resumes after the last numbered level.
     std::int32_t FirstInLvlLoop = 11;
     /// The body material of a fighter that wears no colour.
@@ -40,8 +45,17 @@ public:
     /// Scenes of the build list that are not numbered levels (the loop rule needs it).
     std::int32_t ExtraLevelsCount = 1;
 
-    /// Starts the scene flow.
+    /// Targets of the settings panel's change events: store the setting and apply it.
+    void SetMusicActive(bool on);
+    void SetOtherSoundActive(bool on);
+    void SetAllSoundActive(bool on);
+    /// Stores the vibration setting and switches every haptic pulse on or off.
+    void SetVibroActive(bool on);
+
+    /// Starts the analytics services and the scene flow.
     void Awake() override;
+    /// Applies the saved sound and vibration settings on the mixer's designed levels.
+    void Start() override;
 };
 
 }  // namespace sd::flow

@@ -170,6 +170,23 @@ TEST_F(AudioTest, GroupAtMinus80IsSilentAndRestoringTheLevelRestoresTheVolume) {
     EXPECT_EQ(cap.Count(log::Level::Warning, "'Voice'"), 1);
 }
 
+TEST_F(AudioTest, TheDesignedLevelStaysBesideTheOneSetAndSetsAreLogged) {
+    auto mixer = Assets::Load<AudioMixer>("game.mixer.json");
+    ASSERT_NE(mixer, nullptr);
+    log::Level before = log::GetLevel();
+    log::SetLevel(log::Level::Debug);
+    log::Capture cap;
+    EXPECT_TRUE(mixer->SetFloat("Other", AudioMixer::kSilentDb));
+    log::SetLevel(before);
+    EXPECT_EQ(cap.Count(log::Level::Debug, "Mixer game.mixer: Other = -80 dB"), 1);
+    float now = 0.0f, designed = 0.0f;
+    ASSERT_TRUE(mixer->GetFloat("Other", now));
+    ASSERT_TRUE(mixer->GetDesignedFloat("Other", designed));
+    EXPECT_EQ(now, -80.0f);
+    EXPECT_EQ(designed, -6.0f);
+    EXPECT_EQ(mixer->Gain("Other"), 0.0f);
+}
+
 TEST_F(AudioTest, PlayPositionAdvancesAndReachesTheClipLength) {
     struct Case {
         float pitch;

@@ -25,11 +25,20 @@ bool AudioMixer::SetFloat(std::string_view exposedName, float decibels) {
     AudioMixerGroup* g = Exposed(exposedName);
     if (!g)
         return false;
-    g->volume = decibels;
+    g->current = decibels;
+    log::Debug("Mixer {}: {} = {} dB", name, exposedName, decibels);
     return true;
 }
 
 bool AudioMixer::GetFloat(std::string_view exposedName, float& decibels) {
+    AudioMixerGroup* g = Exposed(exposedName);
+    if (!g)
+        return false;
+    decibels = g->Level();
+    return true;
+}
+
+bool AudioMixer::GetDesignedFloat(std::string_view exposedName, float& decibels) {
     AudioMixerGroup* g = Exposed(exposedName);
     if (!g)
         return false;
@@ -48,7 +57,7 @@ float AudioMixer::Gain(std::string_view group) const {
                 found = &g;
         if (!found)
             break;
-        gain *= DecibelsToGain(found->volume);
+        gain *= DecibelsToGain(found->Level());
         at = found->parent;
     }
     return gain;

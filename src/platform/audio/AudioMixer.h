@@ -11,6 +11,7 @@
 /// Sources name their group (`AudioSource::outputGroup`); a level set here reaches every
 /// playing source in the next frame. Main thread only.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -25,10 +26,15 @@ struct AudioMixerGroup {
     std::string name;
     /// The group this one feeds ("" for the top).
     std::string parent;
-    /// Level in decibels (0 = as recorded, -80 = silent).
+    /// The designed level in decibels (0 = as recorded, -80 = silent), as the asset gives it;
+    /// SetFloat leaves it alone.
     float volume = 0.0f;
     /// The name game code reads and sets the level by ("" when not exposed).
     std::string exposedAs;
+    /// The level set at run time, in decibels; none until the first SetFloat.
+    std::optional<float> current;
+    /// The level in effect: the one set, else the designed one.
+    float Level() const { return current.value_or(volume); }
 };
 
 class AudioMixer : public Object {
@@ -38,12 +44,15 @@ public:
 
     std::vector<AudioMixerGroup> groups;
 
-    /// Sets an exposed level in decibels; false (and one warning per name) when no group
-    /// exposes that name.
+    /// Sets an exposed level in decibels (logged at debug level: "Mixer GameMixer: Music =
+    /// -80 dB"); false (and one warning per name) when no group exposes that name.
     bool SetFloat(std::string_view exposedName, float decibels);
-    /// Reads an exposed level in decibels into `decibels`; false (and one warning per name)
-    /// when no group exposes that name, leaving `decibels` as it was.
+    /// Reads an exposed level in effect, in decibels, into `decibels`; false (and one warning
+    /// per name) when no group exposes that name, leaving `decibels` as it was.
     [[nodiscard]] bool GetFloat(std::string_view exposedName, float& decibels);
+    /// Reads an exposed level as designed (the asset's `volume`, whatever was set since), as
+    /// GetFloat.
+    [[nodiscard]] bool GetDesignedFloat(std::string_view exposedName, float& decibels);
 
     /// The linear gain (0..1 for cuts) that reaches a group: its level times its parents'.
     /// An unknown or empty group name gives 1.

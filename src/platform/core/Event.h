@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/core/Assert.h"
@@ -19,11 +22,20 @@ namespace sd {
 /// Id of a run-time listener, for RemoveListener.
 using ListenerId = std::uint64_t;
 
+/// What an event hands to a call bound in data: its own argument when that is a truth value,
+/// a whole or real number (enumerations as whole numbers) or text; nothing otherwise.
+using EventValue = std::variant<std::monostate, int, float, bool, std::string>;
+
 /// One call bound in data: a target object and what to call on it, resolved by the loader
 /// from the target's registered methods. Skipped when the target is gone.
 struct BoundCall {
     Ref<Object> target;
     std::function<void(Object&)> call;
+    /// When set, called instead of `call` with the event's value.
+    std::function<void(Object&, const EventValue&)> callWithValue;
+    /// When set, finds the target each time the call runs (the live instance of a type)
+    /// instead of `target`; null skips the call.
+    std::function<Object*()> findTarget;
 };
 
 template <typename... Args>
@@ -121,7 +133,12 @@ public:
         SD_ASSERT_MAIN_THREAD();
         ++invoking_;
         for (const BoundCall& call : bound_) {
-            if (Object* t = call.target.Get(); t && call.call)
+            Object* t = call.findTarget ? call.findTarget() : call.target.Get();
+            if (!t)
+                continue;
+            if (call.callWithValue)
+                call.callWithValue(*t, ValueOf(args...));
+            else if (call.call)
                 call.call(*t);
         }
         const std::size_t n = listeners_.size();
@@ -134,7 +151,52 @@ public:
             Settle();
     }
 
+    /// What this event hands a bound call that names no constant: an empty value of its
+    /// argument's kind (nothing for events of no argument or of another type). The loader
+    /// checks a call's method against it.
+    static EventValue ValueKind() {
+        if constexpr (sizeof...(Args) == 1)
+            return KindOf<std::decay_t<Args>...>();
+        else
+            return {};
+    }
+
 private:
+    template <typename D>
+    static EventValue KindOf() {
+        if constexpr (std::is_same_v<D, bool>)
+            return false;
+        else if constexpr (std::is_enum_v<D> || std::is_integral_v<D>)
+            return 0;
+        else if constexpr (std::is_floating_point_v<D>)
+            return 0.0f;
+        else if constexpr (std::is_convertible_v<const D&, std::string>)
+            return std::string();
+        else
+            return {};
+    }
+    template <typename... A>
+    static EventValue ValueOf(const A&... a) {
+        if constexpr (sizeof...(A) == 1)
+            return (OneValue(a), ...);
+        else
+            return {};
+    }
+    template <typename A>
+    static EventValue OneValue(const A& a) {
+        using D = std::decay_t<A>;
+        if constexpr (std::is_same_v<D, bool>)
+            return a;
+        else if constexpr (std::is_enum_v<D> || std::is_integral_v<D>)
+            return static_cast<int>(a);
+        else if constexpr (std::is_floating_point_v<D>)
+            return static_cast<float>(a);
+        else if constexpr (std::is_convertible_v<const D&, std::string>)
+            return std::string(a);
+        else
+            return {};
+    }
+
     struct Entry {
         ListenerId id;  // 0 once removed during a pass
         Listener fn;

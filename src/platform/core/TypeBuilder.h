@@ -73,6 +73,13 @@ public:
         info_.methods.push_back(std::move(m));
         return *this;
     }
+    /// Where the type publishes its live instance (a static Ref), for calls bound in data with
+    /// "instanceOf".
+    template <typename U>
+    TypeBuilder& LiveInstance(Ref<U>* instance) {
+        info_.liveInstance = [instance]() -> Object* { return instance->Get(); };
+        return *this;
+    }
     TypeInfo& Info() { return info_; }
 
 private:

@@ -81,8 +81,8 @@ struct FieldInfo {
     const FieldCodec* codec = nullptr;
 };
 
-/// The constant argument of a call bound in data.
-using BoundArg = std::variant<std::monostate, int, float, bool, std::string>;
+/// The argument of a call bound in data: a constant from the data, or the event's value.
+using BoundArg = EventValue;
 
 /// One bindable method.
 struct MethodInfo {
@@ -108,6 +108,8 @@ public:
     /// Codecs made for this type's fields alone (fields with a check).
     std::vector<std::unique_ptr<FieldCodec>> ownedCodecs;
     bool isRecord = false;
+    /// The type's live instance, for calls bound with "instanceOf"; empty when it has none.
+    std::function<Object*()> liveInstance;
 
     /// A field by name, searching the bases too.
     const FieldInfo* FindField(std::string_view fieldName) const;

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <memory>
 
 #include "platform/core/Assets.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 
 namespace sd {
 
@@ -250,45 +253,111 @@ std::shared_ptr<Object> LoadAsset(std::type_index type, std::string_view path, L
     return Assets::Load(type, path, [&ctx] { return " (named in " + ctx.Where() + ")"; });
 }
 
-bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx) {
+namespace {
+
+// The method a call names on an object of the file: on the referenced object, on any component
+// of its game object, or on the game object itself.
+const MethodInfo* FindBoundMethod(Object* target, const std::string& method, Object*& on) {
+    on = target;
+    if (const TypeInfo* t = target->GetTypeInfo())
+        if (const MethodInfo* m = t->FindMethod(method))
+            return m;
+    GameObject* go = GameObjectOf(target);
+    if (!go)
+        return nullptr;
+    for (auto& comp : go->Components()) {
+        if (const TypeInfo* t = comp->GetTypeInfo()) {
+            if (const MethodInfo* m = t->FindMethod(method)) {
+                on = comp.get();
+                return m;
+            }
+        }
+    }
+    if (const TypeInfo* t = go->GetTypeInfo()) {
+        if (const MethodInfo* m = t->FindMethod(method)) {
+            on = go;
+            return m;
+        }
+    }
+    return nullptr;
+}
+
+// A call's constant as a bound argument; false when it is of no kind a method takes.
+bool ReadConstant(const Json& a, BoundArg& arg) {
+    if (a.is_boolean()) {
+        arg = a.get<bool>();
+    } else if (int whole = 0; WholeInt(a, whole)) {
+        arg = whole;
+    } else if (a.is_number() && std::isfinite(a.get<double>()) &&
+               std::fabs(a.get<double>()) <=
+                   static_cast<double>(std::numeric_limits<float>::max())) {
+        arg = static_cast<float>(a.get<double>());
+    } else if (a.is_string()) {
+        arg = a.get<std::string>();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Finds the live instance of a type on every call, warning once per binding while none is.
+std::function<Object*()> LiveInstanceOf(const TypeInfo& type, const std::string& method,
+                                        LoadContext& ctx) {
+    return [live = type.liveInstance, where = ctx.Where(), typeName = type.name, method,
+            warned = std::make_shared<bool>(false)]() -> Object* {
+        Object* o = live();
+        if (!o && !*warned) {
+            *warned = true;
+            log::Warning("{}: no live {} for the call {}; skipped", where, typeName, method);
+        }
+        return o;
+    };
+}
+
+}  // namespace
+
+bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx,
+                    const EventValue& eventValue) {
     if (!j.is_array()) {
         ctx.Error("expected a list of calls [{\"target\": {\"ref\": id}, \"method\": name}]");
         return false;
     }
     bool ok = true;
     for (const Json& c : j) {
-        if (!c.is_object() || !c.contains("target") || !c.contains("method") ||
-            !c["method"].is_string()) {
-            ctx.Error("a call needs \"target\" and \"method\"");
-            ok = false;
-            continue;
-        }
-        Object* target = ReadRef(c["target"], ctx);
-        if (!target) {
+        const bool byType = c.is_object() && c.contains("instanceOf");
+        if (!c.is_object() || !(byType || c.contains("target")) || !c.contains("method") ||
+            !c["method"].is_string() || (byType && !c["instanceOf"].is_string())) {
+            ctx.Error("a call needs \"target\" (or \"instanceOf\") and \"method\"");
             ok = false;
             continue;
         }
         const std::string& method = c["method"].get_ref<const std::string&>();
-        // The method may live on the referenced object or on any component of its game object.
         const MethodInfo* m = nullptr;
-        Object* on = target;
-        if (const TypeInfo* t = target->GetTypeInfo())
-            m = t->FindMethod(method);
-        if (!m) {
-            if (GameObject* go = GameObjectOf(target)) {
-                for (auto& comp : go->Components()) {
-                    if (const TypeInfo* t = comp->GetTypeInfo()) {
-                        if ((m = t->FindMethod(method))) {
-                            on = comp.get();
-                            break;
-                        }
-                    }
-                }
-                if (!m)
-                    if (const TypeInfo* t = go->GetTypeInfo())
-                        if ((m = t->FindMethod(method)))
-                            on = go;
+        Object* on = nullptr;
+        std::function<Object*()> findTarget;
+        if (byType) {
+            const std::string& typeName = c["instanceOf"].get_ref<const std::string&>();
+            const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+            if (!type || !type->liveInstance) {
+                ctx.Error(type ? "'" + typeName + "' publishes no live instance"
+                               : "no registered type '" + typeName + "'");
+                ok = false;
+                continue;
             }
+            m = type->FindMethod(method);
+            if (!m) {
+                ctx.Error("no bindable method '" + method + "' on " + typeName);
+                ok = false;
+                continue;
+            }
+            findTarget = LiveInstanceOf(*type, method, ctx);
+        } else {
+            Object* target = ReadRef(c["target"], ctx);
+            if (!target) {
+                ok = false;
+                continue;
+            }
+            m = FindBoundMethod(target, method, on);
         }
         if (!m) {
             ctx.Error("no bindable method '" + method + "' on the target");
@@ -296,33 +365,24 @@ bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx
             continue;
         }
         BoundArg arg;
-        bool readable = true;
-        if (auto a = c.find("arg"); a != c.end()) {
-            if (a->is_boolean()) {
-                arg = a->get<bool>();
-            } else if (int whole = 0; WholeInt(*a, whole)) {
-                arg = whole;
-            } else if (a->is_number() && std::isfinite(a->get<double>()) &&
-                       std::fabs(a->get<double>()) <=
-                           static_cast<double>(std::numeric_limits<float>::max())) {
-                arg = static_cast<float>(a->get<double>());
-            } else if (a->is_string()) {
-                arg = a->get<std::string>();
-            } else {
-                readable = false;
-            }
-        }
-        if (!readable || !m->accepts(arg)) {
+        const auto a = c.find("arg");
+        const bool constant = a != c.end();
+        const bool readable = !constant || ReadConstant(*a, arg);
+        if (!readable || !m->accepts(constant ? arg : eventValue)) {
             // The call would do nothing when fired: say so now, where the author can see it.
-            auto a = c.find("arg");
             ctx.Error("the call of method '" + method + "' gives " +
-                      (a == c.end() ? std::string("no constant") : Shown(*a)) + "; it takes " +
+                      (constant ? Shown(*a) : std::string("no constant")) + "; it takes " +
                       m->argument());
             ok = false;
             continue;
         }
         auto call = m->call;
-        out.push_back({Ref<Object>(on), [call, arg](Object& o) { call(o, arg); }});
+        out.push_back({Ref<Object>(on),
+                       {},
+                       [call, arg, constant](Object& o, const EventValue& value) {
+                           call(o, constant ? arg : value);
+                       },
+                       std::move(findTarget)});
     }
     return ok;
 }

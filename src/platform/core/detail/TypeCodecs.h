@@ -42,7 +42,13 @@ Object* ReadRef(const Json& j, LoadContext& ctx);
 Object* Convert(Object* o, const std::function<bool(Object*)>& isWanted);
 GameObject* GameObjectOf(Object* o);
 std::shared_ptr<Object> LoadAsset(std::type_index type, std::string_view path, LoadContext& ctx);
-bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx);
+/// Reads an event's calls bound in data. A call targets an object of the file
+/// ({"target": {"ref": id}}) or whatever instance of a registered type is live when the event
+/// fires ({"instanceOf": "TypeName"}, looked up on every call; while none is live the call is
+/// skipped with one warning per binding). Without "arg" the method gets the event's own value,
+/// whose kind is `eventValue`.
+bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx,
+                    const EventValue& eventValue);
 /// An enumeration member by name or number.
 bool ReadEnum(const Json& j, std::type_index type, int& out, LoadContext& ctx);
 }  // namespace codec
@@ -246,7 +252,7 @@ template <typename... A>
 struct CodecOps<Event<A...>> {
     static bool Read(const Json& j, Event<A...>& v, LoadContext& ctx) {
         std::vector<BoundCall> calls;
-        bool ok = codec::ReadBoundCalls(j, calls, ctx);
+        bool ok = codec::ReadBoundCalls(j, calls, ctx, Event<A...>::ValueKind());
         v.SetBoundCalls(std::move(calls));
         return ok;
     }
