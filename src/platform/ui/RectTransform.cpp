@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Canvas.h"
@@ -22,11 +23,13 @@ const Canvas* OwnRootCanvas(const Component* c) {
 }  // namespace
 
 RectTransform* RectTransform::parentRectTransform() const {
+    SD_ASSERT_MAIN_THREAD();
     Transform* p = transform() ? transform()->parent() : nullptr;
     return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
 }
 
 UiRect RectTransform::parentRect() const {
+    SD_ASSERT_MAIN_THREAD();
     if (RectTransform* p = parentRectTransform())
         return p->rect();
     Transform* p = transform() ? transform()->parent() : nullptr;
@@ -37,6 +40,7 @@ UiRect RectTransform::parentRect() const {
 }
 
 UiRect RectTransform::rect() const {
+    SD_ASSERT_MAIN_THREAD();
     if (const Canvas* canvas = OwnRootCanvas(this))
         return canvas->rect();
     UiRect pr = parentRect();
@@ -45,6 +49,7 @@ UiRect RectTransform::rect() const {
 }
 
 Vec2 RectTransform::PivotInParent() const {
+    SD_ASSERT_MAIN_THREAD();
     UiRect pr = parentRect();
     Vec2 lo = pr.min() + pr.size() * anchorMin;
     Vec2 hi = pr.min() + pr.size() * anchorMax;
@@ -52,6 +57,7 @@ Vec2 RectTransform::PivotInParent() const {
 }
 
 void RectTransform::Apply() {
+    SD_ASSERT_MAIN_THREAD();
     Transform* t = transform();
     if (!t || OwnRootCanvas(this))
         return;
@@ -69,6 +75,7 @@ void RectTransform::Apply() {
 }
 
 std::array<Vec3, 4> RectTransform::GetWorldCorners() {
+    SD_ASSERT_MAIN_THREAD();
     Apply();
     UiRect r = rect();
     const Mat4& m = transform()->localToWorldMatrix();
@@ -78,6 +85,7 @@ std::array<Vec3, 4> RectTransform::GetWorldCorners() {
 }
 
 UiRect RectTransform::ScreenRect() {
+    SD_ASSERT_MAIN_THREAD();
     auto c = GetWorldCorners();
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
     for (const auto& p : c) {
@@ -88,17 +96,21 @@ UiRect RectTransform::ScreenRect() {
 }
 
 void RectTransform::SetAsLastSibling() {
+    SD_ASSERT_MAIN_THREAD();
     transform()->SetAsLastSibling();
 }
 void RectTransform::SetAsFirstSibling() {
+    SD_ASSERT_MAIN_THREAD();
     transform()->SetAsFirstSibling();
 }
 void RectTransform::SetSiblingIndex(int index) {
+    SD_ASSERT_MAIN_THREAD();
     transform()->SetSiblingIndex(index);
 }
 
 bool ScreenPointToLocalPointInRectangle(RectTransform& rect, Vec2 screenPoint, const Component*,
                                         Vec2& localPoint) {
+    SD_ASSERT_MAIN_THREAD();
     rect.Apply();
     // Canvas world space is screen pixels, so the screen point is a world point on z = the
     // element's plane; intersect the view ray (along z) with the element's plane.
@@ -114,10 +126,12 @@ bool ScreenPointToLocalPointInRectangle(RectTransform& rect, Vec2 screenPoint, c
 }
 
 Vec2 WorldToScreenPoint(const Component*, const Vec3& worldPoint) {
+    SD_ASSERT_MAIN_THREAD();
     return {worldPoint.x, worldPoint.y};
 }
 
 bool RectangleContainsScreenPoint(RectTransform& rect, Vec2 screenPoint, const Component* camera) {
+    SD_ASSERT_MAIN_THREAD();
     Vec2 local;
     if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local))
         return false;
