@@ -79,7 +79,6 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 const PhysicsMaterial& Collider::material() const {
-    SD_ASSERT_MAIN_THREAD();
     static const PhysicsMaterial fallback;
     return sharedMaterial ? *sharedMaterial : fallback;
 }

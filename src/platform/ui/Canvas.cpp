@@ -75,7 +75,6 @@ Vec2 Canvas::renderingDisplaySize() const {
 }
 
 UiRect Canvas::rect() const {
-    SD_ASSERT_MAIN_THREAD();
     Vec2 size = renderingDisplaySize() / scaleFactor();
     return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
 }

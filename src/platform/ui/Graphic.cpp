@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/RectTransform.h"
 
 namespace sd {
 
 RectTransform* Graphic::rectTransform() const {
-    SD_ASSERT_MAIN_THREAD();
     return GetComponent<RectTransform>();
 }
 

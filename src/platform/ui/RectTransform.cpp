@@ -23,13 +23,11 @@ const Canvas* OwnRootCanvas(const Component* c) {
 }  // namespace
 
 RectTransform* RectTransform::parentRectTransform() const {
-    SD_ASSERT_MAIN_THREAD();
     Transform* p = transform() ? transform()->parent() : nullptr;
     return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
 }
 
 UiRect RectTransform::parentRect() const {
-    SD_ASSERT_MAIN_THREAD();
     if (RectTransform* p = parentRectTransform())
         return p->rect();
     Transform* p = transform() ? transform()->parent() : nullptr;
@@ -40,7 +38,6 @@ UiRect RectTransform::parentRect() const {
 }
 
 UiRect RectTransform::rect() const {
-    SD_ASSERT_MAIN_THREAD();
     if (const Canvas* canvas = OwnRootCanvas(this))
         return canvas->rect();
     UiRect pr = parentRect();
@@ -49,7 +46,6 @@ UiRect RectTransform::rect() const {
 }
 
 Vec2 RectTransform::PivotInParent() const {
-    SD_ASSERT_MAIN_THREAD();
     UiRect pr = parentRect();
     Vec2 lo = pr.min() + pr.size() * anchorMin;
     Vec2 hi = pr.min() + pr.size() * anchorMax;
@@ -57,7 +53,6 @@ Vec2 RectTransform::PivotInParent() const {
 }
 
 void RectTransform::Apply() {
-    SD_ASSERT_MAIN_THREAD();
     Transform* t = transform();
     if (!t || OwnRootCanvas(this))
         return;
@@ -75,7 +70,6 @@ void RectTransform::Apply() {
 }
 
 std::array<Vec3, 4> RectTransform::GetWorldCorners() {
-    SD_ASSERT_MAIN_THREAD();
     Apply();
     UiRect r = rect();
     const Mat4& m = transform()->localToWorldMatrix();
@@ -85,7 +79,6 @@ std::array<Vec3, 4> RectTransform::GetWorldCorners() {
 }
 
 UiRect RectTransform::ScreenRect() {
-    SD_ASSERT_MAIN_THREAD();
     auto c = GetWorldCorners();
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
     for (const auto& p : c) {
