@@ -26,6 +26,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/core/Assert.h"
 #include "platform/jobs/ThreadPool.h"
 
 namespace sd {
@@ -577,6 +578,7 @@ struct HttpBackend::State {
 // Back end
 
 std::shared_ptr<HttpBackend> HttpBackend::Create(HttpBackendSettings settings, std::string* error) {
+    SD_ASSERT_MAIN_THREAD();
     std::string why;
     if (!settings.Validate(&why)) {
         log::Error("Analytics: collector settings rejected: {}", why);
@@ -605,6 +607,7 @@ HttpBackend::~HttpBackend() {
 }
 
 void HttpBackend::Deliver(const AnalyticsEvent& event) {
+    SD_ASSERT_MAIN_THREAD();
     std::string line = event.ToJsonLine();
     line.push_back('\n');
     state_->Append(line);
@@ -612,11 +615,13 @@ void HttpBackend::Deliver(const AnalyticsEvent& event) {
 }
 
 void HttpBackend::Flush() {
+    SD_ASSERT_MAIN_THREAD();
     state_->sealWanted = true;
     state_->Update(state_);
 }
 
 void HttpBackend::Update() {
+    SD_ASSERT_MAIN_THREAD();
     state_->Update(state_);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/analytics/JsonLinesBackend.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
 #include <cerrno>
@@ -9,7 +10,9 @@
 
 namespace sd {
 
-JsonLinesBackend::JsonLinesBackend(std::filesystem::path path) : path_(std::move(path)) {}
+JsonLinesBackend::JsonLinesBackend(std::filesystem::path path) : path_(std::move(path)) {
+    SD_ASSERT_MAIN_THREAD();
+}
 
 JsonLinesBackend::~JsonLinesBackend() {
     if (file_)
@@ -17,6 +20,7 @@ JsonLinesBackend::~JsonLinesBackend() {
 }
 
 void JsonLinesBackend::Deliver(const AnalyticsEvent& event) {
+    SD_ASSERT_MAIN_THREAD();
     if (!file_) {
         std::error_code ec;
         if (path_.has_parent_path())
@@ -40,6 +44,7 @@ void JsonLinesBackend::Deliver(const AnalyticsEvent& event) {
 }
 
 void JsonLinesBackend::Flush() {
+    SD_ASSERT_MAIN_THREAD();
     if (file_)
         std::fflush(file_);
 }

@@ -2,32 +2,41 @@
 
 #include <utility>
 
+#include "platform/core/Assert.h"
+
 namespace sd {
 
 SocialClient::SocialClient(std::shared_ptr<AnalyticsBackend> backend)
-    : backend_(std::move(backend)) {}
+    : backend_(std::move(backend)) {
+    SD_ASSERT_MAIN_THREAD();
+}
 
 SocialClient& SocialClient::Instance() {
+    SD_ASSERT_MAIN_THREAD();
     static SocialClient client;
     return client;
 }
 
 void SocialClient::SetBackend(std::shared_ptr<AnalyticsBackend> backend) {
+    SD_ASSERT_MAIN_THREAD();
     backend_ = std::move(backend);
 }
 
 void SocialClient::Init(std::function<void()> onDone) {
+    SD_ASSERT_MAIN_THREAD();
     initialized_ = true;
     if (onDone)
         onDone();
 }
 
 void SocialClient::ActivateApp() {
+    SD_ASSERT_MAIN_THREAD();
     Send("app_activated", std::nullopt, {});
 }
 
 void SocialClient::LogAppEvent(std::string_view name, double value,
                                AnalyticsParameters parameters) {
+    SD_ASSERT_MAIN_THREAD();
     Send(name, value, std::move(parameters));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/anim/AnimatorOverrideController.h"
 #include "platform/anim/SpringBone.h"
 #include "platform/anim/StateBehaviour.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Log.h"
@@ -36,6 +37,7 @@ std::string TypeOf(const Json& doc) {
 }  // namespace
 
 void RegisterAnimTypes() {
+    SD_ASSERT_MAIN_THREAD();
     auto& r = TypeRegistry::Get();
     r.Add<StateBehaviour>("StateBehaviour");
     r.Add<AnimationClip>("AnimationClip");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <type_traits>
 
+#include "platform/core/Assert.h"
 #include "platform/core/JsonRead.h"
 #include "platform/core/Log.h"
 
@@ -120,6 +121,7 @@ BoneSample AnimationClip::Sample(std::size_t index, float seconds) const {
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& doc, std::string_view path) {
+    SD_ASSERT_MAIN_THREAD();
     if (!doc.is_object()) {
         log::Error("Animation clip '{}': expected a JSON object", path);
         return nullptr;

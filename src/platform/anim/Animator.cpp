@@ -74,6 +74,7 @@ Animator::~Animator() {
 }
 
 const std::vector<Animator*>& Animator::Enabled() {
+    SD_ASSERT_MAIN_THREAD();
     return EnabledList();
 }
 
@@ -158,6 +159,7 @@ bool Animator::Bind() {
 }
 
 void Animator::SetController(std::shared_ptr<RuntimeAnimatorController> newController) {
+    SD_ASSERT_MAIN_THREAD();
     if (newController == controller)
         return;
     // A state left by a controller swap is still left: its behaviours hear of it even when
@@ -190,12 +192,14 @@ int Animator::Param(std::string_view name, int wantedType) {
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
+    SD_ASSERT_MAIN_THREAD();
     int i = Param(name, static_cast<int>(AnimatorParameterType::Float));
     if (i >= 0)
         values_[static_cast<std::size_t>(i)].f = value;
 }
 
 void Animator::SetFloat(std::string_view name, float value, float dampTime, float deltaTime) {
+    SD_ASSERT_MAIN_THREAD();
     int i = Param(name, static_cast<int>(AnimatorParameterType::Float));
     if (i < 0)
         return;
@@ -209,49 +213,58 @@ void Animator::SetFloat(std::string_view name, float value, float dampTime, floa
 }
 
 float Animator::GetFloat(std::string_view name) {
+    SD_ASSERT_MAIN_THREAD();
     int i = Param(name, static_cast<int>(AnimatorParameterType::Float));
     return i >= 0 ? values_[static_cast<std::size_t>(i)].f : 0.0f;
 }
 
 void Animator::SetInteger(std::string_view name, int value) {
+    SD_ASSERT_MAIN_THREAD();
     int i = Param(name, static_cast<int>(AnimatorParameterType::Int));
     if (i >= 0)
         values_[static_cast<std::size_t>(i)].i = value;
 }
 
 int Animator::GetInteger(std::string_view name) {
+    SD_ASSERT_MAIN_THREAD();
     int i = Param(name, static_cast<int>(AnimatorParameterType::Int));
     return i >= 0 ? values_[static_cast<std::size_t>(i)].i : 0;
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
+    SD_ASSERT_MAIN_THREAD();
     int i = Param(name, static_cast<int>(AnimatorParameterType::Bool));
     if (i >= 0)
         values_[static_cast<std::size_t>(i)].i = value ? 1 : 0;
 }
 
 bool Animator::GetBool(std::string_view name) {
+    SD_ASSERT_MAIN_THREAD();
     int i = Param(name, static_cast<int>(AnimatorParameterType::Bool));
     return i >= 0 && values_[static_cast<std::size_t>(i)].i != 0;
 }
 
 void Animator::SetTrigger(std::string_view name) {
+    SD_ASSERT_MAIN_THREAD();
     int i = Param(name, static_cast<int>(AnimatorParameterType::Trigger));
     if (i >= 0)
         values_[static_cast<std::size_t>(i)].i = 1;
 }
 
 void Animator::ResetTrigger(std::string_view name) {
+    SD_ASSERT_MAIN_THREAD();
     int i = Param(name, static_cast<int>(AnimatorParameterType::Trigger));
     if (i >= 0)
         values_[static_cast<std::size_t>(i)].i = 0;
 }
 
 bool Animator::HasParameter(std::string_view name) {
+    SD_ASSERT_MAIN_THREAD();
     return Bind() && graph_->FindParameter(name) >= 0;
 }
 
 void Animator::Play(std::string_view stateName) {
+    SD_ASSERT_MAIN_THREAD();
     if (!Bind())
         return;
     int s = graph_->FindState(stateName);
@@ -268,6 +281,7 @@ void Animator::Play(std::string_view stateName) {
 }
 
 std::string Animator::CurrentStateName() const {
+    SD_ASSERT_MAIN_THREAD();
     if (!graph_ || current_.state < 0)
         return {};
     return graph_->states[static_cast<std::size_t>(current_.state)].name;
@@ -284,6 +298,7 @@ AnimatorStateInfo Animator::Info(const Playing& p) const {
 }
 
 AnimatorStateInfo Animator::GetCurrentStateInfo() const {
+    SD_ASSERT_MAIN_THREAD();
     return Info(current_);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/anim/AnimationClip.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Assets.h"
 #include "platform/core/JsonRead.h"
 #include "platform/core/Log.h"
@@ -222,6 +223,7 @@ int AnimatorController::FindState(std::string_view name) const {
 
 std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& doc,
                                                                  std::string_view path) {
+    SD_ASSERT_MAIN_THREAD();
     auto c = std::make_shared<AnimatorController>();
     Reader r(*c, path);
     if (!doc.is_object()) {

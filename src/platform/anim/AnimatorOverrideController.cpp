@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/anim/AnimationClip.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 
@@ -17,6 +18,7 @@ const AnimationClip* AnimatorOverrideController::Resolve(const AnimationClip* or
 
 std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::FromJson(
     const Json& doc, std::string_view path) {
+    SD_ASSERT_MAIN_THREAD();
     if (!doc.is_object() || !doc.contains("controller") || !doc["controller"].is_string()) {
         log::Error("Animator override controller '{}': needs a \"controller\" path", path);
         return nullptr;

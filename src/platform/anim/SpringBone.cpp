@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 
@@ -31,6 +32,7 @@ SpringBone::~SpringBone() {
 }
 
 const std::vector<SpringBone*>& SpringBone::Enabled() {
+    SD_ASSERT_MAIN_THREAD();
     return EnabledList();
 }
 
@@ -49,6 +51,7 @@ void SpringBone::OnDisable() {
 }
 
 void SpringBone::RestorePose() {
+    SD_ASSERT_MAIN_THREAD();
     // Children first, so each parent's rotation comes back in the frame it was saved in.
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         Transform* t = it->bone.Get();
@@ -76,6 +79,7 @@ void SpringBone::Collect(Transform* bone, int parent, const std::vector<Transfor
 }
 
 void SpringBone::Simulate(float deltaTime) {
+    SD_ASSERT_MAIN_THREAD();
     ++step_;
     std::vector<Transform*> excluded;
     excluded.reserve(exclusions.size());

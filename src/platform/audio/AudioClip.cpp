@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio/detail/AudioDevice.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
 namespace sd {
@@ -63,6 +64,7 @@ Mix_Chunk* AudioClipData::At(float pitch) {
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file,
                                            std::string_view path) {
+    SD_ASSERT_MAIN_THREAD();
     if (!detail::AudioDevice::Ensure()) {
         log::Error("Audio clip '{}' not loaded: no audio device", path);
         return nullptr;

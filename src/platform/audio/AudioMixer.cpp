@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
 namespace sd {
@@ -22,6 +23,7 @@ AudioMixerGroup* AudioMixer::Exposed(std::string_view exposedName) {
 }
 
 bool AudioMixer::SetFloat(std::string_view exposedName, float decibels) {
+    SD_ASSERT_MAIN_THREAD();
     AudioMixerGroup* g = Exposed(exposedName);
     if (!g)
         return false;
@@ -31,6 +33,7 @@ bool AudioMixer::SetFloat(std::string_view exposedName, float decibels) {
 }
 
 bool AudioMixer::GetFloat(std::string_view exposedName, float& decibels) {
+    SD_ASSERT_MAIN_THREAD();
     AudioMixerGroup* g = Exposed(exposedName);
     if (!g)
         return false;
@@ -47,6 +50,7 @@ bool AudioMixer::GetDesignedFloat(std::string_view exposedName, float& decibels)
 }
 
 float AudioMixer::Gain(std::string_view group) const {
+    SD_ASSERT_MAIN_THREAD();
     float gain = 1.0f;
     // Walks up by name; the depth bound stops a group tree that loops back on itself.
     std::string_view at = group;

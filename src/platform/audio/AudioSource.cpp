@@ -37,6 +37,7 @@ bool Owns(int channel, std::uint64_t serial) {
 }  // namespace
 
 AudioSource::AudioSource() {
+    SD_ASSERT_MAIN_THREAD();
     AllList().push_back(this);
 }
 
@@ -48,6 +49,7 @@ AudioSource::~AudioSource() {
 }
 
 const std::vector<AudioSource*>& AudioSource::All() {
+    SD_ASSERT_MAIN_THREAD();
     return AllList();
 }
 
@@ -109,6 +111,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
+    SD_ASSERT_MAIN_THREAD();
     if (!oneShot)
         return;
     Voice v{.clip = std::move(oneShot), .pitch = pitch, .volumeScale = volumeScale};
@@ -117,6 +120,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeSc
 }
 
 void AudioSource::Stop() {
+    SD_ASSERT_MAIN_THREAD();
     Halt(main_);
     for (Voice& v : shots_) Halt(v);
     shots_.clear();
@@ -125,6 +129,7 @@ void AudioSource::Stop() {
 }
 
 float AudioSource::OutputVolume() const {
+    SD_ASSERT_MAIN_THREAD();
     if (playing_ && Owns(main_.channel, main_.serial))
         return static_cast<float>(Mix_Volume(main_.channel, -1)) /
                static_cast<float>(MIX_MAX_VOLUME);
@@ -132,6 +137,7 @@ float AudioSource::OutputVolume() const {
 }
 
 void AudioSource::Advance(float seconds) {
+    SD_ASSERT_MAIN_THREAD();
     if (playing_) {
         float length = main_.clip ? main_.clip->length : 0.0f;
         position_ += seconds * std::max(0.0f, main_.pitch);

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/TypeBuilder.h"
@@ -10,6 +11,7 @@
 namespace sd {
 
 void RegisterAudioTypes() {
+    SD_ASSERT_MAIN_THREAD();
     auto& r = TypeRegistry::Get();
     r.Add<AudioClip>("AudioClip");
     r.AddRecord<AudioMixerGroup>("AudioMixerGroup")

@@ -1,5 +1,6 @@
 #include "platform/haptics/SdlGamepadBackend.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
 #include <SDL.h>
@@ -32,6 +33,7 @@ SDL_GameController* AsController(void* p) {
 }  // namespace
 
 SdlGamepadBackend::SdlGamepadBackend() {
+    SD_ASSERT_MAIN_THREAD();
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) {
         ready_ = true;
         return;
@@ -72,6 +74,7 @@ void* SdlGamepadBackend::FindGamepad() {
 }
 
 void SdlGamepadBackend::Play(HapticPulse pulse) {
+    SD_ASSERT_MAIN_THREAD();
     if (!ready_)
         return;
     void* pad = FindGamepad();

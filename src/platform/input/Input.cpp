@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
 namespace sd {
@@ -113,10 +114,12 @@ KeyCode KeyByName(std::string_view name) {
 }  // namespace
 
 void Input::Inject(const InputEvent& event) {
+    SD_ASSERT_MAIN_THREAD();
     S().queue.push_back(event);
 }
 
 void Input::BeginFrame() {
+    SD_ASSERT_MAIN_THREAD();
     State& s = S();
     std::erase_if(s.tracks, [](const TouchTrack& t) { return Ended(t.touch); });
     for (auto& t : s.tracks) {
@@ -202,24 +205,29 @@ void Input::BeginFrame() {
 }
 
 void Input::Reset() {
+    SD_ASSERT_MAIN_THREAD();
     bool mouseAsTouch = S().mouseAsTouch;
     S() = State{};
     S().mouseAsTouch = mouseAsTouch;
 }
 
 int Input::touchCount() {
+    SD_ASSERT_MAIN_THREAD();
     return static_cast<int>(S().touches.size());
 }
 Touch Input::GetTouch(int index) {
+    SD_ASSERT_MAIN_THREAD();
     const auto& t = S().touches;
     return index >= 0 && index < static_cast<int>(t.size()) ? t[static_cast<std::size_t>(index)]
                                                             : Touch{};
 }
 const std::vector<Touch>& Input::touches() {
+    SD_ASSERT_MAIN_THREAD();
     return S().touches;
 }
 
 void Input::SetMouseAsTouch(bool on) {
+    SD_ASSERT_MAIN_THREAD();
     State& s = S();
     if (!on && s.mouseTouchHeld) {
         // The finger the mouse was playing lifts, so nothing waits for an end that never comes.
@@ -229,47 +237,60 @@ void Input::SetMouseAsTouch(bool on) {
     s.mouseAsTouch = on;
 }
 bool Input::mouseAsTouch() {
+    SD_ASSERT_MAIN_THREAD();
     return S().mouseAsTouch;
 }
 
 bool Input::GetKey(KeyCode key) {
+    SD_ASSERT_MAIN_THREAD();
     return ValidKey(key) && S().key[static_cast<std::size_t>(key)];
 }
 bool Input::GetKeyDown(KeyCode key) {
+    SD_ASSERT_MAIN_THREAD();
     return ValidKey(key) && S().keyDown[static_cast<std::size_t>(key)];
 }
 bool Input::GetKeyUp(KeyCode key) {
+    SD_ASSERT_MAIN_THREAD();
     return ValidKey(key) && S().keyUp[static_cast<std::size_t>(key)];
 }
 bool Input::GetKey(std::string_view name) {
+    SD_ASSERT_MAIN_THREAD();
     return GetKey(KeyByName(name));
 }
 bool Input::GetKeyDown(std::string_view name) {
+    SD_ASSERT_MAIN_THREAD();
     return GetKeyDown(KeyByName(name));
 }
 bool Input::GetKeyUp(std::string_view name) {
+    SD_ASSERT_MAIN_THREAD();
     return GetKeyUp(KeyByName(name));
 }
 bool Input::anyKey() {
+    SD_ASSERT_MAIN_THREAD();
     const State& s = S();
     return std::find(s.key.begin(), s.key.end(), true) != s.key.end() ||
            std::find(s.mouse.begin(), s.mouse.end(), true) != s.mouse.end();
 }
 
 bool Input::GetMouseButton(int b) {
+    SD_ASSERT_MAIN_THREAD();
     return b >= 0 && b < kMouseButtons && S().mouse[static_cast<std::size_t>(b)];
 }
 bool Input::GetMouseButtonDown(int b) {
+    SD_ASSERT_MAIN_THREAD();
     return b >= 0 && b < kMouseButtons && S().mouseDown[static_cast<std::size_t>(b)];
 }
 bool Input::GetMouseButtonUp(int b) {
+    SD_ASSERT_MAIN_THREAD();
     return b >= 0 && b < kMouseButtons && S().mouseUp[static_cast<std::size_t>(b)];
 }
 Vec2 Input::mousePosition() {
+    SD_ASSERT_MAIN_THREAD();
     return S().mousePos;
 }
 
 float Input::GetAxis(std::string_view name) {
+    SD_ASSERT_MAIN_THREAD();
     State& s = S();
     auto keys = [&](KeyCode neg1, KeyCode neg2, KeyCode pos1, KeyCode pos2, float stick) {
         float v = 0.0f;
@@ -297,16 +318,20 @@ float Input::GetAxis(std::string_view name) {
 }
 
 float Input::GetGamepadAxis(int axis) {
+    SD_ASSERT_MAIN_THREAD();
     return axis >= 0 && axis < kPadAxes ? S().padAxis[static_cast<std::size_t>(axis)] : 0.0f;
 }
 bool Input::GetGamepadButton(int b) {
+    SD_ASSERT_MAIN_THREAD();
     return b >= 0 && b < kPadButtons && S().pad[static_cast<std::size_t>(b)];
 }
 bool Input::GetGamepadButtonDown(int b) {
+    SD_ASSERT_MAIN_THREAD();
     return b >= 0 && b < kPadButtons && S().padDown[static_cast<std::size_t>(b)];
 }
 
 bool Input::quitRequested() {
+    SD_ASSERT_MAIN_THREAD();
     return S().quit;
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 
@@ -222,6 +223,7 @@ InputSystem::InputSystem(std::unique_ptr<Backend> backend) : backend_(std::move(
 InputSystem::~InputSystem() = default;
 
 std::unique_ptr<InputSystem> InputSystem::Create(bool sdl) {
+    SD_ASSERT_MAIN_THREAD();
     std::unique_ptr<Backend> b;
     if (sdl)
         b = std::make_unique<SdlBackend>();
@@ -235,6 +237,8 @@ void InputSystem::OnInput() {
     Input::BeginFrame();
 }
 
-void RegisterInputTypes() {}
+void RegisterInputTypes() {
+    SD_ASSERT_MAIN_THREAD();
+}
 
 }  // namespace sd

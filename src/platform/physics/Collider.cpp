@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -35,7 +36,9 @@ bool Bounds::Contains(const Vec3& p) const {
     return glm::all(glm::lessThanEqual(min(), p)) && glm::all(glm::lessThanEqual(p, max()));
 }
 
-Collider::Collider() : state_(std::make_unique<detail::ColliderState>()) {}
+Collider::Collider() : state_(std::make_unique<detail::ColliderState>()) {
+    SD_ASSERT_MAIN_THREAD();
+}
 
 Collider::~Collider() {
     Unregister(*this, false);
@@ -69,6 +72,7 @@ void Collider::OnDestroy() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
+    SD_ASSERT_MAIN_THREAD();
     if (state_->registered)
         return state_->body;
     return gameObject() ? gameObject()->GetComponentInParent<Rigidbody>() : nullptr;
@@ -80,12 +84,14 @@ const PhysicsMaterial& Collider::material() const {
 }
 
 bool Collider::HasShape() const {
+    SD_ASSERT_MAIN_THREAD();
     if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && state_->registered)
         pw->State().PrepareQuery(this);
     return state_->shape != nullptr;
 }
 
 Bounds Collider::bounds() const {
+    SD_ASSERT_MAIN_THREAD();
     if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && state_->registered)
         pw->State().PrepareQuery(this);
     btTransform pose = detail::ColliderWorldPose(*this);
@@ -101,6 +107,7 @@ Bounds Collider::bounds() const {
 }
 
 Vec3 Collider::ClosestPoint(const Vec3& point) const {
+    SD_ASSERT_MAIN_THREAD();
     return Physics::ClosestPoint(point, *this);
 }
 

@@ -12,7 +12,7 @@
 /// once; a direct edit of a field only at the next step or Physics::SyncTransforms (or a
 /// query about this very collider: bounds, HasShape, ClosestPoint).
 ///
-/// Main thread only.
+/// Main thread only, except Bounds: plain data, any thread.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,7 +30,7 @@ namespace detail {
 struct ColliderState;
 }
 
-/// An axis-aligned box in world space.
+/// An axis-aligned box in world space. Plain data; any thread.
 struct Bounds {
     /// Centre, metres.
     Vec3 center{0.0f};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/detail/PhysicsState.h"
 
@@ -23,7 +24,9 @@ void Unregister(Joint& j) {
 }
 }  // namespace
 
-Joint::Joint() : state_(std::make_unique<detail::JointState>()) {}
+Joint::Joint() : state_(std::make_unique<detail::JointState>()) {
+    SD_ASSERT_MAIN_THREAD();
+}
 
 Joint::~Joint() {
     Unregister(*this);
@@ -48,6 +51,7 @@ void Joint::OnDestroy() {
 }
 
 void Joint::SetConnectedBody(Rigidbody* body) {
+    SD_ASSERT_MAIN_THREAD();
     connectedBody = Ref<Rigidbody>(body);
     state_->dirty = true;
     if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && state_->registered)
@@ -55,14 +59,17 @@ void Joint::SetConnectedBody(Rigidbody* body) {
 }
 
 Vec3 Joint::currentForce() const {
+    SD_ASSERT_MAIN_THREAD();
     return state_->force;
 }
 
 Vec3 Joint::currentTorque() const {
+    SD_ASSERT_MAIN_THREAD();
     return state_->torque;
 }
 
 bool Joint::IsBroken() const {
+    SD_ASSERT_MAIN_THREAD();
     return state_->broken;
 }
 

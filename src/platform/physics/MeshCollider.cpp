@@ -1,10 +1,12 @@
 #include "platform/physics/MeshCollider.h"
 
+#include "platform/core/Assert.h"
 #include "platform/physics/ConvexHull.h"
 
 namespace sd {
 
 void MeshCollider::SetMesh(std::vector<Vec3> positions, std::vector<int> triangleIndices) {
+    SD_ASSERT_MAIN_THREAD();
     vertices = std::move(positions);
     triangles = std::move(triangleIndices);
     hull_.reset();
@@ -13,6 +15,7 @@ void MeshCollider::SetMesh(std::vector<Vec3> positions, std::vector<int> triangl
 }
 
 void MeshCollider::SetConvexHull(ConvexHull hull) {
+    SD_ASSERT_MAIN_THREAD();
     vertices = hull.points;
     hull_ = std::make_shared<const ConvexHull>(std::move(hull));
     triangles.clear();
@@ -22,6 +25,7 @@ void MeshCollider::SetConvexHull(ConvexHull hull) {
 }
 
 void MeshCollider::SetConvexPoints(std::vector<Vec3> points) {
+    SD_ASSERT_MAIN_THREAD();
     vertices = std::move(points);
     triangles.clear();
     hull_.reset();

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -57,6 +58,7 @@ Settings& PhysicsSettings() {
 // Layers, tags, settings
 
 int LayerMask::NameToLayer(std::string_view name) {
+    SD_ASSERT_MAIN_THREAD();
     const auto& names = detail::PhysicsSettings().layerNames;
     for (int i = 0; i < 32; ++i)
         if (!name.empty() && names[static_cast<std::size_t>(i)] == name)
@@ -65,12 +67,14 @@ int LayerMask::NameToLayer(std::string_view name) {
 }
 
 std::string LayerMask::LayerToName(int layer) {
+    SD_ASSERT_MAIN_THREAD();
     if (layer < 0 || layer > 31)
         return {};
     return detail::PhysicsSettings().layerNames[static_cast<std::size_t>(layer)];
 }
 
 int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
+    SD_ASSERT_MAIN_THREAD();
     unsigned mask = 0;
     for (auto n : names)
         if (int l = NameToLayer(n); l >= 0)
@@ -79,12 +83,14 @@ int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
 }
 
 bool Physics::GetIgnoreLayerCollision(int a, int b) {
+    SD_ASSERT_MAIN_THREAD();
     if (a < 0 || a > 31 || b < 0 || b > 31)
         return false;
     return !((detail::PhysicsSettings().collides[static_cast<std::size_t>(a)] >> b) & 1u);
 }
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+    SD_ASSERT_MAIN_THREAD();
     if (a < 0 || a > 31 || b < 0 || b > 31) {
         log::Warning("IgnoreLayerCollision: layers {} and {} must be 0..31", a, b);
         return;
@@ -109,26 +115,31 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
 }
 
 void Physics::SetLayerName(int layer, std::string name) {
+    SD_ASSERT_MAIN_THREAD();
     if (layer < 0 || layer > 31)
         return;
     detail::PhysicsSettings().layerNames[static_cast<std::size_t>(layer)] = std::move(name);
 }
 
 bool Physics::IsTagDefined(std::string_view tag) {
+    SD_ASSERT_MAIN_THREAD();
     const auto& tags = detail::PhysicsSettings().tags;
     return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
 const std::vector<std::string>& Physics::Tags() {
+    SD_ASSERT_MAIN_THREAD();
     return detail::PhysicsSettings().tags;
 }
 
 void Physics::ResetSettings() {
+    SD_ASSERT_MAIN_THREAD();
     detail::PhysicsSettings() = detail::BuiltInSettings();
     queriesHitTriggers = true;
 }
 
 bool Physics::LoadSettings(const Json& doc, std::string_view file) {
+    SD_ASSERT_MAIN_THREAD();
     auto fail = [&](std::string_view what) {
         log::Error("{}: {}", file, what);
         return false;
@@ -207,6 +218,7 @@ bool Physics::LoadSettings(const Json& doc, std::string_view file) {
 }
 
 bool Physics::LoadSettingsFile(const std::string& path) {
+    SD_ASSERT_MAIN_THREAD();
     std::ifstream in(path);
     if (!in) {
         log::Error("{}: cannot be read", path);
@@ -223,23 +235,27 @@ bool Physics::LoadSettingsFile(const std::string& path) {
 }
 
 Vec3 Physics::gravity() {
+    SD_ASSERT_MAIN_THREAD();
     if (PhysicsWorld* pw = PhysicsWorld::Current())
         return pw->gravity();
     return detail::PhysicsSettings().gravity;
 }
 
 void Physics::SetGravity(const Vec3& g) {
+    SD_ASSERT_MAIN_THREAD();
     detail::PhysicsSettings().gravity = g;
     if (PhysicsWorld* pw = PhysicsWorld::Current())
         pw->SetGravity(g);
 }
 
 void Physics::Simulate(float dt) {
+    SD_ASSERT_MAIN_THREAD();
     if (PhysicsWorld* pw = PhysicsWorld::Current())
         pw->Step(dt);
 }
 
 void Physics::SyncTransforms() {
+    SD_ASSERT_MAIN_THREAD();
     if (PhysicsWorld* pw = PhysicsWorld::Current())
         pw->Sync();
 }
@@ -408,6 +424,7 @@ std::vector<RaycastHit> Sweep(const Vec3& origin, float radius, const Vec3& dire
 
 bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
                       int layerMask, QueryTriggerInteraction triggers) {
+    SD_ASSERT_MAIN_THREAD();
     auto hits = Ray(origin, direction, maxDistance, layerMask, triggers, false);
     if (hits.empty())
         return false;
@@ -418,11 +435,13 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit
 std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction,
                                             float maxDistance, int layerMask,
                                             QueryTriggerInteraction triggers) {
+    SD_ASSERT_MAIN_THREAD();
     return Ray(origin, direction, maxDistance, layerMask, triggers, true);
 }
 
 bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
                          float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+    SD_ASSERT_MAIN_THREAD();
     auto hits = Sweep(origin, radius, direction, maxDistance, layerMask, triggers, false);
     if (hits.empty())
         return false;
@@ -433,11 +452,13 @@ bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction
 std::vector<RaycastHit> Physics::SphereCastAll(const Vec3& origin, float radius,
                                                const Vec3& direction, float maxDistance,
                                                int layerMask, QueryTriggerInteraction triggers) {
+    SD_ASSERT_MAIN_THREAD();
     return Sweep(origin, radius, direction, maxDistance, layerMask, triggers, true);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const Vec3& centre, float radius, int layerMask,
                                               QueryTriggerInteraction triggers) {
+    SD_ASSERT_MAIN_THREAD();
     detail::WorldState* w = ReadyWorld();
     if (!w || !(radius > 0.0f))
         return {};
@@ -472,6 +493,7 @@ std::vector<Collider*> Physics::OverlapSphere(const Vec3& centre, float radius, 
 }
 
 Vec3 Physics::ClosestPoint(const Vec3& point, const Collider& collider) {
+    SD_ASSERT_MAIN_THREAD();
     if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && collider.State().registered)
         pw->State().PrepareQuery(&collider);
     const auto& s = collider.State();

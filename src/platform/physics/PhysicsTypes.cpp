@@ -1,4 +1,5 @@
 // RegisterPhysicsTypes: every physics component and asset as scenes and templates name them.
+#include "platform/core/Assert.h"
 #include "platform/core/ContentLoader.h"
 #include "platform/core/TypeBuilder.h"
 #include "platform/physics/Collider.h"
@@ -12,6 +13,7 @@
 namespace sd {
 
 void RegisterPhysicsTypes() {
+    SD_ASSERT_MAIN_THREAD();
     static bool done = false;
     if (done)
         return;

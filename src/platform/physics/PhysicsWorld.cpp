@@ -3,6 +3,7 @@
 // joints, the step and the contacts.
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/core/Assert.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/detail/PhysicsState.h"
 
@@ -14,6 +15,7 @@ PhysicsWorld* gCurrent = nullptr;
 
 PhysicsWorld::PhysicsWorld(World& world)
     : world_(world), state_(std::make_unique<detail::WorldState>()) {
+    SD_ASSERT_MAIN_THREAD();
     gCurrent = this;
     world_.AddSystem(this);
 }
@@ -25,14 +27,17 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 PhysicsWorld* PhysicsWorld::Current() {
+    SD_ASSERT_MAIN_THREAD();
     return gCurrent;
 }
 
 Vec3 PhysicsWorld::gravity() const {
+    SD_ASSERT_MAIN_THREAD();
     return detail::FromBt(state_->world.getGravity());
 }
 
 void PhysicsWorld::SetGravity(const Vec3& g) {
+    SD_ASSERT_MAIN_THREAD();
     state_->world.setGravity(detail::ToBt(g));
     for (Rigidbody* b : state_->bodies) {
         auto& s = b->State();
@@ -44,10 +49,12 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
 }
 
 void PhysicsWorld::Step(float dt) {
+    SD_ASSERT_MAIN_THREAD();
     state_->Step(dt);
 }
 
 void PhysicsWorld::Sync() {
+    SD_ASSERT_MAIN_THREAD();
     state_->Sync();
     state_->PrepareQuery();
 }

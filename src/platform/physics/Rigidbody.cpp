@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/detail/PhysicsState.h"
@@ -23,7 +24,9 @@ void Unregister(Rigidbody& b) {
 }
 }  // namespace
 
-Rigidbody::Rigidbody() : state_(std::make_unique<detail::BodyState>()) {}
+Rigidbody::Rigidbody() : state_(std::make_unique<detail::BodyState>()) {
+    SD_ASSERT_MAIN_THREAD();
+}
 
 Rigidbody::~Rigidbody() {
     Unregister(*this);
@@ -49,34 +52,41 @@ void Rigidbody::OnDestroy() {
 }
 
 Vec3 Rigidbody::velocity() const {
+    SD_ASSERT_MAIN_THREAD();
     return detail::FromBt(state_->body->getLinearVelocity());
 }
 
 void Rigidbody::SetVelocity(const Vec3& v) {
+    SD_ASSERT_MAIN_THREAD();
     state_->body->setLinearVelocity(detail::ToBt(v));
     state_->body->activate(true);
 }
 
 Vec3 Rigidbody::angularVelocity() const {
+    SD_ASSERT_MAIN_THREAD();
     return detail::FromBt(state_->body->getAngularVelocity());
 }
 
 void Rigidbody::SetAngularVelocity(const Vec3& w) {
+    SD_ASSERT_MAIN_THREAD();
     state_->body->setAngularVelocity(detail::ToBt(w));
     state_->body->activate(true);
 }
 
 Vec3 Rigidbody::position() const {
+    SD_ASSERT_MAIN_THREAD();
     return transform()->position();
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
+    SD_ASSERT_MAIN_THREAD();
     if (!state_->inWorld)
         return transform()->position();
     return detail::FromBt(state_->body->getWorldTransform().getOrigin());
 }
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
+    SD_ASSERT_MAIN_THREAD();
     if (isKinematic)
         return;
     btRigidBody& rb = *state_->body;
@@ -103,6 +113,7 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
+    SD_ASSERT_MAIN_THREAD();
     if (isKinematic)
         return;
     btRigidBody& rb = *state_->body;
@@ -119,6 +130,7 @@ void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
 }
 
 void Rigidbody::Sleep() {
+    SD_ASSERT_MAIN_THREAD();
     if (isKinematic)
         return;
     state_->body->setLinearVelocity(btVector3(0, 0, 0));
@@ -127,14 +139,17 @@ void Rigidbody::Sleep() {
 }
 
 void Rigidbody::WakeUp() {
+    SD_ASSERT_MAIN_THREAD();
     state_->body->activate(true);
 }
 
 bool Rigidbody::IsSleeping() const {
+    SD_ASSERT_MAIN_THREAD();
     return state_->body->getActivationState() == ISLAND_SLEEPING;
 }
 
 std::vector<Collider*> Rigidbody::GetColliders() const {
+    SD_ASSERT_MAIN_THREAD();
     std::vector<Collider*> out;
     PhysicsWorld* pw = PhysicsWorld::Current();
     if (!pw)

@@ -17,6 +17,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
 namespace sd {
@@ -645,6 +646,7 @@ PrefStore::~PrefStore() = default;
 
 PrefOpenResult PrefStore::Open(const std::filesystem::path& dataDir,
                                const PrefStoreOptions& options) {
+    SD_ASSERT_MAIN_THREAD();
     PrefOpenResult result;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
@@ -727,6 +729,7 @@ PrefOpenResult PrefStore::Open(const std::filesystem::path& dataDir,
 }
 
 std::unique_ptr<PrefStore> PrefStore::CreateInMemory() {
+    SD_ASSERT_MAIN_THREAD();
     return std::unique_ptr<PrefStore>(new PrefStore(std::make_unique<Impl>()));
 }
 
@@ -738,10 +741,12 @@ std::unique_ptr<PrefStore>& CurrentSlot() {
 }  // namespace
 
 void PrefStore::SetCurrent(std::unique_ptr<PrefStore> store) {
+    SD_ASSERT_MAIN_THREAD();
     CurrentSlot() = std::move(store);
 }
 
 PrefStore& PrefStore::Current() {
+    SD_ASSERT_MAIN_THREAD();
     auto& slot = CurrentSlot();
     if (!slot) {
         log::Warning(
@@ -753,14 +758,17 @@ PrefStore& PrefStore::Current() {
 }
 
 bool PrefStore::HasCurrent() {
+    SD_ASSERT_MAIN_THREAD();
     return CurrentSlot() != nullptr;
 }
 
 bool PrefStore::HasKey(std::string_view key) const {
+    SD_ASSERT_MAIN_THREAD();
     return impl_->Find(key) != nullptr;
 }
 
 std::optional<PrefKind> PrefStore::KindOf(std::string_view key) const {
+    SD_ASSERT_MAIN_THREAD();
     const Value* v = impl_->Find(key);
     return v ? std::optional<PrefKind>(KindOfValue(*v)) : std::nullopt;
 }
@@ -782,30 +790,37 @@ T Read(const Value* v, std::string_view key, PrefKind wanted, Fallback fallback,
 }  // namespace
 
 std::int32_t PrefStore::GetInt(std::string_view key, std::int32_t fallback) const {
+    SD_ASSERT_MAIN_THREAD();
     return Read<std::int32_t>(impl_->Find(key), key, PrefKind::Int, fallback, impl_->unreadable);
 }
 
 float PrefStore::GetFloat(std::string_view key, float fallback) const {
+    SD_ASSERT_MAIN_THREAD();
     return Read<float>(impl_->Find(key), key, PrefKind::Float, fallback, impl_->unreadable);
 }
 
 std::string PrefStore::GetString(std::string_view key, std::string_view fallback) const {
+    SD_ASSERT_MAIN_THREAD();
     return Read<std::string>(impl_->Find(key), key, PrefKind::String, fallback, impl_->unreadable);
 }
 
 bool PrefStore::SetInt(std::string_view key, std::int32_t value) {
+    SD_ASSERT_MAIN_THREAD();
     return impl_->Write(key, Value(value));
 }
 
 bool PrefStore::SetFloat(std::string_view key, float value) {
+    SD_ASSERT_MAIN_THREAD();
     return impl_->Write(key, Value(value));
 }
 
 bool PrefStore::SetString(std::string_view key, std::string_view value) {
+    SD_ASSERT_MAIN_THREAD();
     return impl_->Write(key, Value(std::string(value)));
 }
 
 std::vector<std::string> PrefStore::Keys() const {
+    SD_ASSERT_MAIN_THREAD();
     std::vector<std::string> keys;
     keys.reserve(impl_->mirror.size());
     for (const auto& [key, value] : impl_->mirror) keys.push_back(key);
@@ -813,10 +828,12 @@ std::vector<std::string> PrefStore::Keys() const {
 }
 
 std::uint64_t PrefStore::WriteCount() const {
+    SD_ASSERT_MAIN_THREAD();
     return impl_->writes;
 }
 
 const std::filesystem::path& PrefStore::FilePath() const {
+    SD_ASSERT_MAIN_THREAD();
     return impl_->file;
 }
 

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Screen.h"
@@ -10,6 +11,7 @@
 namespace sd {
 
 Camera* Camera::main() {
+    SD_ASSERT_MAIN_THREAD();
     const auto& cams = detail::RenderLists::Get().cameras;
     for (Camera* c : cams)
         if (c->gameObject()->CompareTag("MainCamera"))
@@ -18,10 +20,12 @@ Camera* Camera::main() {
 }
 
 float Camera::aspect() const {
+    SD_ASSERT_MAIN_THREAD();
     return static_cast<float>(Screen::width) / static_cast<float>(std::max(Screen::height, 1));
 }
 
 Mat4 Camera::worldToCameraMatrix() const {
+    SD_ASSERT_MAIN_THREAD();
     // The game's axes put X right with Z forward; GL's view looks down -Z with X right, so
     // the camera's own Z is flipped (the view mirrors, and front faces wind clockwise).
     const Transform* t = transform();
@@ -30,10 +34,12 @@ Mat4 Camera::worldToCameraMatrix() const {
 }
 
 Mat4 Camera::projectionMatrix() const {
+    SD_ASSERT_MAIN_THREAD();
     return glm::perspective(fieldOfView * math::Deg2Rad, aspect(), nearClipPlane, farClipPlane);
 }
 
 Ray Camera::ScreenPointToRay(const Vec2& screen) const {
+    SD_ASSERT_MAIN_THREAD();
     Vec2 ndc(screen.x / static_cast<float>(Screen::width) * 2.0f - 1.0f,
              screen.y / static_cast<float>(Screen::height) * 2.0f - 1.0f);
     Mat4 inv = glm::inverse(projectionMatrix() * worldToCameraMatrix());
@@ -44,6 +50,7 @@ Ray Camera::ScreenPointToRay(const Vec2& screen) const {
 }
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
+    SD_ASSERT_MAIN_THREAD();
     Vec4 v = worldToCameraMatrix() * Vec4(world, 1.0f);
     Vec4 c = projectionMatrix() * v;
     if (c.w == 0.0f)

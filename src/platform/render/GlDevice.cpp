@@ -12,6 +12,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/render/detail/RenderDevice.h"
 #include "platform/render/detail/Shaders.h"
@@ -660,6 +661,7 @@ private:
 }  // namespace
 
 std::unique_ptr<RenderDevice> CreateGlDevice(const RenderSettings& settings, std::string* error) {
+    SD_ASSERT_MAIN_THREAD();
     auto d = std::make_unique<GlDevice>();
     if (!d->Open(settings, error))
         return nullptr;

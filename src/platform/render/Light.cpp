@@ -1,10 +1,12 @@
 #include "platform/render/Light.h"
 
+#include "platform/core/Assert.h"
 #include "platform/render/detail/RenderLists.h"
 
 namespace sd {
 
 Light* Light::main() {
+    SD_ASSERT_MAIN_THREAD();
     const auto& l = detail::RenderLists::Get().lights;
     return l.empty() ? nullptr : l.front();
 }

@@ -1,11 +1,13 @@
 #include "platform/render/LineRenderer.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Transform.h"
 #include "platform/render/detail/RenderLists.h"
 
 namespace sd {
 
 void LineRenderer::SetPosition(int index, const Vec3& p) {
+    SD_ASSERT_MAIN_THREAD();
     if (index < 0)
         return;
     if (index >= positionCount())
@@ -14,6 +16,7 @@ void LineRenderer::SetPosition(int index, const Vec3& p) {
 }
 
 const std::shared_ptr<Mesh>& LineRenderer::BuildMesh(const Vec3& cameraPosition) {
+    SD_ASSERT_MAIN_THREAD();
     if (!mesh_)
         mesh_ = std::make_shared<Mesh>();
     MeshArrays a;

@@ -1,8 +1,11 @@
 #include "platform/render/Material.h"
 
+#include "platform/core/Assert.h"
+
 namespace sd {
 
 std::shared_ptr<Material> Material::Clone() const {
+    SD_ASSERT_MAIN_THREAD();
     auto m = std::make_shared<Material>();
     m->name = name;
     m->color = color;
@@ -17,6 +20,7 @@ std::shared_ptr<Material> Material::Clone() const {
 }
 
 const std::shared_ptr<Material>& Material::Fallback() {
+    SD_ASSERT_MAIN_THREAD();
     static const std::shared_ptr<Material> m = [] {
         auto x = std::make_shared<Material>();
         x->name = "Missing";
@@ -29,6 +33,7 @@ const std::shared_ptr<Material>& Material::Fallback() {
 }
 
 const std::shared_ptr<Material>& Material::Default() {
+    SD_ASSERT_MAIN_THREAD();
     static const std::shared_ptr<Material> m = [] {
         auto x = std::make_shared<Material>();
         x->name = "Default";

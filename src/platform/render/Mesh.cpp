@@ -3,6 +3,7 @@
 #include <limits>
 #include <set>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/render/ProceduralMesh.h"
@@ -31,6 +32,7 @@ Mesh::Mesh()
       indices_(Empty<std::uint32_t>()) {}
 
 void Mesh::SetArrays(MeshArrays&& a, const Bounds& bounds) {
+    SD_ASSERT_MAIN_THREAD();
     positions_ = Share(std::move(a.positions));
     normals_ = Share(std::move(a.normals));
     tangents_ = Share(std::move(a.tangents));
@@ -47,44 +49,54 @@ void Mesh::SetArrays(MeshArrays&& a, const Bounds& bounds) {
 }
 
 void Mesh::SetArrays(MeshArrays&& a) {
+    SD_ASSERT_MAIN_THREAD();
     SetArrays(std::move(a), Bounds{});
     RecalculateBounds();
 }
 
 void Mesh::Clear() {
+    SD_ASSERT_MAIN_THREAD();
     SetArrays(MeshArrays{}, Bounds{});
 }
 
 void Mesh::SetPositions(std::vector<Vec3> v) {
+    SD_ASSERT_MAIN_THREAD();
     positions_ = Share(std::move(v));
     Changed();
 }
 void Mesh::SetNormals(std::vector<Vec3> v) {
+    SD_ASSERT_MAIN_THREAD();
     normals_ = Share(std::move(v));
     Changed();
 }
 void Mesh::SetTangents(std::vector<Vec4> v) {
+    SD_ASSERT_MAIN_THREAD();
     tangents_ = Share(std::move(v));
     Changed();
 }
 void Mesh::SetColors(std::vector<Vec4> v) {
+    SD_ASSERT_MAIN_THREAD();
     colors_ = Share(std::move(v));
     Changed();
 }
 void Mesh::SetUv(int set, std::vector<Vec2> v) {
+    SD_ASSERT_MAIN_THREAD();
     uvs_[static_cast<std::size_t>(set & 3)] = Share(std::move(v));
     Changed();
 }
 void Mesh::SetBoneWeights(std::vector<BoneWeight> v) {
+    SD_ASSERT_MAIN_THREAD();
     boneWeights_ = Share(std::move(v));
     Changed();
 }
 void Mesh::SetBindposes(std::vector<Mat4> v) {
+    SD_ASSERT_MAIN_THREAD();
     bindposes_ = Share(std::move(v));
     Changed();
 }
 
 void Mesh::SetIndices(std::vector<std::uint32_t> indices, std::vector<SubMesh> submeshes) {
+    SD_ASSERT_MAIN_THREAD();
     indices_ = Share(std::move(indices));
     submeshes_ = std::move(submeshes);
     if (submeshes_.empty() && !indices_->empty())
@@ -93,6 +105,7 @@ void Mesh::SetIndices(std::vector<std::uint32_t> indices, std::vector<SubMesh> s
 }
 
 std::vector<std::uint32_t> Mesh::GetTriangles(int submesh) const {
+    SD_ASSERT_MAIN_THREAD();
     if (submesh < 0 || submesh >= subMeshCount())
         return {};
     const SubMesh& s = submeshes_[static_cast<std::size_t>(submesh)];
@@ -101,6 +114,7 @@ std::vector<std::uint32_t> Mesh::GetTriangles(int submesh) const {
 }
 
 void Mesh::RecalculateBounds() {
+    SD_ASSERT_MAIN_THREAD();
     if (positions_->empty()) {
         bounds_ = {};
         return;
@@ -114,6 +128,7 @@ void Mesh::RecalculateBounds() {
 }
 
 void Mesh::RecalculateNormals() {
+    SD_ASSERT_MAIN_THREAD();
     std::vector<Vec3> n(positions_->size(), Vec3(0.0f));
     const auto& p = *positions_;
     const auto& idx = *indices_;

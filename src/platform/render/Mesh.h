@@ -32,7 +32,7 @@ struct SubMesh {
     std::uint32_t indexCount = 0;
 };
 
-/// An axis-aligned box, units of the mesh's space.
+/// An axis-aligned box, units of the mesh's space. Plain data; any thread.
 struct Bounds {
     Vec3 min{0.0f};
     Vec3 max{0.0f};
@@ -130,7 +130,7 @@ private:
     std::uint64_t version_ = 1;
 };
 
-/// Bounds of a box in mesh space after `m` (the eight corners transformed).
+/// Bounds of a box in mesh space after `m` (the eight corners transformed). Any thread.
 Bounds TransformBounds(const Bounds& b, const Mat4& m);
 
 }  // namespace sd

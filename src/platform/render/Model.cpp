@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/model/ModelReader.h"
@@ -73,6 +74,7 @@ std::shared_ptr<Material> BuildMaterial(const model::MaterialData& src,
 }  // namespace
 
 std::shared_ptr<Model> Model::FromData(model::ModelData data, std::string_view assetPath) {
+    SD_ASSERT_MAIN_THREAD();
     auto m = std::make_shared<Model>();
     m->name = std::filesystem::path(assetPath).stem().string();
     for (const model::MaterialData& md : data.materials)
@@ -102,11 +104,13 @@ std::shared_ptr<Model> Model::FromData(model::ModelData data, std::string_view a
 }
 
 std::shared_ptr<Mesh> Model::MeshFor(int mesh, int skin) const {
+    SD_ASSERT_MAIN_THREAD();
     auto it = meshes_.find({mesh, skin});
     return it == meshes_.end() ? nullptr : it->second;
 }
 
 GameObject* InstantiateModel(const Model& model, Transform* parent) {
+    SD_ASSERT_MAIN_THREAD();
     const model::ModelData& d = model.data();
     GameObject* root = GameObject::Create(model.name.empty() ? "Model" : model.name, parent);
     std::vector<GameObject*> objects(d.nodes.size(), nullptr);
@@ -163,6 +167,7 @@ GameObject* InstantiateModel(const Model& model, Transform* parent) {
 }
 
 std::shared_ptr<Mesh> MeshFromFlat(model::FlatMesh&& f) {
+    SD_ASSERT_MAIN_THREAD();
     MeshArrays a;
     a.positions = std::move(f.positions);
     a.normals = std::move(f.normals);
@@ -188,6 +193,7 @@ std::shared_ptr<Mesh> MeshFromFlat(model::FlatMesh&& f) {
 }
 
 void RegisterModelLoaders() {
+    SD_ASSERT_MAIN_THREAD();
     // A mesh that cannot be loaded still shows, as a magenta box, so a broken path is seen.
     Assets::RegisterStandIn<Mesh>([] {
         auto box = ProceduralMesh::Build(ProceduralShape::Box, Vec3(1.0f), 1);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
 #include "platform/render/Skinning.h"
 #include "platform/render/detail/RenderDevice.h"
 
@@ -74,6 +75,7 @@ private:
 }  // namespace
 
 std::unique_ptr<RenderDevice> CreateNullDevice(int width, int height) {
+    SD_ASSERT_MAIN_THREAD();
     return std::make_unique<NullDevice>(width, height);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/render/Overlay.h"
 
+#include "platform/core/Assert.h"
+
 namespace sd {
 namespace {
 std::vector<OverlayBatch>& Batches() {
@@ -11,6 +13,7 @@ std::vector<OverlayBatch>& Batches() {
 void Overlay::Submit(const std::shared_ptr<Texture>& texture,
                      std::span<const OverlayVertex> triangles,
                      std::optional<OverlayScissor> scissor) {
+    SD_ASSERT_MAIN_THREAD();
     std::size_t n = triangles.size() / 3 * 3;
     if (n == 0)
         return;
@@ -22,9 +25,11 @@ void Overlay::Submit(const std::shared_ptr<Texture>& texture,
 }
 
 const std::vector<OverlayBatch>& Overlay::Batches() {
+    SD_ASSERT_MAIN_THREAD();
     return sd::Batches();
 }
 void Overlay::Clear() {
+    SD_ASSERT_MAIN_THREAD();
     sd::Batches().clear();
 }
 

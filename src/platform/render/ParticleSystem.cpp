@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Transform.h"
 #include "platform/render/detail/RenderLists.h"
 
 namespace sd {
 
 void ParticleSystem::Play() {
+    SD_ASSERT_MAIN_THREAD();
     playing_ = true;
     played_ = true;
     playTime_ = 0.0f;
@@ -18,13 +20,16 @@ void ParticleSystem::Play() {
 }
 
 void ParticleSystem::Stop() {
+    SD_ASSERT_MAIN_THREAD();
     playing_ = false;
 }
 void ParticleSystem::Clear() {
+    SD_ASSERT_MAIN_THREAD();
     particles_.clear();
 }
 
 void ParticleSystem::Emit(int count) {
+    SD_ASSERT_MAIN_THREAD();
     const Transform* t = transform();
     Vec3 origin = simulationSpace == SimulationSpace::World ? t->position() : Vec3(0.0f);
     Quat turn = simulationSpace == SimulationSpace::World ? t->rotation() : math::Identity;
@@ -45,6 +50,7 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::Simulate(float dt) {
+    SD_ASSERT_MAIN_THREAD();
     if (dt < 0.0f)
         return;
     Vec3 gravity(0.0f, -9.81f * gravityModifier, 0.0f);
@@ -75,6 +81,7 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 const std::shared_ptr<Mesh>& ParticleSystem::BuildMesh(const Vec3& right, const Vec3& up) {
+    SD_ASSERT_MAIN_THREAD();
     if (!mesh_)
         mesh_ = std::make_shared<Mesh>();
     MeshArrays a;

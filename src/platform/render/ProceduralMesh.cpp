@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -70,6 +71,7 @@ void AddLathe(MeshArrays& a, float radius, float cylinder, int rings, int sides)
 }  // namespace
 
 std::shared_ptr<Mesh> ProceduralMesh::Build(ProceduralShape shape, const Vec3& size, int segments) {
+    SD_ASSERT_MAIN_THREAD();
     MeshArrays a;
     switch (shape) {
         case ProceduralShape::Box:

@@ -6,6 +6,7 @@
 #include <stb/stb_image_write.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Assets.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -119,11 +120,13 @@ RenderSystem::~RenderSystem() {
 }
 
 RenderSystem* RenderSystem::Current() {
+    SD_ASSERT_MAIN_THREAD();
     return gCurrent;
 }
 
 std::unique_ptr<RenderSystem> RenderSystem::Create(const RenderSettings& settings,
                                                    std::string* error) {
+    SD_ASSERT_MAIN_THREAD();
     std::unique_ptr<detail::RenderDevice> device;
     if (settings.headless) {
         device = detail::CreateNullDevice(settings.width, settings.height);
@@ -136,6 +139,7 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(const RenderSettings& setting
 }
 
 bool RenderSystem::isHeadless() const {
+    SD_ASSERT_MAIN_THREAD();
     return device_->isNull();
 }
 
@@ -274,6 +278,7 @@ void RenderSystem::Gather(detail::FrameData& frame) {
 }
 
 void RenderSystem::DrawFrame() {
+    SD_ASSERT_MAIN_THREAD();
     auto start = std::chrono::steady_clock::now();
     Gather(*frame_);
     RenderStats s;
@@ -286,6 +291,7 @@ void RenderSystem::DrawFrame() {
 }
 
 void RenderSystem::RequestScreenshot(std::filesystem::path file, std::int64_t frame) {
+    SD_ASSERT_MAIN_THREAD();
     screenshotFile_ = std::move(file);
     screenshotFrame_ = frame;
     screenshotDone_ = false;
@@ -293,6 +299,7 @@ void RenderSystem::RequestScreenshot(std::filesystem::path file, std::int64_t fr
 }
 
 bool RenderSystem::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    SD_ASSERT_MAIN_THREAD();
     return device_->ReadPixels(rgba, width, height);
 }
 
@@ -315,10 +322,12 @@ bool RenderSystem::WritePng(const std::filesystem::path& file, int width, int he
 
 bool RenderSystem::SkinOnDevice(const Mesh& mesh, std::span<const Mat4> skin,
                                 const Mat4& unweighted, std::vector<Vec3>& out) {
+    SD_ASSERT_MAIN_THREAD();
     return device_->SkinOnDevice(mesh, skin, unweighted, out);
 }
 
 void RegisterRenderTypes() {
+    SD_ASSERT_MAIN_THREAD();
     auto& reg = TypeRegistry::Get();
     reg.AddEnum<MaterialMode>("MaterialMode", {{"Lit", 0}, {"Unlit", 1}, {"AdditiveGlow", 2}});
     reg.AddEnum<CullMode>("CullMode", {{"Back", 0}, {"Front", 1}, {"Off", 2}});

@@ -1,5 +1,6 @@
 #include "platform/render/Renderer.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/detail/RenderLists.h"
@@ -7,6 +8,7 @@
 namespace sd {
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
+    SD_ASSERT_MAIN_THREAD();
     if (sharedMaterials.empty())
         sharedMaterials.push_back(std::move(m));
     else

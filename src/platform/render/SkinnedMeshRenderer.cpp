@@ -1,11 +1,13 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 
+#include "platform/core/Assert.h"
 #include "platform/render/Skinning.h"
 #include "platform/render/detail/RenderLists.h"
 
 namespace sd {
 
 void SkinnedMeshRenderer::ComputeSkinMatrices(std::vector<Mat4>& out) const {
+    SD_ASSERT_MAIN_THREAD();
     out.clear();
     if (!sharedMesh)
         return;
@@ -20,6 +22,7 @@ void SkinnedMeshRenderer::ComputeSkinMatrices(std::vector<Mat4>& out) const {
 }
 
 void SkinnedMeshRenderer::BakeMesh(Mesh& out) const {
+    SD_ASSERT_MAIN_THREAD();
     if (!sharedMesh) {
         out.Clear();
         return;

@@ -9,6 +9,7 @@
 #define STBI_ONLY_JPEG
 #include <stb/stb_image.h>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 
@@ -16,6 +17,7 @@ namespace sd {
 
 std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<std::uint8_t> rgba,
                                              std::string name) {
+    SD_ASSERT_MAIN_THREAD();
     auto t = std::make_shared<Texture>();
     t->name = std::move(name);
     if (!t->SetPixels(width, height, std::move(rgba))) {
@@ -28,6 +30,7 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<
 }
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file, std::string* error) {
+    SD_ASSERT_MAIN_THREAD();
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &n, 4);
     if (!data) {
@@ -42,11 +45,13 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file, st
 }
 
 const std::shared_ptr<Texture>& Texture::White() {
+    SD_ASSERT_MAIN_THREAD();
     static const std::shared_ptr<Texture> white = FromPixels(1, 1, {255, 255, 255, 255}, "White");
     return white;
 }
 
 const std::shared_ptr<Texture>& Texture::Fallback() {
+    SD_ASSERT_MAIN_THREAD();
     static const std::shared_ptr<Texture> magenta = [] {
         auto t = std::make_shared<Texture>();
         t->name = "Missing";
@@ -70,6 +75,7 @@ const std::shared_ptr<Texture>& Texture::Fallback() {
 }
 
 bool Texture::SetPixels(int width, int height, std::vector<std::uint8_t> rgba) {
+    SD_ASSERT_MAIN_THREAD();
     if (width <= 0 || height <= 0 ||
         rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
         return false;
@@ -81,6 +87,7 @@ bool Texture::SetPixels(int width, int height, std::vector<std::uint8_t> rgba) {
 }
 
 void Texture::UpdateRegion(int x, int y, int w, int h, const std::uint8_t* rgba) {
+    SD_ASSERT_MAIN_THREAD();
     int x0 = std::max(x, 0), y0 = std::max(y, 0);
     int x1 = std::min(x + w, width_), y1 = std::min(y + h, height_);
     if (!rgba || x0 >= x1 || y0 >= y1)

@@ -1,5 +1,6 @@
 #include "platform/ui/Button.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 
 namespace sd {
@@ -18,6 +19,7 @@ void Button::RefreshTint() {
 }
 
 void Button::SetInteractable(bool on) {
+    SD_ASSERT_MAIN_THREAD();
     interactable = on;
     if (!on)
         pressed_ = false;
@@ -25,6 +27,7 @@ void Button::SetInteractable(bool on) {
 }
 
 void Button::Press() {
+    SD_ASSERT_MAIN_THREAD();
     if (IsInteractable())
         onClick.Invoke();
 }

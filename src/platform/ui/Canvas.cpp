@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Screen.h"
@@ -62,12 +63,14 @@ float Canvas::ScaleFor(Vec2 screen, Vec2 reference, float match) {
 }
 
 float Canvas::scaleFactor() const {
+    SD_ASSERT_MAIN_THREAD();
     if (scaleMode == CanvasScaleMode::ConstantPixelSize)
         return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
     return ScaleFor(renderingDisplaySize(), referenceResolution, matchWidthOrHeight);
 }
 
 Vec2 Canvas::renderingDisplaySize() const {
+    SD_ASSERT_MAIN_THREAD();
     return {static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
 }
 
@@ -77,6 +80,7 @@ UiRect Canvas::rect() const {
 }
 
 bool Canvas::isRootCanvas() const {
+    SD_ASSERT_MAIN_THREAD();
     for (Transform* t = transform()->parent(); t; t = t->parent())
         if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled())
             return false;
@@ -84,6 +88,7 @@ bool Canvas::isRootCanvas() const {
 }
 
 const Component* Canvas::eventCamera() const {
+    SD_ASSERT_MAIN_THREAD();
     return renderMode == CanvasRenderMode::ScreenSpaceCamera ? worldCamera.Get() : nullptr;
 }
 
@@ -119,6 +124,7 @@ void Canvas::ApplyTransform() {
 }
 
 std::vector<Canvas*> Canvas::RootCanvases() {
+    SD_ASSERT_MAIN_THREAD();
     std::vector<Canvas*> out;
     for (const auto& ref : Enabled())
         if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && c->isRootCanvas())
@@ -143,6 +149,7 @@ std::vector<Canvas*> Canvas::RootCanvases() {
 }
 
 void Canvas::ForceUpdateCanvases() {
+    SD_ASSERT_MAIN_THREAD();
     for (Canvas* c : RootCanvases()) {
         c->ApplyTransform();
         LayoutTree(c->gameObject());
@@ -150,6 +157,7 @@ void Canvas::ForceUpdateCanvases() {
 }
 
 std::vector<CanvasItem> Canvas::DrawOrder() {
+    SD_ASSERT_MAIN_THREAD();
     std::vector<CanvasItem> out;
     for (Canvas* c : RootCanvases()) CollectTree(c->gameObject(), c, std::nullopt, out);
     return out;

@@ -67,7 +67,8 @@ public:
     /// The camera used to convert screen points for this canvas (null for overlay canvases).
     const Component* eventCamera() const;
 
-    /// Scale factor the scaler picks for a screen size (the rule, for tests and tools).
+    /// Scale factor the scaler picks for a screen size (the rule, for tests and tools). Any
+    /// thread.
     static float ScaleFor(Vec2 screen, Vec2 reference, float match);
 
     /// Every active root canvas, ordered by sort order (then by when they were enabled); of

@@ -1,5 +1,6 @@
 #include "platform/ui/EventSystem.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
@@ -20,6 +21,7 @@ GameObject* Send(GameObject* target, F&& call) {
 }  // namespace
 
 EventSystem::EventSystem() {
+    SD_ASSERT_MAIN_THREAD();
     gCurrent = this;
 }
 EventSystem::~EventSystem() {
@@ -27,10 +29,12 @@ EventSystem::~EventSystem() {
         gCurrent = nullptr;
 }
 EventSystem* EventSystem::current() {
+    SD_ASSERT_MAIN_THREAD();
     return gCurrent;
 }
 
 std::vector<GameObject*> EventSystem::RaycastAll(Vec2 p) const {
+    SD_ASSERT_MAIN_THREAD();
     std::vector<CanvasItem> items = Canvas::DrawOrder();
     std::vector<GameObject*> hits;
     // Last drawn is on top.
@@ -49,21 +53,25 @@ std::vector<GameObject*> EventSystem::RaycastAll(Vec2 p) const {
 }
 
 GameObject* EventSystem::Raycast(Vec2 p) const {
+    SD_ASSERT_MAIN_THREAD();
     auto hits = RaycastAll(p);
     return hits.empty() ? nullptr : hits.front();
 }
 
 bool EventSystem::IsPointerOverUI(int id) const {
+    SD_ASSERT_MAIN_THREAD();
     auto it = pointers_.find(id);
     return it != pointers_.end() && it->second.pressRaycast.Get() != nullptr;
 }
 
 const PointerEventData* EventSystem::Pointer(int id) const {
+    SD_ASSERT_MAIN_THREAD();
     auto it = pointers_.find(id);
     return it == pointers_.end() ? nullptr : &it->second;
 }
 
 void EventSystem::Process(std::span<const PointerSample> samples) {
+    SD_ASSERT_MAIN_THREAD();
     for (const PointerSample& s : samples) {
         if (s.phase == PointerPhase::Began) {
             // A finger that went down again without an end (a lost event) ends first.

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
 #define STBTT_STATIC
@@ -25,6 +26,7 @@ constexpr int kCount = 256 - kFirst;
 }  // namespace
 
 std::shared_ptr<Font> Font::Load(const std::filesystem::path& file, float bakePixels) {
+    SD_ASSERT_MAIN_THREAD();
     std::ifstream in(file, std::ios::binary);
     std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
@@ -82,6 +84,7 @@ std::shared_ptr<Font> Font::Load(const std::filesystem::path& file, float bakePi
 }
 
 const std::shared_ptr<Font>& Font::Default() {
+    SD_ASSERT_MAIN_THREAD();
     static std::shared_ptr<Font> font = Load(SD_UI_FONT_FILE);
     return font;
 }
@@ -95,6 +98,7 @@ const FontGlyph* Font::Glyph(char32_t cp) const {
 }
 
 std::shared_ptr<Object> Font::LoadAsset(const std::filesystem::path& file, std::string_view) {
+    SD_ASSERT_MAIN_THREAD();
     return Load(file);
 }
 

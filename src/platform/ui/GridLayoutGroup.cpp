@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/RectTransform.h"
 
 namespace sd {
 
 int GridLayoutGroup::Columns() const {
+    SD_ASSERT_MAIN_THREAD();
     if (constraint == GridConstraint::FixedColumnCount)
         return std::max(1, constraintCount);
     auto* rt = GetComponent<RectTransform>();
@@ -19,6 +21,7 @@ int GridLayoutGroup::Columns() const {
 }
 
 void GridLayoutGroup::Arrange() {
+    SD_ASSERT_MAIN_THREAD();
     auto* self = GetComponent<RectTransform>();
     if (!self)
         return;

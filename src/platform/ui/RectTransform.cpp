@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Canvas.h"
@@ -88,17 +89,21 @@ UiRect RectTransform::ScreenRect() {
 }
 
 void RectTransform::SetAsLastSibling() {
+    SD_ASSERT_MAIN_THREAD();
     transform()->SetAsLastSibling();
 }
 void RectTransform::SetAsFirstSibling() {
+    SD_ASSERT_MAIN_THREAD();
     transform()->SetAsFirstSibling();
 }
 void RectTransform::SetSiblingIndex(int index) {
+    SD_ASSERT_MAIN_THREAD();
     transform()->SetSiblingIndex(index);
 }
 
 bool ScreenPointToLocalPointInRectangle(RectTransform& rect, Vec2 screenPoint, const Component*,
                                         Vec2& localPoint) {
+    SD_ASSERT_MAIN_THREAD();
     rect.Apply();
     // Canvas world space is screen pixels, so the screen point is a world point on z = the
     // element's plane; intersect the view ray (along z) with the element's plane.
@@ -114,10 +119,12 @@ bool ScreenPointToLocalPointInRectangle(RectTransform& rect, Vec2 screenPoint, c
 }
 
 Vec2 WorldToScreenPoint(const Component*, const Vec3& worldPoint) {
+    SD_ASSERT_MAIN_THREAD();
     return {worldPoint.x, worldPoint.y};
 }
 
 bool RectangleContainsScreenPoint(RectTransform& rect, Vec2 screenPoint, const Component* camera) {
+    SD_ASSERT_MAIN_THREAD();
     Vec2 local;
     if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local))
         return false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 
@@ -81,6 +82,7 @@ Vec2 ScrollRect::ClampOffset() {
 }
 
 void ScrollRect::Clamp() {
+    SD_ASSERT_MAIN_THREAD();
     if (RectTransform* c = content.Get())
         c->anchoredPosition += ClampOffset();
 }

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Assets.h"
 #include "platform/core/JsonRead.h"
 #include "platform/core/Log.h"
@@ -25,6 +26,7 @@
 namespace sd {
 
 std::shared_ptr<Sprite> Sprite::FromBitmap(std::shared_ptr<const Bitmap> bitmap, std::string name) {
+    SD_ASSERT_MAIN_THREAD();
     auto s = std::make_shared<Sprite>();
     s->name = std::move(name);
     if (bitmap)
@@ -43,6 +45,7 @@ Vec2 Sprite::UvAt(Vec2 f) const {
 }
 
 std::shared_ptr<const Bitmap> Sprite::LoadBitmap(const std::filesystem::path& file) {
+    SD_ASSERT_MAIN_THREAD();
     // Sheets and single sprites cut from the same image share its pixels.
     static std::map<std::filesystem::path, std::weak_ptr<const Bitmap>> cache;
     if (auto hit = cache[file].lock())
@@ -129,6 +132,7 @@ std::shared_ptr<const Bitmap> LoadImageOfDescription(const Json& doc, std::strin
 
 std::shared_ptr<Object> Sprite::LoadAsset(const std::filesystem::path& file,
                                           std::string_view path) {
+    SD_ASSERT_MAIN_THREAD();
     if (file.extension() == ".png") {
         auto bmp = LoadBitmap(file);
         if (!bmp)

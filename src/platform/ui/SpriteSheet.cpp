@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Assets.h"
 #include "platform/core/JsonRead.h"
 #include "platform/core/Log.h"
@@ -14,6 +15,7 @@ std::shared_ptr<Sprite> ReadSpriteEntry(const Json& j, const std::shared_ptr<con
 std::shared_ptr<const Bitmap> LoadImageOfDescription(const Json& doc, std::string_view file);
 
 const Sprite* SpriteSheet::Get(int index) const {
+    SD_ASSERT_MAIN_THREAD();
     if (index < 0 || index >= static_cast<int>(sprites.size()))
         return nullptr;
     return sprites[static_cast<std::size_t>(index)].get();
@@ -21,6 +23,7 @@ const Sprite* SpriteSheet::Get(int index) const {
 
 std::shared_ptr<Object> SpriteSheet::LoadAsset(const std::filesystem::path& file,
                                                std::string_view path) {
+    SD_ASSERT_MAIN_THREAD();
     std::string text;
     if (!Assets::ReadText(file, text)) {
         log::Error("Cannot read the sprite sheet {}", path);

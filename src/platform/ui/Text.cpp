@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/ui/RichText.h"
@@ -170,6 +171,7 @@ void Text::Populate(GraphicMesh& mesh, const UiRect& r) {
 }
 
 Vec2 Text::PreferredSize() {
+    SD_ASSERT_MAIN_THREAD();
     GraphicMesh mesh;
     bool w = wrap;
     wrap = false;

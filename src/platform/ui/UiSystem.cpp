@@ -8,6 +8,7 @@
 
 #include <unordered_map>
 
+#include "platform/core/Assert.h"
 #include "platform/input/Input.h"
 #include "platform/render/Overlay.h"
 #include "platform/render/Texture.h"
@@ -66,6 +67,7 @@ void SubmitToOverlay(const UiDrawList& list) {
 }  // namespace
 
 UiSystem::UiSystem() {
+    SD_ASSERT_MAIN_THREAD();
     gUi = this;
     source_ = TouchesFromInput;
     sink_ = SubmitToOverlay;
@@ -77,16 +79,20 @@ UiSystem::~UiSystem() {
 }
 
 UiSystem* UiSystem::Current() {
+    SD_ASSERT_MAIN_THREAD();
     return gUi;
 }
 
 void UiSystem::Inject(const PointerSample& sample) {
+    SD_ASSERT_MAIN_THREAD();
     injected_.push_back(sample);
 }
 void UiSystem::SetPointerSource(std::function<std::vector<PointerSample>()> source) {
+    SD_ASSERT_MAIN_THREAD();
     source_ = std::move(source);
 }
 void UiSystem::SetDrawSink(std::function<void(const UiDrawList&)> sink) {
+    SD_ASSERT_MAIN_THREAD();
     sink_ = std::move(sink);
 }
 
@@ -105,6 +111,7 @@ void UiSystem::OnAfterLateUpdate() {
 }
 
 void UiSystem::BuildDrawList(UiDrawList& out) {
+    SD_ASSERT_MAIN_THREAD();
     out.Clear();
     GraphicMesh mesh;
     std::vector<UiVertex> screen;

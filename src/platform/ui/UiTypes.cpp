@@ -1,5 +1,6 @@
 #include "platform/ui/UiTypes.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Assets.h"
 #include "platform/core/TypeBuilder.h"
 #include "platform/ui/Button.h"
@@ -20,6 +21,7 @@
 namespace sd {
 
 void RegisterUiTypes() {
+    SD_ASSERT_MAIN_THREAD();
     auto& r = TypeRegistry::Get();
     if (r.Find("RectTransform"))
         return;  // already registered (tests register per fixture)

@@ -4,12 +4,14 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
 namespace sd {
 
 std::shared_ptr<VideoClip> VideoClip::Open(const std::filesystem::path& file,
                                            std::string_view assetPath) {
+    SD_ASSERT_MAIN_THREAD();
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, file.string().c_str(), nullptr, nullptr) < 0) {
         log::Error("Video clip '{}' could not be opened", assetPath);

@@ -21,6 +21,7 @@ std::vector<VideoPlayer*>& AllList() {
 }  // namespace
 
 VideoPlayer::VideoPlayer() {
+    SD_ASSERT_MAIN_THREAD();
     AllList().push_back(this);
 }
 
@@ -31,6 +32,7 @@ VideoPlayer::~VideoPlayer() {
 }
 
 const std::vector<VideoPlayer*>& VideoPlayer::All() {
+    SD_ASSERT_MAIN_THREAD();
     return AllList();
 }
 
@@ -56,12 +58,14 @@ void VideoPlayer::Play() {
 }
 
 void VideoPlayer::Stop() {
+    SD_ASSERT_MAIN_THREAD();
     decoder_.reset();
     playing_ = false;
     clock_ = 0.0;
 }
 
 float VideoPlayer::time() const {
+    SD_ASSERT_MAIN_THREAD();
     if (isLooping && playing_ && length_ > 0.0)
         return static_cast<float>(std::fmod(clock_, length_));
     return static_cast<float>(clock_);
@@ -97,6 +101,7 @@ void VideoPlayer::TakeDueFrames() {
 }
 
 void VideoPlayer::Advance(float seconds) {
+    SD_ASSERT_MAIN_THREAD();
     if (!decoder_)
         return;
     if (playing_) {

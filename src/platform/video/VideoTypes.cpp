@@ -7,6 +7,7 @@ extern "C" {
 #include <cstdarg>
 #include <string>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Log.h"
@@ -34,6 +35,7 @@ void ForwardFfmpegLog(void* avcl, int level, const char* fmt, va_list args) {
 }  // namespace
 
 void RegisterVideoTypes() {
+    SD_ASSERT_MAIN_THREAD();
     av_log_set_callback(ForwardFfmpegLog);
     auto& r = TypeRegistry::Get();
     r.Add<VideoClip>("VideoClip");
