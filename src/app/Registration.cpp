@@ -32,6 +32,7 @@
 #include "platform/ui/UiTypes.h"
 #include "platform/video/VideoSystem.h"
 #include "platform/video/VideoTypes.h"
+#include "slicing/SkeletonMeshSlicer.h"
 
 namespace sd::app {
 namespace {
@@ -129,6 +130,7 @@ void RegisterAllTypes() {
     RegisterAudioTypes();
     RegisterAnimTypes();
     flow::RegisterFlowTypes();
+    slicing::RegisterSlicingTypes();
 }
 
 bool StartServices(World& world, const Options& options, const std::filesystem::path& dataDir) {

@@ -157,7 +157,7 @@ void RenderSystem::Gather(detail::FrameData& frame) {
     Vec3 camUp = main ? main->transform()->up() : math::Up;
 
     Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-    auto grow = [&](const Bounds& b) {
+    auto grow = [&](const MeshBounds& b) {
         lo = glm::min(lo, b.min);
         hi = glm::max(hi, b.max);
     };
@@ -174,7 +174,7 @@ void RenderSystem::Gather(detail::FrameData& frame) {
                      static_cast<int>(skin.size()), Material::Default());
             if (s->castShadows) {
                 // Bones bend the mesh away from its bind pose: pad the shadow volume.
-                Bounds b = TransformBounds(s->sharedMesh->bounds(), root->localToWorldMatrix());
+                MeshBounds b = TransformBounds(s->sharedMesh->bounds(), root->localToWorldMatrix());
                 Vec3 pad(glm::length(b.extents()));
                 grow({b.min - pad, b.max + pad});
             }
