@@ -93,6 +93,41 @@ void SkeletonMeshSlicer::Start() {
     for (std::size_t i = 0; i < sMRenders.size(); ++i)
         sliceTargets_.push_back(
             std::make_shared<SliceTarget>(this, sMRenders[i].Get(), static_cast<int>(i)));
+    CheckSetup();
+}
+
+void SkeletonMeshSlicer::CheckSetup() const {
+    // What a fighter needs for its cuts to come out right; each offending bone is named once.
+    const std::string& object = gameObject()->name;
+    std::unordered_set<BoneId> seen, skinning;
+    for (const auto& target : sliceTargets_)
+        for (const auto& b : target->BoneTransforms())
+            if (b)
+                skinning.insert(b->GetInstanceID());
+    for (const auto& target : sliceTargets_) {
+        Transform* root = target->allRootBones.empty() ? nullptr : target->allRootBones[0].Get();
+        for (const auto& b : target->BoneTransforms()) {
+            Transform* bone = b.Get();
+            if (!bone || !seen.insert(bone->GetInstanceID()).second)
+                continue;
+            const std::string& name = bone->gameObject()->name;
+            bool drawn = false;
+            for (const auto& t : sliceTargets_) drawn |= t->Draws(bone->GetInstanceID());
+            bool hasSkinningChild = false;
+            for (int i = 0; i < bone->childCount() && !hasSkinningChild; ++i)
+                hasSkinningChild = skinning.contains(bone->GetChild(i)->GetInstanceID());
+            if (!root || !bone->IsChildOf(root))
+                log::Warning("Slicer on {}: bone {} is not below the root bone; cuts cannot clone it",
+                             object, name);
+            else if (!bone->gameObject()->activeInHierarchy())
+                log::Warning("Slicer on {}: bone {} is inactive; cuts cannot clone it", object, name);
+            if (!drawn)
+                log::Warning("Slicer on {}: bone {} moves no vertex", object, name);
+            if (!hasSkinningChild && bone->gameObject()->GetComponent<Collider>())
+                log::Warning("Slicer on {}: end bone {} has a collider; end bones should have none",
+                             object, name);
+        }
+    }
 }
 
 void SkeletonMeshSlicer::RobSlice(Vec3 planeNormal, Vec3 planePosition) {

@@ -367,6 +367,25 @@ TEST_F(SlicerTest, WeightsWithoutBindPosesAreNotCut) {
     EXPECT_EQ(f.slicer->sliceTargets().size(), 1u);
 }
 
+TEST_F(SlicerTest, TheSetupCheckNamesEachOffendingBone) {
+    {
+        TestFighter f = Fighter();
+        EXPECT_EQ(logs.CountLevel(log::Level::Warning), 0) << "the test fighter is fit for the cut";
+        Object::Destroy(f.root);
+        world->StepFrames(1);
+    }
+    logs.Clear();
+    FighterOptions o;
+    o.outsideBone = true;
+    TestFighter f = MakeFighter(o);
+    f.Bone("LeftToes")->gameObject()->AddComponent<SphereCollider>()->radius = 0.02f;
+    world->StepFrames(1);
+    EXPECT_EQ(logs.Count("Slicer on Fighter: bone Prop is not below the root bone"), 1);
+    EXPECT_EQ(logs.Count("Slicer on Fighter: bone RightFingers moves no vertex"), 1);
+    EXPECT_EQ(logs.Count("Slicer on Fighter: end bone LeftToes has a collider"), 1);
+    EXPECT_EQ(logs.CountLevel(log::Level::Warning), 3);
+}
+
 TEST_F(SlicerTest, ASecondRendererTheCutMissesIsLeftAlone) {
     FighterOptions o;
     o.helmet = true;
