@@ -34,6 +34,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
             const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
             return web ? "" : "must start with http:// or https://";
         });
+    cli.add_option("--cut-dump", o.cutDump, "write each saber cut's two sides to this folder");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

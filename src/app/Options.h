@@ -20,6 +20,7 @@ struct Options {
     int windowHeight = 960;
     std::string logLevel = "info";
     std::string scene;
+    std::string cutDump;       // empty: cuts are not written out
     std::string analyticsUrl;  // empty: no collector unless the data folder's settings name one
 };
 

@@ -150,6 +150,11 @@ bool StartServices(World& world, const Options& options, const std::filesystem::
     SocialClient::Instance().SetBackend(analytics);
     if (!options.headless)
         Haptics::Instance().SetBackend(std::make_shared<SdlGamepadBackend>());
+    if (!options.cutDump.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.cutDump, ec);
+        slicing::SkeletonMeshSlicer::cutDumpDir = options.cutDump;
+    }
     if (auto file = Assets::Resolve("physics.json")) {
         if (!Physics::LoadSettingsFile(file->string()))
             log::Warning("Physics keeps its built-in layers");

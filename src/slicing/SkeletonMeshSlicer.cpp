@@ -117,10 +117,12 @@ void SkeletonMeshSlicer::CheckSetup() const {
             for (int i = 0; i < bone->childCount() && !hasSkinningChild; ++i)
                 hasSkinningChild = skinning.contains(bone->GetChild(i)->GetInstanceID());
             if (!root || !bone->IsChildOf(root))
-                log::Warning("Slicer on {}: bone {} is not below the root bone; cuts cannot clone it",
-                             object, name);
+                log::Warning(
+                    "Slicer on {}: bone {} is not below the root bone; cuts cannot clone it",
+                    object, name);
             else if (!bone->gameObject()->activeInHierarchy())
-                log::Warning("Slicer on {}: bone {} is inactive; cuts cannot clone it", object, name);
+                log::Warning("Slicer on {}: bone {} is inactive; cuts cannot clone it", object,
+                             name);
             if (!drawn)
                 log::Warning("Slicer on {}: bone {} moves no vertex", object, name);
             if (!hasSkinningChild && bone->gameObject()->GetComponent<Collider>())
@@ -428,6 +430,9 @@ bool SkeletonMeshSlicer::SliceTarget::SliceTargetByPlane() {
         materials_[job->cut.capMaterial] = slicer.capMaterial;
     job->cut.mapedBones = mapedBones;
     job->cut.boneSliceIndex = boneSliceIndex;
+    job->dumpDir = cutDumpDir;
+    job->dumpCut = slicer.cutNumber_;
+    job->dumpTarget = targetIndex;
     // The pose of this very moment: the workers see only these matrices.
     PoseSnapshot pose;
     pose.boneLocalToWorld.reserve(bones_.size());

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,6 +68,8 @@ public:
     float delay = 1.0f;
     /// Every live slicer.
     static inline std::vector<Ref<SkeletonMeshSlicer>> Instances;
+    /// When set (`--cut-dump DIR`), each cut's world-space sides are written there.
+    static inline std::filesystem::path cutDumpDir;
     /// Top of the fighter's ragdoll hierarchy.
     Ref<Transform> RootBone;
     /// Tag of the leg bones: a cut through one kills the fighter.

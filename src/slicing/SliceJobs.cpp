@@ -7,6 +7,7 @@
 #include "platform/jobs/ThreadPool.h"
 #include "platform/meshgen/PrimitiveMesh.h"
 #include "platform/physics/MeshCollider.h"
+#include "slicing/CutDump.h"
 
 namespace sd::slicing {
 
@@ -36,6 +37,13 @@ void SliceThread::SliceMesh() {
     SmMeshDatas& d = *meshCopy;
     RunMeshCut(cut, d);
     if (cut.lastCut.divided) {
+        if (!dumpDir.empty()) {
+            auto dump = std::make_shared<CutDump>(CutDump::Gather(d, cut.plane));
+            dump->dir = dumpDir;
+            dump->cut = dumpCut;
+            dump->target = dumpTarget;
+            ThreadPool::Instance().Queue([dump] { dump->Write(); });
+        }
         ready = ToEngineArrays(d.GenerateMesh(), readyBounds);
         if (d.BoneWeightsExists() && d.Bones) {
             const std::size_t nb = d.Bones->size();

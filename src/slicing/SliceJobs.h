@@ -10,6 +10,7 @@
 /// mid-cut leaves its jobs to finish on their own data, and the last item frees them.
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -56,6 +57,9 @@ public:
     std::vector<BoneId> drawn;
     /// Old bones without clone that vertices of the moving piece keep, with the vertex count.
     std::vector<std::pair<BoneId, int>> uncloned;
+    /// Where the sides of this cut are written (empty: nowhere), and the cut and target numbers.
+    std::filesystem::path dumpDir;
+    int dumpCut = 0, dumpTarget = 0;
 
     /// The mesh job's work. Worker (or the request, in synchronous mode).
     void SliceMesh();

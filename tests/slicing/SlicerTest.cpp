@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -396,6 +397,23 @@ TEST_F(SlicerTest, ASecondRendererTheCutMissesIsLeftAlone) {
     world->StepFrames(1);
     EXPECT_EQ(f.helmet->sharedMesh.get(), helmet);
     EXPECT_EQ(f.helmet->bones.size(), bones);
+}
+
+TEST_F(SlicerTest, ACutDumpWritesBothSides) {
+    const std::filesystem::path dir =
+        std::filesystem::path(SD_BINARY_DIR) / "slicer_tests_cut_dump";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    SkeletonMeshSlicer::cutDumpDir = dir;
+    TestFighter f = Fighter();
+    CutAcross(f, "LeftLowerArm", "LeftHand");
+    world->StepFrames(1);
+    SkeletonMeshSlicer::cutDumpDir.clear();
+    ThreadPool::Instance().Drain();
+    for (const char* name : {"cut-1-0-pos.obj", "cut-1-0-neg.obj", "cut-1-0.json"}) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(std::filesystem::file_size(dir / name), 0u);
+    }
 }
 
 TEST_F(SlicerTest, TwoFightersCutInOneFrame) {
