@@ -578,9 +578,18 @@ void SkeletonMeshSlicer::SliceTarget::AfterProcess() {
         for (const auto& b : *list)
             if (Transform* bone = b.Get(); bone && !drawnElsewhere(bone))
                 hidden.push_back(bone);
-    for (Transform* bone : hidden)
-        for (SliceWeapon* weapon : bone->gameObject()->GetComponentsInChildren<SliceWeapon>(true))
-            weapon->Drop();
+    {
+        // Each subtree once: from the hidden bones whose parent stays.
+        std::unordered_set<BoneId> hiddenIds;
+        for (Transform* bone : hidden) hiddenIds.insert(IdOf(bone));
+        for (Transform* bone : hidden) {
+            if (bone->parent() && hiddenIds.contains(IdOf(bone->parent())))
+                continue;
+            for (SliceWeapon* weapon :
+                 bone->gameObject()->GetComponentsInChildren<SliceWeapon>(true))
+                weapon->Drop();
+        }
+    }
     for (Transform* bone : hidden) bone->gameObject()->SetActive(false);
 
     // 3. Active chains below hidden bones become roots of their own.
