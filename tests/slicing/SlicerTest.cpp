@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -322,16 +323,43 @@ TEST_F(SlicerTest, ABoneWithoutCloneKeepsItsVertices) {
     EXPECT_TRUE(f.Bone("Prop"));
 }
 
-TEST_F(SlicerTest, FaultyCollidersKeepTheirShape) {
-    TestFighter f = Fighter();
-    // A flat box on the forearm gives pieces without a hull.
-    auto* flat = f.Bone("LeftLowerArm")->gameObject()->AddComponent<BoxCollider>();
-    flat->size = {0.3f, 0.1f, 0.0f};
-    flat->centre = {0.12f, 0, 0};
-    CutAcross(f, "LeftLowerArm", "LeftHand");
-    world->StepFrames(1);
-    EXPECT_TRUE(logs.Contains("could not be cut; it keeps its shape"));
-    EXPECT_EQ(logs.Count("Slice finished!"), 1);
+// Colliders that give no shape mesh get no work; pieces without a hull keep the old shape;
+// either way the cut completes.
+TEST_F(SlicerTest, FaultyCollidersKeepTheirShapeAndTheCutCompletes) {
+    const float nan = std::nanf("");
+    struct Case {
+        const char* name;
+        std::function<void(GameObject*)> add;
+        bool couldNotCut;
+    } cases[] = {
+        {"flat box",
+         [](GameObject* go) {
+             auto* b = go->AddComponent<BoxCollider>();
+             b->size = {0.3f, 0.1f, 0.0f};
+             b->centre = {0.12f, 0, 0};
+         },
+         true},
+        {"non-finite sphere",
+         [=](GameObject* go) { go->AddComponent<SphereCollider>()->radius = nan; }, false},
+        {"negative capsule",
+         [](GameObject* go) { go->AddComponent<CapsuleCollider>()->radius = -0.1f; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logs.Clear();
+        TestFighter f = Fighter();
+        c.add(f.Bone("LeftLowerArm")->gameObject());
+        CutAcross(f, "LeftLowerArm", "LeftHand");
+        world->StepFrames(1);
+        EXPECT_EQ(logs.Contains("Cut 1 of Fighter: collider 1 of LeftLowerArm could not be cut; it "
+                                "keeps its shape"),
+                  c.couldNotCut);
+        EXPECT_EQ(logs.Count("Slice finished!"), 1);
+        EXPECT_TRUE(f.slicer->IsIdle());
+        Object::Destroy(f.root);
+        Object::Destroy(f.slicer->cutOffParts->gameObject());
+        world->StepFrames(1);
+    }
 }
 
 TEST_F(SlicerTest, APlaneThroughACollidersBoxBeyondTheMeshCutsNothing) {
