@@ -82,34 +82,39 @@ struct CutFigures {
     }
 };
 
-// Requests one cut and steps frames until it is applied; adds its figures. The frame that
-// applies it also destroys what it took away: that frame, less the apply and less an idle
-// frame, is the destruction's cost.
-bool TimedCut(Stage& s, TestFighter& f, Vec3 normal, Vec3 point, double idleFrameMs,
+// Requests one cut and steps frames until it is applied; adds its figures. The frame just
+// before the request is the baseline (the same fighter, its pieces and their physics); the
+// workers get time to finish before the next frame, so the frame that applies the cut waits
+// for nothing, and that frame less the apply and less the baseline is what the end-of-frame
+// destruction (and the physics rebuilt for the new pieces) costs the main thread.
+bool TimedCut(Stage& s, TestFighter& f, Vec3 normal, Vec3 point, double /*idleFrameMs*/,
               CutFigures& out) {
+    const auto b0 = Clock::now();
+    s.world->Step();
+    const double baseline = Ms(b0, Clock::now());
     const int before = f.slicer->LastCutStats().cut;
     const auto r0 = Clock::now();
     f.slicer->SliceByMeshPlane(normal, point, {});
     const double robslice = Ms(r0, Clock::now());
     if (f.slicer->IsIdle())
         return false;
-    // Wait off the frame so that the applying frame does not also wait.
-    while (Ms(r0, Clock::now()) < 50.0 && f.slicer->LastCutStats().cut == before) {
+    for (int frames = 0; frames < 10 && f.slicer->LastCutStats().cut == before; ++frames) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
         const auto f0 = Clock::now();
         s.world->Step();
         const double frame = Ms(f0, Clock::now());
         if (f.slicer->LastCutStats().cut != before) {
             const slicing::CutStats& st = f.slicer->LastCutStats();
+            const double rest = std::max(0.0, frame - st.applyMainMs - baseline);
             out.robslice.push_back(robslice);
             out.apply.push_back(st.applyMainMs);
-            out.destroy.push_back(std::max(0.0, frame - st.applyMainMs - idleFrameMs));
+            out.destroy.push_back(rest);
             out.meshJob.push_back(st.meshJobMs);
             out.colliderItems.push_back(st.colliderItemsMs);
             out.requestToDone.push_back(st.requestToDoneMs);
-            out.mainShare.push_back(robslice + frame - idleFrameMs);
+            out.mainShare.push_back(robslice + st.applyMainMs + rest);
             return true;
         }
-        std::this_thread::yield();
     }
     return false;
 }

@@ -13,7 +13,10 @@
 #include "platform/core/World.h"
 #include "platform/jobs/ThreadPool.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ConvexHull.h"
 #include "platform/physics/Joint.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "slicing/CutCore.h"
 #include "slicing/SliceJobs.h"
@@ -99,6 +102,14 @@ void SkeletonMeshSlicer::Start() {
 void SkeletonMeshSlicer::CheckSetup() const {
     // What a fighter needs for its cuts to come out right; each offending bone is named once.
     const std::string& object = gameObject()->name;
+    // A body part's copy lies where the part is: parts must not push each other apart.
+    const int ragdoll = LayerMask::NameToLayer("Ragdoll"),
+              character = LayerMask::NameToLayer("Character");
+    if (ragdoll >= 0 && !Physics::GetIgnoreLayerCollision(ragdoll, ragdoll))
+        log::Warning("Slicer on {}: layer Ragdoll collides with itself; cut pieces will push apart",
+                     object);
+    if (ragdoll >= 0 && character >= 0 && !Physics::GetIgnoreLayerCollision(ragdoll, character))
+        log::Warning("Slicer on {}: layer Ragdoll collides with Character", object);
     std::unordered_set<BoneId> seen, skinning;
     for (const auto& target : sliceTargets_)
         for (const auto& b : target->BoneTransforms())
@@ -229,6 +240,27 @@ void SkeletonMeshSlicer::ApplyCut() {
         stats.cut, gameObject()->name, stats.robSliceMainMs, stats.meshJobMs, stats.colliderItemsMs,
         stats.requestToDoneMs, stats.applyMainMs);
     log::Info("Slice finished!");
+}
+
+void SkeletonMeshSlicer::RememberHull(MeshCollider* collider,
+                                      std::shared_ptr<const ConvexHull> hull) {
+    hulls_[collider->GetInstanceID()] = {collider, std::move(hull)};
+}
+
+void SkeletonMeshSlicer::CopyHulls(Transform* originalRoot, Transform* copyRoot) {
+    std::erase_if(hulls_, [](const auto& entry) { return !entry.second.collider; });
+    if (hulls_.empty())
+        return;
+    const auto originals = originalRoot->gameObject()->GetComponentsInChildren<MeshCollider>(true);
+    const auto copies = copyRoot->gameObject()->GetComponentsInChildren<MeshCollider>(true);
+    // The copy has the original's components in the same order.
+    for (std::size_t i = 0; i < originals.size() && i < copies.size(); ++i) {
+        auto it = hulls_.find(originals[i]->GetInstanceID());
+        if (it == hulls_.end())
+            continue;
+        copies[i]->SetConvexHull(*it->second.hull);
+        hulls_[copies[i]->GetInstanceID()] = {copies[i], it->second.hull};
+    }
 }
 
 void SkeletonMeshSlicer::ActiveRagdollWhenNeeded() {
@@ -462,6 +494,7 @@ void SkeletonMeshSlicer::SliceTarget::SeparateBones(int cutNumber) {
         if (!copyObject)
             continue;
         copyObject->name = root->gameObject()->name + " (cut " + std::to_string(cutNumber) + ")";
+        _sMSlicer->CopyHulls(root, copyObject->transform());
         const std::vector<Transform*> newBones = ActiveHierarchy(copyObject->transform());
         // A cut-off part never carries the weapon.
         if (auto* weapon = copyObject->GetComponentInChildren<SliceWeapon>(false))

@@ -36,7 +36,9 @@
 
 namespace sd {
 class Joint;
+class MeshCollider;
 class Rigidbody;
+struct ConvexHull;
 }  // namespace sd
 
 namespace sd::slicing {
@@ -126,6 +128,7 @@ public:
 
 private:
     friend class SliceTarget;
+    friend class SliceColliderHelper;
     using Clock = std::chrono::steady_clock;
 
     void ActiveRagdollWhenNeeded();
@@ -139,7 +142,20 @@ private:
     void WaitForJobs() const;
     void ApplyCut();
 
+    /// A convex collider a cut installed, with its hull: a copy of the collider's object carries
+    /// the points only, so the copies the next cut makes get the ready hull from here rather
+    /// than have it rebuilt on the main thread.
+    struct InstalledHull {
+        Ref<MeshCollider> collider;
+        std::shared_ptr<const ConvexHull> hull;
+    };
+    /// Records a hull a cut installed on `collider`.
+    void RememberHull(MeshCollider* collider, std::shared_ptr<const ConvexHull> hull);
+    /// Gives each convex collider of the copy `copyRoot` of `originalRoot` its original's hull.
+    void CopyHulls(Transform* originalRoot, Transform* copyRoot);
+
     std::vector<std::shared_ptr<SliceTarget>> sliceTargets_;
+    std::unordered_map<std::uint64_t, InstalledHull> hulls_;
     int cutNumber_ = 0;
     bool numberTaken_ = false;  // the current request already has its cut number
     Clock::time_point requestedAt_{};

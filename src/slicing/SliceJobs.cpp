@@ -240,7 +240,9 @@ void SliceColliderHelper::OnSliceFinish() {
         Object::Destroy(oldCol);
         auto* mc = bone->gameObject()->AddComponent<MeshCollider>();
         mc->sharedMaterial = std::move(material);
+        auto kept = std::make_shared<const ConvexHull>(hull);
         mc->SetConvexHull(std::move(hull));
+        slicer->RememberHull(mc, std::move(kept));
         ++target->collidersReplaced;
     };
     for (std::size_t i = 0; i < colMeshDatas.size(); ++i) {

@@ -16,6 +16,7 @@
 #include "platform/core/World.h"
 #include "platform/jobs/ThreadPool.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -303,6 +304,17 @@ TEST_F(SlicerTest, TenCutsExcludeEachRootOnce) {
         ExpectSoundMesh(*f.body);
     }
     EXPECT_GE(applied, 4);
+    // Copies of earlier pieces carry their ready hulls: none is rebuilt on the main thread.
+    int convex = 0;
+    for (MeshCollider* mc :
+         f.root->transform()->root()->gameObject()->GetComponentsInChildren<MeshCollider>(true))
+        convex += mc->Describe().hull ? 1 : 0;
+    for (MeshCollider* mc :
+         f.slicer->cutOffParts->gameObject()->GetComponentsInChildren<MeshCollider>(true)) {
+        EXPECT_NE(mc->Describe().hull, nullptr) << mc->gameObject()->name;
+        ++convex;
+    }
+    EXPECT_GT(convex, 0);
     auto& ex = f.victim->springBone->exclusions;
     for (std::size_t i = 0; i < ex.size(); ++i) {
         for (std::size_t j = i + 1; j < ex.size(); ++j) {
