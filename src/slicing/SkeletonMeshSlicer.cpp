@@ -93,6 +93,7 @@ void SkeletonMeshSlicer::Start() {
         sMRenders.emplace_back(r);
     }
     isInCut.assign(sMRenders.size(), 0);
+    targetsMade_ = true;
     for (std::size_t i = 0; i < sMRenders.size(); ++i)
         sliceTargets_.push_back(
             std::make_shared<SliceTarget>(this, sMRenders[i].Get(), static_cast<int>(i)));
@@ -311,7 +312,8 @@ void SkeletonMeshSlicer::SetKinematicHierarchy(Transform* newRootBone) {
 }
 
 void SkeletonMeshSlicer::OnDisable() {
-    if (sliceTargets_.empty() && sMRenders.empty() && RootBone)
+    // A fighter with nothing to cut falls as a whole when its slicer goes.
+    if (targetsMade_ && sliceTargets_.empty())
         ActiveRagdollInHierarchy(nullptr);
 }
 

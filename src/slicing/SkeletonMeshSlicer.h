@@ -157,6 +157,7 @@ private:
     std::vector<std::shared_ptr<SliceTarget>> sliceTargets_;
     std::unordered_map<std::uint64_t, InstalledHull> hulls_;
     int cutNumber_ = 0;
+    bool targetsMade_ = false;  // Start has looked for the renderers
     bool numberTaken_ = false;  // the current request already has its cut number
     Clock::time_point requestedAt_{};
     CutStats pendingStats_;

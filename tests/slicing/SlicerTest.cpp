@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/core/TypeBuilder.h"
 #include "platform/core/World.h"
 #include "platform/jobs/ThreadPool.h"
 #include "platform/physics/Collider.h"
@@ -37,6 +38,9 @@ public:
         SliceVictim::Die();
     }
 };
+
+// Stands in for the hub's controller, which the slicer knows only by its registered name.
+class FakeHub : public Behaviour {};
 
 class SlicerTest : public ::testing::Test {
 protected:
@@ -406,6 +410,16 @@ TEST_F(SlicerTest, WeightsWithoutBindPosesAreNotCut) {
         logs.Contains("Slicer on Fighter: renderer Helmet has bone weights but no bind poses and "
                       "will not be cut"));
     EXPECT_EQ(f.slicer->sliceTargets().size(), 1u);
+}
+
+TEST_F(SlicerTest, NothingIsCutInTheHub) {
+    if (!TypeRegistry::Get().Find("HubScript"))
+        TypeRegistry::Get().Add<FakeHub, Behaviour>("HubScript");
+    GameObject::Create("Hub")->AddComponent<FakeHub>();
+    TestFighter f = MakeFighter({});
+    Ref<SkeletonMeshSlicer> slicer = f.slicer;
+    world->StepFrames(1);
+    EXPECT_FALSE(slicer) << "the slicer removes itself in the hub";
 }
 
 TEST_F(SlicerTest, TheSetupCheckNamesEachOffendingBone) {
