@@ -91,6 +91,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         cli.add_option("--content-dir", o.contentDir, "read the game's content from this folder");
     cli.add_option("--workers", workers,
                    "worker threads for cutting (0: all on the main thread; default: cores - 1)");
+    cli.add_option("--cut-dump", o.cutDump, "write each saber cut's two sides to this folder");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

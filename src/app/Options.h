@@ -20,6 +20,7 @@ struct Options {
     int windowHeight = 960;
     std::string logLevel = "info";
     std::string scene;
+    std::string cutDump;       // empty: cuts are not written out
     std::string analyticsUrl;  // empty: no collector unless the data folder's settings name one
     std::string contentDir;    // empty: the content folder the game ships with
     int workers = -1;          // threads of the job pool; -1: the machine's cores less one

@@ -33,6 +33,7 @@
 #include "platform/ui/UiTypes.h"
 #include "platform/video/VideoSystem.h"
 #include "platform/video/VideoTypes.h"
+#include "slicing/SkeletonMeshSlicer.h"
 
 namespace sd::app {
 namespace {
@@ -131,6 +132,7 @@ void RegisterAllTypes() {
     RegisterAnimTypes();
     flow::RegisterFlowTypes();
     meta::RegisterCatalogueTypes();
+    slicing::RegisterSlicingTypes();
 }
 
 bool StartServices(World& world, const Options& options, const std::filesystem::path& dataDir) {
@@ -151,6 +153,11 @@ bool StartServices(World& world, const Options& options, const std::filesystem::
     SocialClient::Instance().SetBackend(analytics);
     if (!options.headless)
         Haptics::Instance().SetBackend(std::make_shared<SdlGamepadBackend>());
+    if (!options.cutDump.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.cutDump, ec);
+        slicing::SkeletonMeshSlicer::cutDumpDir = options.cutDump;
+    }
     if (auto file = Assets::Resolve("physics.json")) {
         if (!Physics::LoadSettingsFile(file->string()))
             log::Warning("Physics keeps its built-in layers");

@@ -74,6 +74,19 @@ TEST_F(SpringBoneTest, DisablingPutsTheAnimatedPoseBackAndStopsTheMotion) {
     EXPECT_NEAR(hair[3]->position().y, 0.0f, 1e-5f);
 }
 
+TEST_F(SpringBoneTest, AddExclusionKeepsEachBoneOnceAndDropsGoneOnes) {
+    spring->AddExclusion(hair[1]);
+    spring->AddExclusion(hair[1]);
+    spring->AddExclusion(hair[2]);
+    spring->AddExclusion(nullptr);
+    EXPECT_EQ(spring->exclusions.size(), 2u);
+    Object::Destroy(hair[2]->gameObject());
+    world.StepFrames(1);
+    spring->AddExclusion(hair[1]);
+    ASSERT_EQ(spring->exclusions.size(), 1u);
+    EXPECT_EQ(spring->exclusions[0].Get(), hair[1]);
+}
+
 TEST_F(SpringBoneTest, ExcludedRootIsLeftAlone) {
     spring->gravity = Vec3(0.0f, -10.0f, 0.0f);
     spring->exclusions.emplace_back(hair[0]);

@@ -113,6 +113,17 @@ TEST_F(PhysicsJointTest, ChangingTheConnectedBodyAtRunTimeTakesEffect) {
     EXPECT_NEAR(limb->transform()->position().y, -1.0f, 0.05f);
 }
 
+// A rebuilt joint takes the pose of that moment as its rest; one given the body it already
+// holds keeps its rest pose and pulls the limb back.
+TEST_F(PhysicsJointTest, SettingTheBodyAJointAlreadyHoldsRebuildsNothing) {
+    auto* joint = Hang<FixedJoint>();
+    Steps(5);
+    limb->transform()->SetPosition({0.4f, -1, 0});
+    joint->SetConnectedBody(anchor->GetComponent<Rigidbody>());
+    Steps(40);
+    EXPECT_NEAR(limb->transform()->position().x, 0.0f, 0.05f);
+}
+
 TEST_F(PhysicsJointTest, JointWhoseConnectedBodyIsDestroyedWarnsAndHoldsToTheWorld) {
     log::Capture cap;
     auto* joint = Hang<FixedJoint>();

@@ -38,7 +38,7 @@ TEST(MeshTest, GivenBoundsAreKeptAndTrianglesSplitBySubmesh) {
     a.indices = {0, 1, 2, 2, 1, 3};
     a.submeshes = {{0, 3}, {3, 3}, {6, 0}};
     Mesh mesh;
-    mesh.SetArrays(std::move(a), Bounds{Vec3(-5), Vec3(5)});
+    mesh.SetArrays(std::move(a), MeshBounds{Vec3(-5), Vec3(5)});
     EXPECT_EQ(mesh.bounds().max, Vec3(5));
     EXPECT_EQ(mesh.GetTriangles(1), (std::vector<std::uint32_t>{2, 1, 3}));
     EXPECT_TRUE(mesh.GetTriangles(2).empty());

@@ -36,6 +36,14 @@ const std::vector<SpringBone*>& SpringBone::Enabled() {
     return EnabledList();
 }
 
+void SpringBone::AddExclusion(Transform* t) {
+    // Every cut excludes every cut-off root again; the list stays one entry per live bone.
+    std::erase_if(exclusions, [](const Ref<Transform>& e) { return !e; });
+    if (!t || std::find(exclusions.begin(), exclusions.end(), t) != exclusions.end())
+        return;
+    exclusions.emplace_back(t);
+}
+
 void SpringBone::OnEnable() {
     if (!listed_)
         EnabledList().push_back(this);

@@ -45,11 +45,12 @@ public:
     /// Radius of each bone end against the colliders, world units.
     float radius = 0.02f;
     std::vector<SpringBoneCollider> colliders;
-    /// Bones whose subtrees the spring leaves alone; may repeat entries.
+    /// Bones whose subtrees the spring leaves alone.
     std::vector<Ref<Transform>> exclusions;
 
-    /// Adds a transform to the exclusion list.
-    void AddExclusion(Transform* t) { exclusions.emplace_back(t); }
+    /// Adds a transform to the exclusion list unless it is already there; entries whose
+    /// transform is gone are dropped on the way. Null adds nothing.
+    void AddExclusion(Transform* t);
 
     /// Puts back the rotations the last simulation changed (the animation system calls it
     /// before animators run).

@@ -52,6 +52,10 @@ void Joint::OnDestroy() {
 
 void Joint::SetConnectedBody(Rigidbody* body) {
     SD_ASSERT_MAIN_THREAD();
+    // A cut reconnects every joint of the body, most to the body they already hold: those
+    // must not be torn down and rebuilt at the next step.
+    if (connectedBody.Get() == body && (body != nullptr || !connectedBody.HandleRef()))
+        return;
     connectedBody = Ref<Rigidbody>(body);
     state_->dirty = true;
     if (PhysicsWorld* pw = PhysicsWorld::Current(); pw && state_->registered)

@@ -48,7 +48,8 @@ public:
     /// Whether the two bodies still collide with each other.
     bool enableCollision = false;
 
-    /// Sets `connectedBody` (null for the world); the joint is rebuilt at the next step.
+    /// Sets `connectedBody` (null for the world); the joint is rebuilt at the next step, unless
+    /// it already holds that body, which changes nothing.
     void SetConnectedBody(Rigidbody* body);
     /// Force the joint applied to this body in the last step, newtons.
     Vec3 currentForce() const;

@@ -31,7 +31,7 @@ Mesh::Mesh()
       bindposes_(Empty<Mat4>()),
       indices_(Empty<std::uint32_t>()) {}
 
-void Mesh::SetArrays(MeshArrays&& a, const Bounds& bounds) {
+void Mesh::SetArrays(MeshArrays&& a, const MeshBounds& bounds) {
     SD_ASSERT_MAIN_THREAD();
     positions_ = Share(std::move(a.positions));
     normals_ = Share(std::move(a.normals));
@@ -50,13 +50,13 @@ void Mesh::SetArrays(MeshArrays&& a, const Bounds& bounds) {
 
 void Mesh::SetArrays(MeshArrays&& a) {
     SD_ASSERT_MAIN_THREAD();
-    SetArrays(std::move(a), Bounds{});
+    SetArrays(std::move(a), MeshBounds{});
     RecalculateBounds();
 }
 
 void Mesh::Clear() {
     SD_ASSERT_MAIN_THREAD();
-    SetArrays(MeshArrays{}, Bounds{});
+    SetArrays(MeshArrays{}, MeshBounds{});
 }
 
 void Mesh::SetPositions(std::vector<Vec3> v) {
@@ -145,7 +145,7 @@ void Mesh::RecalculateNormals() {
     SetNormals(std::move(n));
 }
 
-Bounds TransformBounds(const Bounds& b, const Mat4& m) {
+MeshBounds TransformBounds(const MeshBounds& b, const Mat4& m) {
     Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (int i = 0; i < 8; ++i) {
         Vec3 c((i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,

@@ -33,7 +33,7 @@ struct SubMesh {
 };
 
 /// An axis-aligned box, units of the mesh's space. Plain data; any thread.
-struct Bounds {
+struct MeshBounds {
     Vec3 min{0.0f};
     Vec3 max{0.0f};
     Vec3 center() const { return (min + max) * 0.5f; }
@@ -62,7 +62,7 @@ public:
 
     /// Takes every array at once (moved, not copied). Without `bounds` they are recalculated.
     void SetArrays(MeshArrays&& arrays);
-    void SetArrays(MeshArrays&& arrays, const Bounds& bounds);
+    void SetArrays(MeshArrays&& arrays, const MeshBounds& bounds);
     /// Forgets every array.
     void Clear();
 
@@ -106,8 +106,8 @@ public:
     std::vector<std::uint32_t> GetTriangles(int submesh) const;
 
     /// Box around the positions, units of mesh space.
-    const Bounds& bounds() const { return bounds_; }
-    void SetBounds(const Bounds& b) { bounds_ = b; }
+    const MeshBounds& bounds() const { return bounds_; }
+    void SetBounds(const MeshBounds& b) { bounds_ = b; }
     void RecalculateBounds();
     /// Smooth normals from the triangles (area weighted).
     void RecalculateNormals();
@@ -126,11 +126,11 @@ private:
     SharedArray<Mat4> bindposes_;
     SharedArray<std::uint32_t> indices_;
     std::vector<SubMesh> submeshes_;
-    Bounds bounds_;
+    MeshBounds bounds_;
     std::uint64_t version_ = 1;
 };
 
 /// Bounds of a box in mesh space after `m` (the eight corners transformed). Any thread.
-Bounds TransformBounds(const Bounds& b, const Mat4& m);
+MeshBounds TransformBounds(const MeshBounds& b, const Mat4& m);
 
 }  // namespace sd

@@ -79,7 +79,8 @@ const Material* MaterialFor(const Renderer& r, int submesh, const Mesh& mesh,
 
 void AddItems(detail::FrameData& frame, const std::shared_ptr<Mesh>& mesh, const Renderer& r,
               const Mat4& model, int skinOffset, int skinCount,
-              const std::shared_ptr<Material>& dflt, const Bounds& bounds, std::uint64_t seenBy) {
+              const std::shared_ptr<Material>& dflt, const MeshBounds& bounds,
+              std::uint64_t seenBy) {
     for (int s = 0; s < mesh->subMeshCount(); ++s) {
         if (mesh->submeshes()[static_cast<std::size_t>(s)].indexCount == 0)
             continue;  // empty pieces draw nothing
@@ -99,8 +100,8 @@ void AddItems(detail::FrameData& frame, const std::shared_ptr<Mesh>& mesh, const
 // Where a skinned mesh can be this frame: every vertex is a weighted mean of where its bones'
 // skin matrices put it (or where the renderer puts an unweighted one), so the box around the
 // mesh's box under each of them holds it, however far a cut piece has flown from the rest.
-Bounds SkinnedBounds(const Bounds& mesh, const std::vector<Mat4>& skin, const Mat4& own) {
-    Bounds b = detail::WorldBounds(mesh, own);
+MeshBounds SkinnedBounds(const MeshBounds& mesh, const std::vector<Mat4>& skin, const Mat4& own) {
+    MeshBounds b = detail::WorldBounds(mesh, own);
     for (const Mat4& m : skin) detail::Grow(b, detail::WorldBounds(mesh, m));
     return b;
 }
@@ -189,7 +190,7 @@ void RenderSystem::Gather(detail::FrameData& frame) {
             scratch.frusta.push_back(detail::Frustum::FromViewProjection(v.projection * v.view));
     }
     const bool unculledCameras = scratch.cameras.size() > detail::kCulledCameras;
-    auto seenBy = [&](const Bounds& b) {
+    auto seenBy = [&](const MeshBounds& b) {
         std::uint64_t mask = 0;
         for (std::size_t c = 0; c < scratch.frusta.size(); ++c)
             if (scratch.frusta[c].Intersects(b))
@@ -206,7 +207,7 @@ void RenderSystem::Gather(detail::FrameData& frame) {
         if (!f || !f->sharedMesh || f->sharedMesh->vertexCount() == 0)
             continue;
         const Mat4& m = r->transform()->localToWorldMatrix();
-        Bounds b = detail::WorldBounds(f->sharedMesh->bounds(), m);
+        MeshBounds b = detail::WorldBounds(f->sharedMesh->bounds(), m);
         AddItems(frame, f->sharedMesh, *r, m, -1, 0, Material::Default(), b, seenBy(b));
     }
     for (SkinnedMeshRenderer* s : lists.skinnedRenderers) {
@@ -214,7 +215,7 @@ void RenderSystem::Gather(detail::FrameData& frame) {
             continue;
         s->ComputeSkinMatrices(scratch.skin);
         const Mat4& own = s->transform()->localToWorldMatrix();
-        Bounds b = SkinnedBounds(s->sharedMesh->bounds(), scratch.skin, own);
+        MeshBounds b = SkinnedBounds(s->sharedMesh->bounds(), scratch.skin, own);
         int offset = static_cast<int>(frame.skin.size());
         frame.skin.insert(frame.skin.end(), scratch.skin.begin(), scratch.skin.end());
         AddItems(frame, s->sharedMesh, *s, own, offset, static_cast<int>(scratch.skin.size()),
@@ -242,7 +243,7 @@ void RenderSystem::Gather(detail::FrameData& frame) {
     }
 
     // The shadow map covers what the cameras see of the surfaces that cast or take shadows.
-    Bounds seen = detail::EmptyBounds();
+    MeshBounds seen = detail::EmptyBounds();
     for (const detail::DrawItem& it : frame.items)
         if ((it.cameraMask != 0 || unculledCameras) && (it.castShadows || it.receiveShadows))
             detail::Grow(seen, it.bounds);

@@ -16,7 +16,7 @@ namespace sd::detail {
 
 /// A box in world space after `m`, from its centre and half sizes (cheaper than eight
 /// corners, and just as tight for an affine `m`).
-inline Bounds WorldBounds(const Bounds& local, const Mat4& m) {
+inline MeshBounds WorldBounds(const MeshBounds& local, const Mat4& m) {
     Vec3 c = Vec3(m * Vec4(local.center(), 1.0f));
     Vec3 e = local.extents();
     Vec3 r(0.0f);
@@ -25,18 +25,18 @@ inline Bounds WorldBounds(const Bounds& local, const Mat4& m) {
 }
 
 /// Grows `into` by `b`; an `into` whose min is above its max is empty.
-inline void Grow(Bounds& into, const Bounds& b) {
+inline void Grow(MeshBounds& into, const MeshBounds& b) {
     into.min = glm::min(into.min, b.min);
     into.max = glm::max(into.max, b.max);
 }
 
 /// A box that holds nothing; growing it by a box gives that box.
-inline Bounds EmptyBounds() {
+inline MeshBounds EmptyBounds() {
     constexpr float big = std::numeric_limits<float>::max();
     return {Vec3(big), Vec3(-big)};
 }
 
-inline bool IsEmpty(const Bounds& b) {
+inline bool IsEmpty(const MeshBounds& b) {
     return b.min.x > b.max.x;
 }
 
@@ -53,7 +53,7 @@ struct Frustum {
     }
 
     /// True unless the box lies wholly outside one of the planes.
-    bool Intersects(const Bounds& b) const {
+    bool Intersects(const MeshBounds& b) const {
         for (const Vec4& p : planes) {
             // The corner furthest along the plane's normal.
             Vec3 far(p.x >= 0.0f ? b.max.x : b.min.x, p.y >= 0.0f ? b.max.y : b.min.y,

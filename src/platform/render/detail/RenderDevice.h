@@ -28,7 +28,7 @@ struct DrawItem {
     int skinCount = 0;
     bool castShadows = true;  // drawn into this frame's shadow map
     bool receiveShadows = true;
-    Bounds bounds;                     // world space, bent by its bones when skinned
+    MeshBounds bounds;                 // world space, bent by its bones when skinned
     std::uint64_t cameraMask = ~0ull;  // bit c: camera c (FrameData::cameras) sees it
     bool SeenBy(std::size_t camera) const {
         return camera >= kCulledCameras || ((cameraMask >> camera) & 1u) != 0;
