@@ -1,6 +1,9 @@
 #include "AudioFiles.h"
 
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cstring>
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +118,40 @@ bool EncodeOgg(const std::vector<float>& samples, int serial, const std::string&
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return true;
+}
+
+float DecodedPeak(const std::string& bytes) {
+    struct Reader {
+        const std::string* bytes;
+        std::size_t at = 0;
+    } reader{&bytes};
+    ov_callbacks callbacks{};
+    callbacks.read_func = [](void* to, std::size_t size, std::size_t count, void* source) {
+        auto* r = static_cast<Reader*>(source);
+        const std::size_t n = std::min(size * count, r->bytes->size() - r->at);
+        std::memcpy(to, r->bytes->data() + r->at, n);
+        r->at += n;
+        return size == 0 ? std::size_t{0} : n / size;
+    };
+    OggVorbis_File file;
+    if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0)
+        return -1;
+    float peak = 0;
+    int section = 0;
+    for (;;) {
+        float** pcm = nullptr;
+        const long n = ov_read_float(&file, &pcm, 4096, &section);
+        if (n < 0) {
+            peak = -1;
+            break;
+        }
+        if (n == 0)
+            break;
+        for (int c = 0; c < ov_info(&file, -1)->channels; ++c)
+            for (long i = 0; i < n; ++i) peak = std::max(peak, std::abs(pcm[c][i]));
+    }
+    ov_clear(&file);
+    return peak;
 }
 
 }  // namespace sd::bake

@@ -16,4 +16,7 @@ std::string EncodeWav(const std::vector<float>& samples);
 bool EncodeOgg(const std::vector<float>& samples, int serial, const std::string& title,
                std::string& bytes, std::string& error);
 
+/// The largest absolute sample of an Ogg Vorbis file once decoded; -1 when it does not decode.
+float DecodedPeak(const std::string& bytes);
+
 }  // namespace sd::bake

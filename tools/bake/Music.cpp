@@ -161,7 +161,7 @@ void Master(const Track& track, std::vector<float>& stereo) {
         s = v;
     }
     const float peak = Peak(stereo);
-    const auto ceiling = static_cast<float>(std::pow(10.0, -1.0 / 20.0));
+    const auto ceiling = static_cast<float>(std::pow(10.0, -2.0 / 20.0));
     if (peak > ceiling)
         for (float& s : stereo) s *= ceiling / peak;
 }

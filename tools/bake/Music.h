@@ -53,7 +53,8 @@ struct Track {
 /// Seconds the finished track lasts.
 double TrackLength(const Track& track);
 /// Renders the track: interleaved stereo at kSampleRate, mastered to its loudness with the
-/// peak at most -1 dBFS.
+/// peak at most -2 dBFS (the encoder's
+/// ripple stays under -0.5).
 std::vector<float> RenderTrack(const Track& track);
 
 }  // namespace sd::bake

@@ -94,7 +94,20 @@ bool SoundStage::Run(const BakeContext& context, StageOutput& out, std::string& 
             std::vector<float> samples = RenderTrack(track);
             std::string bytes, why;
             const auto serial = static_cast<int>(SeedOf(track.name) & 0x7fffffff);
-            if (EncodeOgg(samples, serial, track.name, bytes, why))
+            // The encoder's ripple can lift peaks by a decibel or two: until the decoded file
+            // peaks under -1 dBFS, the track is turned down by the overshoot and made again.
+            const float ceiling = 0.891f;
+            for (int attempt = 0; attempt < 4 && why.empty(); ++attempt) {
+                if (!EncodeOgg(samples, serial, track.name, bytes, why))
+                    break;
+                const float peak = DecodedPeak(bytes);
+                if (peak < 0)
+                    why = "does not decode";
+                if (peak <= ceiling)
+                    break;
+                for (float& s : samples) s *= ceiling / peak * 0.98f;
+            }
+            if (why.empty())
                 out.Write(track.name + ".ogg", bytes, why);
             report(why.empty() ? why : track.name + ".ogg: " + why, TrackLength(track));
         });
