@@ -230,4 +230,16 @@ TEST_F(BakerTest, RecipeErrorsNameTheField) {
     }
 }
 
+TEST_F(BakerTest, RefusesABakedFolderOverlappingTheSources) {
+    const fs::path content = root_ / "content", recipes = root_ / "recipes";
+    MakeInputs(content, recipes, {"ui.json"});
+    for (const fs::path& out : {content / "baked", recipes, root_}) {
+        BakeRun run = Bake(content, recipes, out, 1);
+        EXPECT_EQ(run.code, 2) << out;
+        EXPECT_NE(run.err.find("the baked folder overlaps"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(content / "baked"));
+    EXPECT_FALSE(fs::exists(root_ / "manifest.json"));
+}
+
 }  // namespace

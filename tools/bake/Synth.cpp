@@ -67,6 +67,14 @@ struct Biquad {
     }
 };
 
+// An exponential fall from 1 that lands on exactly 0 at u = 1 (where it would be -60 dB), so a
+// layer that stops there stops without a click.
+double Fall(double u) {
+    if (u >= 1.0)
+        return 0.0;
+    return std::max(0.0, (std::exp(-u * kMinus60dB) - 0.001) / 0.999);
+}
+
 double EnvelopeAt(const Envelope& e, double t, double gate) {
     auto level = [&e](double u) {
         if (u < e.attack)
@@ -77,13 +85,13 @@ double EnvelopeAt(const Envelope& e, double t, double gate) {
         u -= e.hold;
         if (e.decay <= 0)
             return e.sustain;
-        return e.sustain + (1.0 - e.sustain) * std::exp(-u * kMinus60dB / e.decay);
+        return e.sustain + (1.0 - e.sustain) * Fall(u / e.decay);
     };
     if (t < gate)
         return level(t);
     if (e.release <= 0)
         return 0.0;
-    return level(gate) * std::exp(-(t - gate) * kMinus60dB / e.release);
+    return level(gate) * Fall((t - gate) / e.release);
 }
 
 double LayerLength(const Layer& layer, double gate) {

@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     cli.add_option("--recipes", recipes,
                    "the baker's recipe folder (default: tools/bake beside the content folder)");
     cli.add_option("--jobs", jobs, "worker threads (default: the machine's)")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1, 256));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -42,6 +43,20 @@ int main(int argc, char** argv) {
         root = root.parent_path();
     context.recipes =
         recipes.empty() ? root.parent_path() / "tools" / "bake" : std::filesystem::path(recipes);
+    // The baker clears and replaces files in the baked folder only; it must never be a folder
+    // people author in.
+    auto inside = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+        auto x = std::filesystem::weakly_canonical(a), y = std::filesystem::weakly_canonical(b);
+        auto [end, _] = std::mismatch(y.begin(), y.end(), x.begin(), x.end());
+        return end == y.end();
+    };
+    for (const auto& authored : {context.content, context.recipes}) {
+        if (inside(out, authored) || inside(authored, out)) {
+            std::fprintf(stderr, "bake: error: %s: the baked folder overlaps %s\n", out.c_str(),
+                         authored.string().c_str());
+            return 2;
+        }
+    }
     sd::ThreadPool pool(sd::ThreadPool::Mode::Real, jobs);
     context.pool = &pool;
 
