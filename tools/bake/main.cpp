@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "Baker.h"
+#include "FontsStage.h"
 #include "IntroStage.h"
 #include "LevelsStage.h"
 #include "SoundStage.h"
@@ -64,5 +65,6 @@ int main(int argc, char** argv) {
     baker.Add(std::make_unique<sd::bake::LevelsStage>());
     baker.Add(std::make_unique<sd::bake::IntroStage>());
     baker.Add(std::make_unique<sd::bake::SoundStage>());
+    baker.Add(std::make_unique<sd::bake::FontsStage>());
     return baker.Run(stdout, stderr);
 }
