@@ -175,6 +175,18 @@ TEST_F(BakerTest, UpToDateStagesAreSkippedAndAFailedStageKeepsItsOldFiles) {
     ASSERT_EQ(Bake(content, recipes, out, 2).code, 0);
     EXPECT_FALSE(fs::exists(out / "scenes" / "Level_31.json"));
 
+    // A stage the baker no longer has takes its files with it.
+    auto manifest = nlohmann::ordered_json::parse(Slurp(out / "manifest.json"));
+    manifest["stages"].push_back(
+        {{"name", "retired"},
+         {"stamp", "0"},
+         {"files", {{{"path", "old/thing.txt"}, {"size", 1}, {"sha256", "0"}}}}});
+    Spit(out / "manifest.json", manifest.dump(1));
+    Spit(out / "old" / "thing.txt", "x");
+    ASSERT_EQ(Bake(content, recipes, out, 2).code, 0);
+    EXPECT_FALSE(fs::exists(out / "old" / "thing.txt"));
+    EXPECT_EQ(Slurp(out / "manifest.json").find("retired"), std::string::npos);
+
     // Bad input in two stages: one line each naming file and field, exit 2, everything as it
     // was, no temporary folder left; the good stage still counts as up to date.
     const auto before = Tree(out);

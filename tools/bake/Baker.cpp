@@ -238,6 +238,15 @@ int Baker::Run(std::FILE* report, std::FILE* errors) {
                      FormatSeconds(seconds).c_str());
         std::fflush(report);
     }
+    // Files of stages this baker no longer has go with them.
+    for (const auto& [name, entry] : old) {
+        bool known = false;
+        for (const auto& stage : stages_) known = known || stage->Name() == name;
+        if (!known)
+            for (const std::string& file : EntryFiles(entry))
+                if (!claimed.count(file))
+                    fs::remove(out_ / file, ec);
+    }
     fs::remove_all(out_ / kScratch, ec);
     std::string error;
     if (!WriteManifest(out_, entries, error)) {

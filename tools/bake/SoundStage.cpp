@@ -82,11 +82,13 @@ bool SoundStage::Run(const BakeContext& context, StageOutput& out, std::string& 
     std::mutex mutex;
     std::string firstError;
     double seconds = 0;
+    std::size_t finished = 0;
     auto report = [&](const std::string& why, double length) {
         std::lock_guard lock(mutex);
         if (!why.empty() && firstError.empty())
             firstError = why;
         seconds += length;
+        ++finished;
     };
     // The long tracks go first so the short effects fill in round them.
     for (const Track& track : bank.tracks) {
@@ -120,6 +122,9 @@ bool SoundStage::Run(const BakeContext& context, StageOutput& out, std::string& 
         });
     }
     context.pool->Drain();
+    // A work item that threw never reported: its file is missing.
+    if (firstError.empty() && finished != bank.tracks.size() + bank.effects.size())
+        firstError = "a sound could not be made (see the log line above)";
     if (!firstError.empty()) {
         error = firstError;
         return false;
