@@ -289,9 +289,11 @@ TEST(SoundBankTest, MusicIsStereoVorbisWithLowsAndHighs) {
         EXPECT_LE(rms, -14.0) << e.file;
         EXPECT_GE(EnergyShare(s.mono, 200, true), 0.05) << e.file;
         EXPECT_GE(EnergyShare(s.mono, 2000, false), 0.05) << e.file;
-        // Stereo: the two sides are not the same signal.
-        EXPECT_LT(Correlation(std::vector<float>(s.left.begin(), s.left.begin() + 44100 * 8),
-                              std::vector<float>(s.right.begin(), s.right.begin() + 44100 * 8)),
+        // Stereo: the two sides are not the same signal (over the first 8 s at most).
+        const auto span =
+            static_cast<std::ptrdiff_t>(std::min<std::size_t>(s.left.size(), 44100 * 8));
+        EXPECT_LT(Correlation(std::vector<float>(s.left.begin(), s.left.begin() + span),
+                              std::vector<float>(s.right.begin(), s.right.begin() + span)),
                   0.999)
             << e.file;
     }
