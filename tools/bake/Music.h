@@ -52,9 +52,9 @@ struct Track {
 
 /// Seconds the finished track lasts.
 double TrackLength(const Track& track);
-/// Renders the track: interleaved stereo at kSampleRate, mastered to its loudness with the
-/// peak at most -2 dBFS (the encoder's
-/// ripple stays under -0.5).
+/// Renders the track: interleaved stereo at kSampleRate, mastered to its loudness with soft
+/// peaks at most -2 dBFS (the Vorbis encoder may still lift them a little; the sound stage
+/// checks the decoded file).
 std::vector<float> RenderTrack(const Track& track);
 
 }  // namespace sd::bake
