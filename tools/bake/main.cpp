@@ -1,83 +1,70 @@
-// The asset baker: turns authored level descriptions into the numbered level scenes the
-// build list names. Run by the build; writes into the build tree's content folder.
+// The asset baker: makes every generated asset of the game from authored recipes. The build
+// runs it before the game and the tests; it writes only into the baked folder.
 //
-//   saberduel-bake LEVELS_JSON OUT_DIR
+//   saberduel-bake --content content --out build/<preset>/content [--jobs N]
+//                  [--recipes tools/bake]
 //
-// Writes OUT_DIR/scenes/Level_<n>.json and the intro clip OUT_DIR/video/intro.mkv.
-//
-// content/levels.json: {"levelScene": {"objects": [...]}, "levels": [{"objects": [...]}, ...]}
-// Level n (from 1) is the shared level scene plus the objects of entry n - 1.
+// Stages run in order (see Baker.h and docs/baking.md); a line per stage and a total go to the
+// standard output, errors one line each to the standard error. Exit 0 when everything is baked
+// or up to date, 2 on bad input or a failed stage.
 
-#include <nlohmann/json.hpp>
+#include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
-#include "IntroClip.h"
-
-namespace {
-
-int Fail(const std::string& file, const std::string& why) {
-    std::fprintf(stderr, "saberduel-bake: %s: %s\n", file.c_str(), why.c_str());
-    return 2;
-}
-
-}  // namespace
+#include "Baker.h"
+#include "FontsStage.h"
+#include "IntroStage.h"
+#include "LevelsStage.h"
+#include "SoundStage.h"
+#include "platform/jobs/ThreadPool.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: saberduel-bake LEVELS_JSON OUT_DIR\n");
-        return 2;
+    CLI::App cli{"saberduel-bake: makes the game's generated content"};
+    std::string content, out, recipes;
+    int jobs = 0;
+    cli.add_option("--content", content, "authored content folder")->required();
+    cli.add_option("--out", out, "baked content folder")->required();
+    cli.add_option("--recipes", recipes,
+                   "the baker's recipe folder (default: tools/bake beside the content folder)");
+    cli.add_option("--jobs", jobs, "worker threads (default: the machine's)")
+        ->check(CLI::Range(1, 256));
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = cli.exit(e);
+        return code == 0 ? 0 : 2;
     }
-    const std::string in = argv[1];
-    const std::filesystem::path out = argv[2];
-    std::ifstream file(in);
-    if (!file)
-        return Fail(in, "cannot be read");
-    std::stringstream text;
-    text << file.rdbuf();
-    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded())
-        return Fail(in, "not valid JSON");
-    if (!doc.contains("levels") || !doc["levels"].is_array())
-        return Fail(in, "expected \"levels\": [...]");
-    nlohmann::ordered_json shared = doc.value("levelScene", nlohmann::ordered_json::object());
-    if (!shared.contains("objects"))
-        shared["objects"] = nlohmann::ordered_json::array();
-    if (!shared["objects"].is_array())
-        return Fail(in, "\"levelScene.objects\" must be a list");
-
-    std::error_code ec;
-    std::filesystem::create_directories(out / "scenes", ec);
-    if (ec)
-        return Fail(out.string(), ec.message());
-    // The intro clip is made again on every bake (under half a second), so a changed baker
-    // never leaves an old clip behind.
-    auto intro = out / "video" / "intro.mkv";
-    std::filesystem::create_directories(intro.parent_path(), ec);
-    std::string why;
-    if (!sd::bake::WriteIntroClip(intro, why))
-        return Fail(intro.string(), why);
-    int number = 0;
-    for (const auto& level : doc["levels"]) {
-        ++number;
-        nlohmann::ordered_json scene = shared;
-        if (level.contains("objects")) {
-            if (!level["objects"].is_array())
-                return Fail(in, "level " + std::to_string(number) + ": \"objects\" must be a list");
-            for (const auto& o : level["objects"]) scene["objects"].push_back(o);
+    sd::bake::BakeContext context;
+    context.content = content;
+    std::filesystem::path root = context.content;
+    if (!root.has_filename())
+        root = root.parent_path();
+    context.recipes =
+        recipes.empty() ? root.parent_path() / "tools" / "bake" : std::filesystem::path(recipes);
+    // The baker clears and replaces files in the baked folder only; it must never be a folder
+    // people author in.
+    auto inside = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+        auto x = std::filesystem::weakly_canonical(a), y = std::filesystem::weakly_canonical(b);
+        auto [end, _] = std::mismatch(y.begin(), y.end(), x.begin(), x.end());
+        return end == y.end();
+    };
+    for (const auto& authored : {context.content, context.recipes}) {
+        if (inside(out, authored) || inside(authored, out)) {
+            std::fprintf(stderr, "bake: error: %s: the baked folder overlaps %s\n", out.c_str(),
+                         authored.string().c_str());
+            return 2;
         }
-        auto path = out / "scenes" / ("Level_" + std::to_string(number) + ".json");
-        std::string body = scene.dump(1);
-        // Unchanged scenes are left alone so the build does not redo work for nothing.
-        std::ifstream old(path);
-        std::stringstream oldText;
-        oldText << old.rdbuf();
-        if (old && oldText.str() == body)
-            continue;
-        std::ofstream(path) << body;
     }
-    return 0;
+    sd::ThreadPool pool(sd::ThreadPool::Mode::Real, jobs);
+    context.pool = &pool;
+
+    sd::bake::Baker baker(context, out);
+    baker.Add(std::make_unique<sd::bake::LevelsStage>());
+    baker.Add(std::make_unique<sd::bake::IntroStage>());
+    baker.Add(std::make_unique<sd::bake::SoundStage>());
+    baker.Add(std::make_unique<sd::bake::FontsStage>());
+    return baker.Run(stdout, stderr);
 }

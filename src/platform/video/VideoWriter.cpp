@@ -71,6 +71,11 @@ bool VideoWriter::Open(const std::filesystem::path& file, int width, int height,
     s.codec->pix_fmt = AV_PIX_FMT_YUV420P;
     s.codec->gop_size = 1;
     s.codec->bit_rate = 2'000'000;
+    // One encoder thread and no version or random stream ids in the file, so the same
+    // pictures always make the same bytes.
+    s.codec->thread_count = 1;
+    s.codec->flags |= AV_CODEC_FLAG_BITEXACT;
+    s.format->flags |= AVFMT_FLAG_BITEXACT;
     if (s.format->oformat->flags & AVFMT_GLOBALHEADER)
         s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(s.codec, codec, nullptr) != 0)

@@ -1,0 +1,18 @@
+#include "IntroStage.h"
+
+#include "IntroClip.h"
+
+namespace sd::bake {
+
+bool IntroStage::Run(const BakeContext&, StageOutput& out, std::string& summary,
+                     std::string& error) {
+    const std::filesystem::path file = out.Reserve("video/intro.mkv");
+    if (!WriteIntroClip(file, error)) {
+        error = "video/intro.mkv: " + error;
+        return false;
+    }
+    summary = "1 clip";
+    return true;
+}
+
+}  // namespace sd::bake

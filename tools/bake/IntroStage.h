@@ -1,0 +1,16 @@
+#pragma once
+// The intro clip, video/intro.mkv: made from code alone, so the baker is its only input.
+
+#include "Stage.h"
+
+namespace sd::bake {
+
+class IntroStage : public Stage {
+public:
+    [[nodiscard]] std::string Name() const override { return "intro"; }
+    [[nodiscard]] std::vector<StageInput> Inputs(const BakeContext&) const override { return {}; }
+    bool Run(const BakeContext& context, StageOutput& out, std::string& summary,
+             std::string& error) override;
+};
+
+}  // namespace sd::bake

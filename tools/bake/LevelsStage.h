@@ -1,0 +1,19 @@
+#pragma once
+// The numbered level scenes, from content/levels.json:
+//   {"levelScene": {"objects": [...]}, "levels": [{"objects": [...]}, ...]}
+// Level n (from 1), scenes/Level_<n>.json, is the shared level scene plus the objects of
+// entry n - 1.
+
+#include "Stage.h"
+
+namespace sd::bake {
+
+class LevelsStage : public Stage {
+public:
+    [[nodiscard]] std::string Name() const override { return "levels"; }
+    [[nodiscard]] std::vector<StageInput> Inputs(const BakeContext& context) const override;
+    bool Run(const BakeContext& context, StageOutput& out, std::string& summary,
+             std::string& error) override;
+};
+
+}  // namespace sd::bake

@@ -1,0 +1,50 @@
+#include "Stage.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace sd::bake {
+
+std::filesystem::path StageOutput::Reserve(const std::string& relative) {
+    std::filesystem::path path = folder_ / relative;
+    std::lock_guard lock(mutex_);
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    files_.push_back(relative);
+    return path;
+}
+
+bool StageOutput::Write(const std::string& relative, std::string_view bytes, std::string& error) {
+    std::filesystem::path path = Reserve(relative);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+        error = path.string() + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> StageOutput::Files() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> files = files_;
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
+
+bool ReadFile(const std::filesystem::path& file, std::string& bytes) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return false;
+    bytes = std::move(text).str();
+    return true;
+}
+
+}  // namespace sd::bake
