@@ -133,16 +133,16 @@ void RegisterAllTypes() {
 
 bool StartServices(World& world, const Options& options, const std::filesystem::path& dataDir) {
     Running& r = R();
-    std::string why;
-    r.render = RenderSystem::Create({.headless = options.headless,
-                                     .width = options.windowWidth,
-                                     .height = options.windowHeight,
-                                     .title = "saberduel"},
-                                    &why);
-    if (!r.render) {
-        log::Error("Cannot open the game window: {}; run with --headless to play without one", why);
+    auto render = RenderSystem::Create({.headless = options.headless,
+                                        .width = options.windowWidth,
+                                        .height = options.windowHeight,
+                                        .title = "saberduel"});
+    if (!render) {
+        log::Error("Cannot open the game window: {}; run with --headless to play without one",
+                   render.error());
         return false;
     }
+    r.render = *std::move(render);
     OpenPreferences(dataDir);
     auto analytics = OpenAnalytics(options, dataDir);
     AnalyticsClient::Instance().SetBackend(analytics);
