@@ -37,8 +37,10 @@ float SegmentDistance(float px, float py, float ax, float ay, float bx, float by
 
 bool WriteIntroClip(const std::filesystem::path& file, std::string& error) {
     VideoWriter writer;
-    if (!writer.Open(file, kWidth, kHeight, kFps, &error))
+    if (Result<> opened = writer.Open(file, kWidth, kHeight, kFps); !opened) {
+        error = opened.error();
         return false;
+    }
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth * kHeight * 4));
     for (int f = 0; f < kFrames; ++f) {
         const float t = static_cast<float>(f) / (kFrames - 1);
