@@ -99,11 +99,12 @@ std::optional<HttpBackendSettings> CollectorSettings(const Options& options,
     }
     if (!options.analyticsUrl.empty())
         settings["collector_url"] = options.analyticsUrl;
-    std::string why;
-    auto parsed = HttpBackendSettings::FromJson(settings, dataDir, &why);
-    if (!parsed)
-        log::Error("Analytics: {}: {}; no collector this run", file.string(), why);
-    return parsed;
+    auto parsed = HttpBackendSettings::FromJson(settings, dataDir);
+    if (!parsed) {
+        log::Error("Analytics: {}: {}; no collector this run", file.string(), parsed.error());
+        return std::nullopt;
+    }
+    return *std::move(parsed);
 }
 
 // The JSON-lines file is the run's record; with a collector set, events go there too.
@@ -111,11 +112,12 @@ std::shared_ptr<AnalyticsBackend> OpenAnalytics(const Options& options,
                                                 const std::filesystem::path& dataDir) {
     auto record = std::make_shared<JsonLinesBackend>(dataDir / JsonLinesBackend::kFileName);
     std::optional<HttpBackendSettings> settings = CollectorSettings(options, dataDir);
-    std::shared_ptr<HttpBackend> collector = settings ? HttpBackend::Create(*settings) : nullptr;
+    // A rejected collector has been logged by Create; the record alone goes on.
+    auto collector = settings ? HttpBackend::Create(*settings) : Fail("no collector");
     if (!collector)
         return record;
     return std::make_shared<FanOutAnalyticsBackend>(
-        std::vector<std::shared_ptr<AnalyticsBackend>>{record, collector});
+        std::vector<std::shared_ptr<AnalyticsBackend>>{record, *collector});
 }
 }  // namespace
 

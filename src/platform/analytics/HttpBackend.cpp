@@ -140,13 +140,9 @@ std::size_t DiscardBody(char*, std::size_t size, std::size_t count, void*) {
 // ---------------------------------------------------------------------------------------
 // Settings
 
-std::optional<HttpBackendSettings> HttpBackendSettings::FromJson(
-    const nlohmann::json& object, const std::filesystem::path& dataDir, std::string* error) {
-    auto fail = [&](std::string why) -> std::optional<HttpBackendSettings> {
-        if (error)
-            *error = std::move(why);
-        return std::nullopt;
-    };
+Result<HttpBackendSettings> HttpBackendSettings::FromJson(const nlohmann::json& object,
+                                                          const std::filesystem::path& dataDir) {
+    auto fail = [](std::string why) -> Result<HttpBackendSettings> { return Fail(std::move(why)); };
     if (!object.is_object())
         return fail("analytics collector settings are not an object");
     HttpBackendSettings s;
@@ -198,18 +194,13 @@ std::optional<HttpBackendSettings> HttpBackendSettings::FromJson(
         return fail("\"retry_min_seconds\" is not a number");
     if (!real("retry_max_seconds", s.retryMaxSeconds))
         return fail("\"retry_max_seconds\" is not a number");
-    std::string why;
-    if (!s.Validate(&why))
-        return fail(why);
+    if (Result<> valid = s.Validate(); !valid)
+        return fail(valid.error());
     return s;
 }
 
-bool HttpBackendSettings::Validate(std::string* error) const {
-    auto fail = [&](const char* why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+Result<> HttpBackendSettings::Validate() const {
+    auto fail = [](const char* why) -> Result<> { return Fail(why); };
     if (collectorUrl.rfind("http://", 0) != 0 && collectorUrl.rfind("https://", 0) != 0) {
         return fail("collector URL must start with http:// or https://");
     }
@@ -224,7 +215,7 @@ bool HttpBackendSettings::Validate(std::string* error) const {
         !positive(sendIntervalSeconds) || retryMaxSeconds < retryMinSeconds) {
         return fail("timeouts, intervals and retry pauses must be positive, min <= max");
     }
-    return true;
+    return Ok();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -576,13 +567,10 @@ struct HttpBackend::State {
 // ---------------------------------------------------------------------------------------
 // Back end
 
-std::shared_ptr<HttpBackend> HttpBackend::Create(HttpBackendSettings settings, std::string* error) {
-    std::string why;
-    if (!settings.Validate(&why)) {
-        log::Error("Analytics: collector settings rejected: {}", why);
-        if (error)
-            *error = why;
-        return nullptr;
+Result<std::shared_ptr<HttpBackend>> HttpBackend::Create(HttpBackendSettings settings) {
+    if (Result<> valid = settings.Validate(); !valid) {
+        log::Error("Analytics: collector settings rejected: {}", valid.error());
+        return Fail(valid.error());
     }
     InitCurlOnce();
     auto state = std::make_shared<State>(std::move(settings));
