@@ -127,14 +127,15 @@ TEST(SliceTool, CutsASkinnedFileWhereItsArmatureStands) {
         EXPECT_TRUE(nlohmann::json::parse(r.out)["divided"].get<bool>());
         double total = 0;
         for (const auto& [file, side] : {std::pair{pos, 1.0f}, std::pair{neg, -1.0f}}) {
-            model::ReadResult back = model::ReadModel(file.string(), {.axes = model::Axes::File});
-            ASSERT_TRUE(back.ok()) << back.error;
-            model::FlattenResult flat = model::Flatten(back.model);
-            ASSERT_TRUE(flat.ok()) << flat.error;
-            EXPECT_EQ(flat.mesh.joints.empty(), ext == "obj") << "glTF pieces keep their skin";
-            const std::vector<Vec3> world = model::PosedPositions(flat.mesh);
+            Result<model::ModelData> back =
+                model::ReadModel(file.string(), {.axes = model::Axes::File});
+            ASSERT_TRUE(back.ok()) << back.error();
+            Result<model::FlatMesh> flat = model::Flatten(*back);
+            ASSERT_TRUE(flat.ok()) << flat.error();
+            EXPECT_EQ(flat->joints.empty(), ext == "obj") << "glTF pieces keep their skin";
+            const std::vector<Vec3> world = model::PosedPositions(*flat);
             std::vector<std::uint32_t> tris;
-            for (const auto& s : flat.mesh.submeshes) tris.insert(tris.end(), s.begin(), s.end());
+            for (const auto& s : flat->submeshes) tris.insert(tris.end(), s.begin(), s.end());
             float worst = 0;
             for (const Vec3& p : world) worst = std::min(worst, side * glm::dot(normal, p - point));
             EXPECT_GT(worst, -1e-4f) << file << ": a vertex on the wrong side of the plane";

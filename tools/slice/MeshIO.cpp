@@ -33,10 +33,10 @@ model::FlatMesh ObjMesh(model::ModelData& m) {
 
 bool LoadMesh(const std::string& path, LoadedMesh& out, std::string& error) {
     out = LoadedMesh{};
-    model::ReadResult read =
+    Result<model::ModelData> read =
         model::ReadModel(path, {.axes = model::Axes::File, .normalizeWeights = false});
     if (!read.ok()) {
-        error = read.error;
+        error = read.error();
         return false;
     }
     std::string ext = std::filesystem::path(path).extension().string();
@@ -45,14 +45,14 @@ bool LoadMesh(const std::string& path, LoadedMesh& out, std::string& error) {
     const bool obj = ext == ".obj";
     model::FlatMesh f;
     if (obj) {
-        f = ObjMesh(read.model);
+        f = ObjMesh(*read);
     } else {
-        model::FlattenResult flat = model::Flatten(read.model);
+        Result<model::FlatMesh> flat = model::Flatten(*read);
         if (!flat.ok()) {
-            error = flat.error;
+            error = flat.error();
             return false;
         }
-        f = std::move(flat.mesh);
+        f = *std::move(flat);
     }
     MeshArrays& M = out.mesh;
     M.vertices = std::move(f.positions);
@@ -105,9 +105,9 @@ bool SaveMesh(const std::string& path, const MeshArrays& mesh, const std::vector
         for (std::int32_t i : s) tris.push_back(static_cast<std::uint32_t>(i));
         f.submeshes.push_back(std::move(tris));
     }
-    model::WriteResult w = model::WriteFlatMesh(path, f, {.generator = "saberduel-slice"});
+    Result<> w = model::WriteFlatMesh(path, f, {.generator = "saberduel-slice"});
     if (!w.ok()) {
-        error = w.error;
+        error = w.error();
         return false;
     }
     return true;
