@@ -63,10 +63,10 @@ Running& R() {
 void OpenPreferences(const std::filesystem::path& dataDir) {
     PrefOpenResult opened = PrefStore::Open(dataDir, {.productName = "saberduel"});
     if (opened) {
-        PrefStore::SetCurrent(std::move(opened.store));
+        PrefStore::SetCurrent(*std::move(opened.store));
         return;
     }
-    log::Error("Progress will not be saved this run: {}", opened.reason);
+    log::Error("Progress will not be saved this run: {}", opened.store.error());
     PrefStore::SetCurrent(PrefStore::CreateInMemory());
 }
 
