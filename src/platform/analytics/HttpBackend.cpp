@@ -468,8 +468,9 @@ struct HttpBackend::State {
             }
             const fs::path path = BatchPath(batch.number);
             std::optional<std::string> body = ReadWholeFile(path);
-            std::string why = "the batch file cannot be read";
-            const bool ok = body && Post(*body, BatchId(batch.number), &why);
+            const Result<> posted =
+                body ? Post(*body, BatchId(batch.number)) : Fail("the batch file cannot be read");
+            const bool ok = posted.ok();
             std::unique_lock lock(mutex);
             if (ok || !body) {
                 std::error_code ec;
@@ -504,18 +505,16 @@ struct HttpBackend::State {
             idle.notify_all();
             lock.unlock();
             log::Warning("Analytics: collector {} did not take {} events ({}); retry in {:.3g} s",
-                         logUrl, batch.lines, why, pause);
+                         logUrl, batch.lines, posted.error(), pause);
             return;
         }
     }
 
-    bool Post(const std::string& body, const std::string& batchId, std::string* why) {
+    Result<> Post(const std::string& body, const std::string& batchId) {
         if (!curl)
             curl = curl_easy_init();
-        if (!curl) {
-            *why = "no HTTP client";
-            return false;
-        }
+        if (!curl)
+            return Fail("no HTTP client");
         curl_easy_reset(curl);
         curl_slist* headers = nullptr;
         headers = curl_slist_append(headers, "Content-Type: application/x-ndjson");
@@ -552,15 +551,11 @@ struct HttpBackend::State {
         curl_slist_free_all(headers);
         // The header copy held the key; clear it rather than leave it in freed memory.
         std::fill(auth.begin(), auth.end(), '\0');
-        if (code != CURLE_OK) {
-            *why = curl_easy_strerror(code);
-            return false;
-        }
-        if (status < 200 || status > 299) {
-            *why = "HTTP " + std::to_string(status);
-            return false;
-        }
-        return true;
+        if (code != CURLE_OK)
+            return Fail(curl_easy_strerror(code));
+        if (status < 200 || status > 299)
+            return Fail("HTTP " + std::to_string(status));
+        return Ok();
     }
 };
 
