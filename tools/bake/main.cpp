@@ -57,9 +57,8 @@ int main(int argc, char** argv) {
     // never leaves an old clip behind.
     auto intro = out / "video" / "intro.mkv";
     std::filesystem::create_directories(intro.parent_path(), ec);
-    std::string why;
-    if (!sd::bake::WriteIntroClip(intro, why))
-        return Fail(intro.string(), why);
+    if (sd::Result<> written = sd::bake::WriteIntroClip(intro); !written)
+        return Fail(intro.string(), written.error());
     int number = 0;
     for (const auto& level : doc["levels"]) {
         ++number;
