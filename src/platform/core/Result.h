@@ -66,20 +66,28 @@ public:
     const std::string& error() const { return error_; }
 
     /// The value; only on success.
-    T& value() & { return Checked(); }
-    const T& value() const& { return const_cast<Result*>(this)->Checked(); }
-    T&& value() && { return std::move(Checked()); }
-    T& operator*() & { return Checked(); }
+    T& value() & {
+        Check();
+        return *value_;
+    }
+    const T& value() const& {
+        Check();
+        return *value_;
+    }
+    T&& value() && {
+        Check();
+        return std::move(*value_);
+    }
+    T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
-    T&& operator*() && { return std::move(Checked()); }
-    T* operator->() { return &Checked(); }
+    T&& operator*() && { return std::move(*this).value(); }
+    T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
 private:
-    T& Checked() {
+    void Check() const {
         if (!value_)
             detail::ResultMisused(error_);
-        return *value_;
     }
 
     std::optional<T> value_;
