@@ -10,9 +10,11 @@
 ///     }
 ///
 ///     Result<Mesh> mesh = LoadMesh(path);
-///     if (!mesh.ok())
-///         Log::Error("{}: {}", path, mesh.error());
-///     Draw(*mesh);
+///     if (!mesh) {
+///         log::Error("{}: {}", path, mesh.error());
+///         return;
+///     }
+///     Draw(*mesh);                          // reading a failed result's value aborts
 ///
 ///     Result<> Save(...) { ...; return Ok(); }  // no value: success or a message
 ///
