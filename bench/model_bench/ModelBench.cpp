@@ -88,14 +88,14 @@ void Read(benchmark::State& state, const std::string& ext, int k) {
     const std::string path = FileFor(ext, k);
     std::size_t triangles = 0;
     for (auto _ : state) {
-        model::ReadResult r = model::ReadModel(path, {.axes = model::Axes::File});
+        Result<model::ModelData> r = model::ReadModel(path, {.axes = model::Axes::File});
         if (!r.ok()) {
-            state.SkipWithError(r.error.c_str());
+            state.SkipWithError(r.error().c_str());
             return;
         }
         triangles = 0;
-        for (const auto& p : r.model.meshes.at(0).primitives) triangles += p.indices.size() / 3;
-        benchmark::DoNotOptimize(r.model.meshes.data());
+        for (const auto& p : r->meshes.at(0).primitives) triangles += p.indices.size() / 3;
+        benchmark::DoNotOptimize(r->meshes.data());
     }
     state.counters["triangles"] = static_cast<double>(triangles);
     state.counters["per_tri"] = benchmark::Counter(

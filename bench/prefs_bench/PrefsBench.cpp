@@ -39,7 +39,7 @@ bool InstallFreshStore(const fs::path& dir) {
     auto opened = sd::PrefStore::Open(dir);
     if (!opened)
         return false;
-    sd::PrefStore::SetCurrent(std::move(opened.store));
+    sd::PrefStore::SetCurrent(*std::move(opened.store));
     return true;
 }
 
@@ -122,7 +122,7 @@ void BM_OpenStore(benchmark::State& state) {
             return;
         }
         for (std::int64_t i = 0; i < state.range(0); ++i) {
-            if (!opened.store->SetInt(std::to_string(i), static_cast<std::int32_t>(i))) {
+            if (!(*opened.store)->SetInt(std::to_string(i), static_cast<std::int32_t>(i))) {
                 state.SkipWithError("write failed");
                 return;
             }
@@ -142,7 +142,7 @@ void BM_OpenStore(benchmark::State& state) {
         const auto t0 = Clock::now();
         auto opened = sd::PrefStore::Open(run);
         const auto t1 = Clock::now();
-        if (!opened || opened.store->Keys().size() != static_cast<std::size_t>(state.range(0))) {
+        if (!opened || (*opened.store)->Keys().size() != static_cast<std::size_t>(state.range(0))) {
             state.SkipWithError("the store did not open with every value");
             break;
         }

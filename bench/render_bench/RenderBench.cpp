@@ -66,11 +66,11 @@ std::unique_ptr<RenderSystem> MakeRenderer(World& world) {
         return true;
     }();
     (void)registered;
-    std::string why;
     bool window = std::getenv("DISPLAY") != nullptr;
-    auto render = RenderSystem::Create({.headless = !window, .width = 540, .height = 960}, &why);
-    if (!render)
-        render = RenderSystem::Create({.headless = true}, &why);
+    auto made = RenderSystem::Create({.headless = !window, .width = 540, .height = 960});
+    if (!made)
+        made = RenderSystem::Create({.headless = true});
+    std::unique_ptr<RenderSystem> render = *std::move(made);
     world.AddSystem(render.get());
     world.Scenes().LoadSceneFromText(R"({"objects": []})", "Bench");
     return render;

@@ -88,9 +88,8 @@ bool Application::Setup() {
         log::Error("Data folder '{}' cannot be made: {}", dataDir_.string(), ec.message());
         return false;
     }
-    std::string why;
-    if (!log::OpenFile(dataDir_ / "saberduel.log", &why))
-        log::Warning("Log file not written: {}", why);
+    if (Result<> opened = log::OpenFile(dataDir_ / "saberduel.log"); !opened)
+        log::Warning("Log file not written: {}", opened.error());
 
     std::uint64_t seed = options_.seed ? *options_.seed : std::random_device{}();
     Random::Seed(seed);

@@ -65,10 +65,10 @@ Running& R() {
 void OpenPreferences(const std::filesystem::path& dataDir) {
     PrefOpenResult opened = PrefStore::Open(dataDir, {.productName = "saberduel"});
     if (opened) {
-        PrefStore::SetCurrent(std::move(opened.store));
+        PrefStore::SetCurrent(*std::move(opened.store));
         return;
     }
-    log::Error("Progress will not be saved this run: {}", opened.reason);
+    log::Error("Progress will not be saved this run: {}", opened.store.error());
     PrefStore::SetCurrent(PrefStore::CreateInMemory());
 }
 
@@ -101,11 +101,12 @@ std::optional<HttpBackendSettings> CollectorSettings(const Options& options,
     }
     if (!options.analyticsUrl.empty())
         settings["collector_url"] = options.analyticsUrl;
-    std::string why;
-    auto parsed = HttpBackendSettings::FromJson(settings, dataDir, &why);
-    if (!parsed)
-        log::Error("Analytics: {}: {}; no collector this run", file.string(), why);
-    return parsed;
+    auto parsed = HttpBackendSettings::FromJson(settings, dataDir);
+    if (!parsed) {
+        log::Error("Analytics: {}: {}; no collector this run", file.string(), parsed.error());
+        return std::nullopt;
+    }
+    return *std::move(parsed);
 }
 
 // The JSON-lines file is the run's record; with a collector set, events go there too.
@@ -113,11 +114,12 @@ std::shared_ptr<AnalyticsBackend> OpenAnalytics(const Options& options,
                                                 const std::filesystem::path& dataDir) {
     auto record = std::make_shared<JsonLinesBackend>(dataDir / JsonLinesBackend::kFileName);
     std::optional<HttpBackendSettings> settings = CollectorSettings(options, dataDir);
-    std::shared_ptr<HttpBackend> collector = settings ? HttpBackend::Create(*settings) : nullptr;
+    // A rejected collector has been logged by Create; the record alone goes on.
+    auto collector = settings ? HttpBackend::Create(*settings) : Fail("no collector");
     if (!collector)
         return record;
     return std::make_shared<FanOutAnalyticsBackend>(
-        std::vector<std::shared_ptr<AnalyticsBackend>>{record, collector});
+        std::vector<std::shared_ptr<AnalyticsBackend>>{record, *collector});
 }
 }  // namespace
 
@@ -137,16 +139,16 @@ void RegisterAllTypes() {
 
 bool StartServices(World& world, const Options& options, const std::filesystem::path& dataDir) {
     Running& r = R();
-    std::string why;
-    r.render = RenderSystem::Create({.headless = options.headless,
-                                     .width = options.windowWidth,
-                                     .height = options.windowHeight,
-                                     .title = "saberduel"},
-                                    &why);
-    if (!r.render) {
-        log::Error("Cannot open the game window: {}; run with --headless to play without one", why);
+    auto render = RenderSystem::Create({.headless = options.headless,
+                                        .width = options.windowWidth,
+                                        .height = options.windowHeight,
+                                        .title = "saberduel"});
+    if (!render) {
+        log::Error("Cannot open the game window: {}; run with --headless to play without one",
+                   render.error());
         return false;
     }
+    r.render = *std::move(render);
     OpenPreferences(dataDir);
     auto analytics = OpenAnalytics(options, dataDir);
     AnalyticsClient::Instance().SetBackend(analytics);

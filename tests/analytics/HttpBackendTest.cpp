@@ -114,7 +114,7 @@ TEST_F(HttpBackendTest, LinesWaitOutAnOutageAndArriveOnceEachInOrder) {
             collector.FailNext(2, 503);
             ASSERT_TRUE(collector.Start(port_));
         }
-        auto backend = HttpBackend::Create(Settings());
+        auto backend = HttpBackend::Create(Settings()).value();
         ASSERT_TRUE(backend);
         AnalyticsClient client(backend);
         Report(client, 0, 5);
@@ -156,7 +156,7 @@ TEST_F(HttpBackendTest, OverItsCapTheQueueDropsTheOldestAndTheRestSurviveARestar
     settings.maxQueueBytes = 3 * static_cast<std::int64_t>(sample.ToJsonLine().size() + 1);
     {
         log::Capture cap;
-        auto backend = HttpBackend::Create(settings);
+        auto backend = HttpBackend::Create(settings).value();
         ASSERT_TRUE(backend);
         AnalyticsClient client(backend);
         Report(client, 0, 1);
@@ -172,7 +172,7 @@ TEST_F(HttpBackendTest, OverItsCapTheQueueDropsTheOldestAndTheRestSurviveARestar
     // Next run: the collector is up and what waited on disk goes out without a new event.
     LoopbackCollector collector;
     ASSERT_TRUE(collector.Start(port_));
-    auto backend = HttpBackend::Create(settings);
+    auto backend = HttpBackend::Create(settings).value();
     ASSERT_TRUE(backend);
     ASSERT_TRUE(Until(*backend, [&] { return QueueLines().empty(); }));
     EXPECT_EQ(Levels(collector.Lines()), (std::vector<int>{2, 3, 4}));
@@ -185,7 +185,7 @@ TEST_F(HttpBackendTest, AHangingCollectorHoldsUpNeitherReportsNorShutdown) {
     collector.SetHold(true);
     ASSERT_TRUE(collector.Start(port_));
     {
-        auto backend = HttpBackend::Create(settings);
+        auto backend = HttpBackend::Create(settings).value();
         AnalyticsClient client(backend);
         Report(client, 0, 2);
         ASSERT_TRUE(Until(*backend, [&] { return collector.Requests() == 1; }));
@@ -203,7 +203,7 @@ TEST_F(HttpBackendTest, AHangingCollectorHoldsUpNeitherReportsNorShutdown) {
 TEST_F(HttpBackendTest, AQueueThatCannotBeWrittenCostsOneWarningUntilItCanAgain) {
     std::ofstream(dir_ / "analytics-queue") << "a file where the queue folder goes";
     log::Capture cap;
-    auto backend = HttpBackend::Create(Settings());
+    auto backend = HttpBackend::Create(Settings()).value();
     ASSERT_TRUE(backend);
     AnalyticsClient client(backend);
     Report(client, 0, 3);
@@ -217,12 +217,11 @@ TEST_F(HttpBackendTest, AQueueThatCannotBeWrittenCostsOneWarningUntilItCanAgain)
 }
 
 TEST(HttpBackendSettings, ReadFromTheSettingsFileAndValidated) {
-    std::string error;
     auto ok = HttpBackendSettings::FromJson(
         nlohmann::json::parse(R"({"collector_url": "https://collector.example/v1/events",
                                  "batch_size": 20, "timeout_seconds": 3.5})"),
-        "/data", &error);
-    ASSERT_TRUE(ok) << error;
+        "/data");
+    ASSERT_TRUE(ok) << ok.error();
     EXPECT_EQ(ok->batchSize, 20);
     EXPECT_EQ(ok->timeoutSeconds, 3.5);
     EXPECT_EQ(ok->queueDir, std::filesystem::path("/data/analytics-queue"));
@@ -240,12 +239,12 @@ TEST(HttpBackendSettings, ReadFromTheSettingsFileAndValidated) {
     };
     for (const auto& [text, reason] : bad) {
         SCOPED_TRACE(text);
-        error.clear();
-        EXPECT_FALSE(HttpBackendSettings::FromJson(nlohmann::json::parse(text), "/data", &error));
-        EXPECT_NE(error.find(reason), std::string::npos) << error;
+        auto read = HttpBackendSettings::FromJson(nlohmann::json::parse(text), "/data");
+        EXPECT_FALSE(read);
+        EXPECT_NE(read.error().find(reason), std::string::npos) << read.error();
     }
     log::Capture cap;
-    EXPECT_EQ(HttpBackend::Create(HttpBackendSettings{}), nullptr);
+    EXPECT_FALSE(HttpBackend::Create(HttpBackendSettings{}));
     EXPECT_EQ(cap.Count(log::Level::Error, "collector settings rejected"), 1);
 }
 

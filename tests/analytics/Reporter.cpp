@@ -29,9 +29,10 @@ int main(int argc, char** argv) {
     settings.timeoutSeconds = 1;
     settings.retryMinSeconds = 0.02;
     settings.retryMaxSeconds = 0.2;
-    auto backend = sd::HttpBackend::Create(settings);
-    if (!backend)
+    auto made = sd::HttpBackend::Create(settings);
+    if (!made)
         return 3;
+    std::shared_ptr<sd::HttpBackend> backend = *std::move(made);
     sd::AnalyticsClient client(backend);
 
     // Never outlive a test that lost track of us.

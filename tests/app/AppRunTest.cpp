@@ -76,17 +76,18 @@ TEST(AppRunTest, FirstRunGoesFromTheIntroToTheHubAndStoresTheDefaults) {
     {
         sd::PrefOpenResult opened = sd::PrefStore::Open(dir);
         ASSERT_TRUE(opened);
-        std::vector<std::string> keys = opened.store->Keys();
+        std::vector<std::string> keys = (*opened.store)->Keys();
         EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), defaults.size());
-        for (auto& [key, value] : defaults) EXPECT_EQ(opened.store->GetInt(key, -99), value) << key;
-        ASSERT_TRUE(opened.store->SetInt("9", 777));  // money earned in the first run
+        for (auto& [key, value] : defaults)
+            EXPECT_EQ((*opened.store)->GetInt(key, -99), value) << key;
+        ASSERT_TRUE((*opened.store)->SetInt("9", 777));  // money earned in the first run
     }
     r = RunGame(args);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     sd::PrefOpenResult opened = sd::PrefStore::Open(dir);
     ASSERT_TRUE(opened);
-    EXPECT_EQ(opened.store->GetInt("9", -99), 777);  // stored values win over defaults
-    EXPECT_EQ(opened.store->Keys().size(), defaults.size());
+    EXPECT_EQ((*opened.store)->GetInt("9", -99), 777);  // stored values win over defaults
+    EXPECT_EQ((*opened.store)->Keys().size(), defaults.size());
     std::filesystem::remove_all(dir);
 }
 

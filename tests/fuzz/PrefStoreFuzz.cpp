@@ -17,12 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sd::fuzz::WriteScratch("prefs/" + std::string(sd::PrefStore::kFileName), data, size);
     sd::PrefOpenResult opened = sd::PrefStore::Open(dir);
     if (opened) {
-        for (const std::string& key : opened.store->Keys()) {
-            (void)opened.store->GetInt(key);
-            (void)opened.store->GetFloat(key);
-            (void)opened.store->GetString(key);
+        for (const std::string& key : (*opened.store)->Keys()) {
+            (void)(*opened.store)->GetInt(key);
+            (void)(*opened.store)->GetFloat(key);
+            (void)(*opened.store)->GetString(key);
         }
-        (void)opened.store->SetInt("9", 50);
+        (void)(*opened.store)->SetInt("9", 50);
     }
     return 0;
 }

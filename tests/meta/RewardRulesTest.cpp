@@ -121,8 +121,8 @@ TEST_F(RewardRulesTest, AKillBetweenTheSlotAndPercentWritesKeepsTheItem) {
         SLS::ResetForTests();
         PrefStore::SetCurrent(nullptr);
         auto opened = PrefStore::Open(dir.path());
-        ASSERT_TRUE(opened) << opened.reason;
-        Open(std::move(opened.store));
+        ASSERT_TRUE(opened) << opened.store.error();
+        Open(*std::move(opened.store));
     };
     reopen();
     D().ColorOpen.Set(1, 75);
@@ -136,7 +136,7 @@ TEST_F(RewardRulesTest, AKillBetweenTheSlotAndPercentWritesKeepsTheItem) {
         auto opened = PrefStore::Open(dir.path());
         if (!opened)
             _exit(2);
-        Open(std::move(opened.store));
+        Open(*std::move(opened.store));
         D().Colors.OnAnyValueChanged.AddListener([] { raise(SIGKILL); });
         RewardRules::AdvanceReward(steps);
         _exit(0);

@@ -49,9 +49,9 @@ TEST(ModelReaderTest, ReadsTheHierarchyAttributesSkinsAndMaterialsOfGltfAndGlb) 
     Fighter().WriteGlb(Path("fighter.glb"));
     for (const char* file : {"fighter.gltf", "fighter.glb"}) {
         SCOPED_TRACE(file);
-        ReadResult r = ReadModel(Path(file), {.axes = Axes::File});
-        ASSERT_TRUE(r.ok()) << r.error;
-        const ModelData& m = r.model;
+        Result<ModelData> r = ReadModel(Path(file), {.axes = Axes::File});
+        ASSERT_TRUE(r.ok()) << r.error();
+        const ModelData& m = *r;
 
         // Depth first, parents first; the node outside the scene is left out.
         ASSERT_EQ(m.nodes.size(), 5u);
@@ -110,19 +110,19 @@ TEST(ModelReaderTest, ReadsTheHierarchyAttributesSkinsAndMaterialsOfGltfAndGlb) 
         EXPECT_TRUE(m.materials[1].blend && m.materials[1].doubleSided);
         EXPECT_TRUE(m.materials[1].baseColorTexture.empty());
     }
-    ReadResult raw =
+    Result<ModelData> raw =
         ReadModel(Path("fighter.glb"), {.axes = Axes::File, .normalizeWeights = false});
-    ASSERT_TRUE(raw.ok()) << raw.error;
-    EXPECT_EQ(raw.model.meshes[0].weights[0], Vec4(2, 2, 0, 0));
+    ASSERT_TRUE(raw.ok()) << raw.error();
+    EXPECT_EQ(raw->meshes[0].weights[0], Vec4(2, 2, 0, 0));
 }
 
 TEST(ModelReaderTest, EngineAxesMirrorXSoTheModelKeepsItsShapeAndFacing) {
     Fighter().WriteGlb(Path("mirror.glb"));
-    ReadResult file = ReadModel(Path("mirror.glb"), {.axes = Axes::File});
-    ReadResult engine = ReadModel(Path("mirror.glb"));
-    ASSERT_TRUE(file.ok() && engine.ok()) << file.error << engine.error;
-    const ModelData& f = file.model;
-    const ModelData& e = engine.model;
+    Result<ModelData> file = ReadModel(Path("mirror.glb"), {.axes = Axes::File});
+    Result<ModelData> engine = ReadModel(Path("mirror.glb"));
+    ASSERT_TRUE(file.ok() && engine.ok()) << file.error() << engine.error();
+    const ModelData& f = *file;
+    const ModelData& e = *engine;
 
     // The arm sits on the fighter's left: glTF +X, our -X; up and forward stay.
     const std::vector<Mat4> fw = f.WorldMatrices(), ew = e.WorldMatrices();
@@ -174,9 +174,9 @@ TEST(ModelReaderTest, NodeMatricesDecomposeIntoTheTrsObjectsAreBuiltFrom) {
     for (int e = 0; e < 16; ++e) g.doc["nodes"][2]["matrix"].push_back(local[e / 4][e % 4]);
     g.WriteGltf(Path("matrix.gltf"));
     for (Axes axes : {Axes::File, Axes::Engine}) {
-        ReadResult r = ReadModel(Path("matrix.gltf"), {.axes = axes});
-        ASSERT_TRUE(r.ok()) << r.error;
-        NodeData arm = r.model.nodes[2];
+        Result<ModelData> r = ReadModel(Path("matrix.gltf"), {.axes = axes});
+        ASSERT_TRUE(r.ok()) << r.error();
+        NodeData arm = r->nodes[2];
         ASSERT_TRUE(arm.hasMatrix);
         ExpectNear(arm.matrix, axes == Axes::File ? local : Mirror(local), "matrix as given");
         arm.hasMatrix = false;
@@ -190,22 +190,22 @@ TEST(ModelReaderTest, ObjGroupsAndMaterialsBecomePrimitivesOverSharedVertices) {
         << "# crate\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
            "g front\nusemtl wood\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
            "g back\nusemtl metal\nf -4/-4/-1 -2/-2/-1 -3/-3/-1\n";
-    ReadResult file = ReadModel(path, {.axes = Axes::File});
-    ASSERT_TRUE(file.ok()) << file.error;
-    const MeshData& m = file.model.meshes.at(0);
+    Result<ModelData> file = ReadModel(path, {.axes = Axes::File});
+    ASSERT_TRUE(file.ok()) << file.error();
+    const MeshData& m = file->meshes.at(0);
     ASSERT_EQ(m.primitives.size(), 2u);
     EXPECT_EQ(m.primitives[0].indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}))
         << "the quad is two triangles";
     EXPECT_EQ(m.primitives[1].indices, (std::vector<std::uint32_t>{0, 2, 1}))
         << "corners seen before are shared";
     EXPECT_EQ(m.positions.size(), 4u);
-    ASSERT_EQ(file.model.materials.size(), 2u);
-    EXPECT_EQ(file.model.materials[1].name, "metal");
+    ASSERT_EQ(file->materials.size(), 2u);
+    EXPECT_EQ(file->materials[1].name, "metal");
     EXPECT_EQ(m.primitives[1].material, 1);
 
-    ReadResult engine = ReadModel(path);
-    ASSERT_TRUE(engine.ok()) << engine.error;
-    const MeshData& em = engine.model.meshes.at(0);
+    Result<ModelData> engine = ReadModel(path);
+    ASSERT_TRUE(engine.ok()) << engine.error();
+    const MeshData& em = engine->meshes.at(0);
     EXPECT_EQ(em.positions[1], Vec3(-1, 0, 0));
     EXPECT_EQ(em.primitives[0].indices, (std::vector<std::uint32_t>{0, 2, 1, 0, 3, 2}));
     EXPECT_EQ(em.uvs[0][2], Vec2(1, 1)) << "OBJ UVs already run up the image";
@@ -251,9 +251,9 @@ TEST(ModelReaderTest, ObjNumbersReadExactlyAsWritten) {
     text += "f 1 2 3\n";
     for (std::size_t i = 4; i <= numbers.size(); ++i) text += "f 1 2 " + std::to_string(i) + "\n";
     std::ofstream(Path("numbers.obj")) << text;
-    ReadResult r = ReadModel(Path("numbers.obj"), {.axes = Axes::File});
-    ASSERT_TRUE(r.ok()) << r.error;
-    const auto& p = r.model.meshes[0].positions;
+    Result<ModelData> r = ReadModel(Path("numbers.obj"), {.axes = Axes::File});
+    ASSERT_TRUE(r.ok()) << r.error();
+    const auto& p = r->meshes[0].positions;
     ASSERT_EQ(p.size(), numbers.size());
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const std::string& n = numbers[i];
@@ -266,9 +266,9 @@ TEST(ModelReaderTest, ObjNumbersReadExactlyAsWritten) {
     // Numbers that are no number, or not finite, are refused by line.
     for (const char* bad : {"v 1 2 nan\n", "v 1 2 1e39\n", "v 1 2 3x\n", "v 1 - 2\n"}) {
         std::ofstream(Path("bad-number.obj")) << "v 0 0 0\n" << bad << "f 1 1 1\n";
-        ReadResult b = ReadModel(Path("bad-number.obj"));
+        Result<ModelData> b = ReadModel(Path("bad-number.obj"));
         EXPECT_FALSE(b.ok()) << bad;
-        EXPECT_NE(b.error.find("line 2"), std::string::npos) << b.error;
+        EXPECT_NE(b.error().find("line 2"), std::string::npos) << b.error();
     }
 }
 
@@ -331,11 +331,11 @@ TEST(ModelReaderTest, BrokenFilesGiveOneLineReasons) {
         SCOPED_TRACE(c.what);
         const std::string p = Path(c.file);
         c.make(p);
-        ReadResult r = ReadModel(p);
+        Result<ModelData> r = ReadModel(p);
         EXPECT_FALSE(r.ok());
-        EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
-        EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
-        EXPECT_TRUE(r.model.nodes.empty());
+        EXPECT_NE(r.error().find(c.reason), std::string::npos) << r.error();
+        EXPECT_EQ(r.error().find('\n'), std::string::npos) << r.error();
+        // No partial model comes back: a failed Result holds no value at all.
     }
 }
 
@@ -414,10 +414,10 @@ TEST(ModelReaderTest, RefusesGltfThatWouldReadWrong) {
             const std::string expected = c.edit(g);
             const std::string p = Path(glb ? "refused.glb" : "refused.gltf");
             glb ? g.WriteGlb(p) : g.WriteGltf(p);
-            ReadResult r = ReadModel(p);
+            Result<ModelData> r = ReadModel(p);
             EXPECT_FALSE(r.ok());
-            EXPECT_NE(r.error.find(expected), std::string::npos) << r.error;
-            EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+            EXPECT_NE(r.error().find(expected), std::string::npos) << r.error();
+            EXPECT_EQ(r.error().find('\n'), std::string::npos) << r.error();
         }
     }
 
@@ -444,9 +444,9 @@ TEST(ModelReaderTest, RefusesGltfThatWouldReadWrong) {
             put(0x4E4F534Au);
             std::ofstream(p, std::ios::binary) << out << text;
         }
-        ReadResult r = ReadModel(p);
+        Result<ModelData> r = ReadModel(p);
         EXPECT_FALSE(r.ok());
-        EXPECT_NE(r.error.find("nests deeper than"), std::string::npos) << r.error;
+        EXPECT_NE(r.error().find("nests deeper than"), std::string::npos) << r.error();
     }
 
     // A buffer that is short of its declared length is named without its whole data.
@@ -459,10 +459,10 @@ TEST(ModelReaderTest, RefusesGltfThatWouldReadWrong) {
         d["buffers"][0]["byteLength"] = big.bin.size() * 2;
         std::ofstream(Path("short-buffer.gltf")) << d.dump();
     }
-    ReadResult r = ReadModel(Path("short-buffer.gltf"));
+    Result<ModelData> r = ReadModel(Path("short-buffer.gltf"));
     EXPECT_FALSE(r.ok());
-    EXPECT_LT(r.error.size(), 120u) << r.error;
-    EXPECT_EQ(r.error.find("AAAA"), std::string::npos) << "no base64 data: " << r.error;
+    EXPECT_LT(r.error().size(), 120u) << r.error();
+    EXPECT_EQ(r.error().find("AAAA"), std::string::npos) << "no base64 data: " << r.error();
 }
 
 // glTF skins ignore the mesh node's own transform: a skinned vertex stands at
@@ -470,30 +470,30 @@ TEST(ModelReaderTest, RefusesGltfThatWouldReadWrong) {
 TEST(ModelReaderTest, SkinnedMeshesStandWhereTheirJointsPoseThem) {
     const testing::SkinnedColumn column = testing::ScaledArmatureColumn();
     column.gltf.WriteGlb(Path("column.glb"));
-    ReadResult r = ReadModel(Path("column.glb"), {.axes = Axes::File});
-    ASSERT_TRUE(r.ok()) << r.error;
-    FlattenResult flat = Flatten(r.model);
-    ASSERT_TRUE(flat.ok()) << flat.error;
-    ASSERT_EQ(flat.mesh.boneWorld.size(), 2u);
+    Result<ModelData> r = ReadModel(Path("column.glb"), {.axes = Axes::File});
+    ASSERT_TRUE(r.ok()) << r.error();
+    Result<FlatMesh> flat = Flatten(*r);
+    ASSERT_TRUE(flat.ok()) << flat.error();
+    ASSERT_EQ(flat->boneWorld.size(), 2u);
     // The joints' world matrices (scaled 100: compared at 1e-5 relative).
-    ExpectNear(flat.mesh.boneWorld[0] * 0.01f, column.nodeWorld[1] * 0.01f, "root joint");
-    ExpectNear(flat.mesh.boneWorld[1] * 0.01f, column.nodeWorld[2] * 0.01f, "upper joint");
-    const std::vector<Vec3> posed = PosedPositions(flat.mesh);
+    ExpectNear(flat->boneWorld[0] * 0.01f, column.nodeWorld[1] * 0.01f, "root joint");
+    ExpectNear(flat->boneWorld[1] * 0.01f, column.nodeWorld[2] * 0.01f, "upper joint");
+    const std::vector<Vec3> posed = PosedPositions(*flat);
     ASSERT_EQ(posed.size(), column.world.size());
     for (std::size_t v = 0; v < posed.size(); ++v)
         EXPECT_LT(glm::length(posed[v] - column.world[v]), 1e-5f * glm::length(column.world[v]))
             << "vertex " << v;
 
     // OBJ has no skins: a skinned mesh is written where it stands.
-    WriteResult w = WriteFlatMesh(Path("column.obj"), flat.mesh, {.generator = "a test"});
-    ASSERT_TRUE(w.ok()) << w.error;
+    Result<> w = WriteFlatMesh(Path("column.obj"), *flat, {.generator = "a test"});
+    ASSERT_TRUE(w.ok()) << w.error();
     std::ifstream obj(Path("column.obj"));
     std::string first;
     std::getline(obj, first);
     EXPECT_EQ(first, "# a test") << "the caller names the writer";
-    ReadResult back = ReadModel(Path("column.obj"), {.axes = Axes::File});
-    ASSERT_TRUE(back.ok()) << back.error;
-    const std::vector<Vec3>& written = back.model.meshes[0].positions;
+    Result<ModelData> back = ReadModel(Path("column.obj"), {.axes = Axes::File});
+    ASSERT_TRUE(back.ok()) << back.error();
+    const std::vector<Vec3>& written = back->meshes[0].positions;
     ASSERT_EQ(written.size(), posed.size());
     for (const Vec3& p : written) {  // the OBJ reader orders vertices by first use
         float nearest = 1e30f;
@@ -510,46 +510,45 @@ TEST(ModelReaderTest, ReadsASkinnedColladaFileWithItsBones) {
     ASSERT_TRUE(testing::WriteCollada(Path("column.dae"), dae));
     ASSERT_TRUE(CanRead(Path("column.dae")));
 
-    ReadResult r = ReadModel(Path("column.dae"), {.axes = Axes::File});
-    ASSERT_TRUE(r.ok()) << r.error;
-    ASSERT_EQ(r.model.skins.size(), 1u);
-    ASSERT_EQ(r.model.skins[0].joints.size(), 2u);
+    Result<ModelData> r = ReadModel(Path("column.dae"), {.axes = Axes::File});
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_EQ(r->skins.size(), 1u);
+    ASSERT_EQ(r->skins[0].joints.size(), 2u);
     std::vector<std::string> names;
-    for (int j : r.model.skins[0].joints)
-        names.push_back(r.model.nodes[static_cast<std::size_t>(j)].name);
+    for (int j : r->skins[0].joints) names.push_back(r->nodes[static_cast<std::size_t>(j)].name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Root", "Upper"}));
-    FlattenResult flat = Flatten(r.model);
-    ASSERT_TRUE(flat.ok()) << flat.error;
-    EXPECT_EQ(flat.mesh.positions.size(), column.positions.size()) << "shared corners merged";
-    for (const Vec4& w : flat.mesh.weights) EXPECT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-5f);
-    const std::vector<Vec3> posed = PosedPositions(flat.mesh);
+    Result<FlatMesh> flat = Flatten(*r);
+    ASSERT_TRUE(flat.ok()) << flat.error();
+    EXPECT_EQ(flat->positions.size(), column.positions.size()) << "shared corners merged";
+    for (const Vec4& w : flat->weights) EXPECT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-5f);
+    const std::vector<Vec3> posed = PosedPositions(*flat);
     for (const Vec3& p : posed) {  // assimp orders vertices its own way
         float nearest = 1e30f;
         for (const Vec3& q : column.world) nearest = std::min(nearest, glm::length(p - q));
         EXPECT_LT(nearest, 1e-5f * glm::length(p));
     }
     std::vector<std::uint32_t> tris;
-    for (const auto& s : flat.mesh.submeshes) tris.insert(tris.end(), s.begin(), s.end());
+    for (const auto& s : flat->submeshes) tris.insert(tris.end(), s.begin(), s.end());
     const double expected = testing::Volume(column.world, column.triangles);
     EXPECT_NEAR(testing::Volume(posed, tris), expected, 1e-4 * expected)
         << "same surface, same facing";
 
     // A file assimp cannot make sense of is one line, as for every other reader.
     std::ofstream(Path("junk.dae")) << "<COLLADA><library_geometries><oops";
-    ReadResult junk = ReadModel(Path("junk.dae"));
+    Result<ModelData> junk = ReadModel(Path("junk.dae"));
     EXPECT_FALSE(junk.ok());
-    EXPECT_FALSE(junk.error.empty());
-    EXPECT_EQ(junk.error.find('\n'), std::string::npos) << junk.error;
+    EXPECT_FALSE(junk.error().empty());
+    EXPECT_EQ(junk.error().find('\n'), std::string::npos) << junk.error();
 }
 
 TEST(ModelReaderTest, FlattenMergesPlacedMeshesAndWritesBackWithBones) {
     Fighter().WriteGlb(Path("flat.glb"));
-    ReadResult r = ReadModel(Path("flat.glb"), {.axes = Axes::File});
-    ASSERT_TRUE(r.ok()) << r.error;
-    FlattenResult flat = Flatten(r.model);
-    ASSERT_TRUE(flat.ok()) << flat.error;
-    const FlatMesh& f = flat.mesh;
+    Result<ModelData> r = ReadModel(Path("flat.glb"), {.axes = Axes::File});
+    ASSERT_TRUE(r.ok()) << r.error();
+    Result<FlatMesh> flat = Flatten(*r);
+    ASSERT_TRUE(flat.ok()) << flat.error();
+    const FlatMesh& f = *flat;
     // Nodes in order: the sword (node 3) before the body (node 4).
     ASSERT_EQ(f.positions.size(), 9u);
     ASSERT_EQ(f.submeshes.size(), 3u);
@@ -568,45 +567,45 @@ TEST(ModelReaderTest, FlattenMergesPlacedMeshesAndWritesBackWithBones) {
     testing::TestGltf g = Fighter();
     g.doc["nodes"][3].erase("skin");
     g.WriteGltf(Path("unskinned.gltf"));
-    ReadResult u = ReadModel(Path("unskinned.gltf"), {.axes = Axes::File});
-    ASSERT_TRUE(u.ok()) << u.error;
-    FlattenResult uf = Flatten(u.model);
-    ASSERT_TRUE(uf.ok()) << uf.error;
-    EXPECT_TRUE(uf.mesh.joints.empty() && uf.mesh.bindposes.empty());
-    ExpectNear(uf.mesh.positions[1], Vec3(FighterWorld()[4] * Vec4(0, 0, 1, 1)), "sword tip");
+    Result<ModelData> u = ReadModel(Path("unskinned.gltf"), {.axes = Axes::File});
+    ASSERT_TRUE(u.ok()) << u.error();
+    Result<FlatMesh> uf = Flatten(*u);
+    ASSERT_TRUE(uf.ok()) << uf.error();
+    EXPECT_TRUE(uf->joints.empty() && uf->bindposes.empty());
+    ExpectNear(uf->positions[1], Vec3(FighterWorld()[4] * Vec4(0, 0, 1, 1)), "sword tip");
 
     // Written and read back, the skinned mesh keeps weights, bind poses and bone places.
     for (const char* out : {"back.gltf", "back.glb"}) {
         SCOPED_TRACE(out);
-        WriteResult w = WriteFlatMesh(Path(out), f);
-        ASSERT_TRUE(w.ok()) << w.error;
-        ReadResult b = ReadModel(Path(out), {.axes = Axes::File, .normalizeWeights = false});
-        ASSERT_TRUE(b.ok()) << b.error;
-        FlattenResult bf = Flatten(b.model);
-        ASSERT_TRUE(bf.ok()) << bf.error;
-        EXPECT_EQ(bf.mesh.positions, f.positions)
+        Result<> w = WriteFlatMesh(Path(out), f);
+        ASSERT_TRUE(w.ok()) << w.error();
+        Result<ModelData> b = ReadModel(Path(out), {.axes = Axes::File, .normalizeWeights = false});
+        ASSERT_TRUE(b.ok()) << b.error();
+        Result<FlatMesh> bf = Flatten(*b);
+        ASSERT_TRUE(bf.ok()) << bf.error();
+        EXPECT_EQ(bf->positions, f.positions)
             << "submeshes of one vertex buffer share their vertices";
-        EXPECT_EQ(bf.mesh.weights, f.weights);
-        ASSERT_EQ(bf.mesh.joints.size(), f.joints.size());
+        EXPECT_EQ(bf->weights, f.weights);
+        ASSERT_EQ(bf->joints.size(), f.joints.size());
         for (std::size_t v = 0; v < f.joints.size(); ++v)
             for (int s = 0; s < 4; ++s)
                 if (f.weights[v][s] > 0) {
-                    EXPECT_EQ(bf.mesh.joints[v][static_cast<std::size_t>(s)],
+                    EXPECT_EQ(bf->joints[v][static_cast<std::size_t>(s)],
                               f.joints[v][static_cast<std::size_t>(s)]);
                 }
-        EXPECT_EQ(bf.mesh.bindposes, f.bindposes);
-        EXPECT_EQ(bf.mesh.boneNames, f.boneNames);
-        ExpectNear(bf.mesh.boneWorld[2], f.boneWorld[2], "bone place");
+        EXPECT_EQ(bf->bindposes, f.bindposes);
+        EXPECT_EQ(bf->boneNames, f.boneNames);
+        ExpectNear(bf->boneWorld[2], f.boneWorld[2], "bone place");
     }
 
     testing::TestGltf none = Fighter();
     none.doc["scenes"][0]["nodes"] = {5};  // a bare node: the skin is left without a user
     none.WriteGltf(Path("bones-only.gltf"));
-    ReadResult n = ReadModel(Path("bones-only.gltf"));
-    ASSERT_TRUE(n.ok()) << n.error;
-    FlattenResult nf = Flatten(n.model);
+    Result<ModelData> n = ReadModel(Path("bones-only.gltf"));
+    ASSERT_TRUE(n.ok()) << n.error();
+    Result<FlatMesh> nf = Flatten(*n);
     EXPECT_FALSE(nf.ok());
-    EXPECT_NE(nf.error.find("no triangle mesh"), std::string::npos);
+    EXPECT_NE(nf.error().find("no triangle mesh"), std::string::npos);
 }
 
 }  // namespace

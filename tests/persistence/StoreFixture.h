@@ -23,8 +23,8 @@ protected:
         persistence::SLS::ResetForTests();
         PrefStore::SetCurrent(nullptr);
         auto opened = PrefStore::Open(dir.path());
-        ASSERT_EQ(opened.status, PrefOpenStatus::Opened) << opened.reason;
-        PrefStore::SetCurrent(std::move(opened.store));
+        ASSERT_EQ(opened.status, PrefOpenStatus::Opened) << opened.store.error();
+        PrefStore::SetCurrent(*std::move(opened.store));
     }
 
     PrefStore& Store() { return PrefStore::Current(); }

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         return 3;
     if (opened.status != sd::PrefOpenStatus::Opened)
         return 4;
-    sd::PrefStore& store = *opened.store;
+    sd::PrefStore& store = **opened.store;
 
     std::int64_t done = 0;
     for (int k = 0; k < kKeys; ++k) done += StoredRound(store, k);

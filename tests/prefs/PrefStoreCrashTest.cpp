@@ -104,13 +104,13 @@ TEST(PrefStoreCrash, AKilledWriterLosesAtMostTheWriteInFlight) {
         log::Capture cap;
         {
             auto opened = PrefStore::Open(dir.path());
-            ASSERT_EQ(opened.status, PrefOpenStatus::Opened) << opened.reason;
+            ASSERT_EQ(opened.status, PrefOpenStatus::Opened) << opened.store.error();
             EXPECT_EQ(cap.CountLevel(log::Level::Error), 0);
             // The stored values must be exactly the state after some number of writes.
             std::int64_t writes = 0;
-            for (int k = 0; k < kKeys; ++k) writes += StoredRound(*opened.store, k);
+            for (int k = 0; k < kKeys; ++k) writes += StoredRound(**opened.store, k);
             for (int k = 0; k < kKeys; ++k) {
-                ASSERT_EQ(StoredRound(*opened.store, k), TimesWritten(writes, k))
+                ASSERT_EQ(StoredRound(**opened.store, k), TimesWritten(writes, k))
                     << "key " << kKeyNames[k] << " after " << writes << " writes";
             }
             // Nothing the writer saw complete is lost; at most the one in flight went in.

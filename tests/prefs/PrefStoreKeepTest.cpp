@@ -44,8 +44,8 @@ std::vector<fs::path> FilesStartingWith(const fs::path& dir, const std::string& 
 void MakeStore(const fs::path& dir) {
     auto opened = PrefStore::Open(dir);
     ASSERT_TRUE(opened);
-    ASSERT_TRUE(opened.store->SetInt("a", 1));
-    ASSERT_TRUE(opened.store->SetInt("9", 70));
+    ASSERT_TRUE((*opened.store)->SetInt("a", 1));
+    ASSERT_TRUE((*opened.store)->SetInt("9", 70));
 }
 
 struct UnreadableCase {
@@ -72,7 +72,7 @@ TEST_P(PrefStoreUnreadable, TheStoreIsCopiedAsideOnceBeforeTheRowIsWrittenOver) 
 
     auto opened = PrefStore::Open(dir.path());
     ASSERT_TRUE(opened);
-    PrefStore& store = *opened.store;
+    PrefStore& store = **opened.store;
     if (GetParam().readAsInt) {
         EXPECT_EQ(store.GetInt("9", 50), 50);
     }
@@ -124,17 +124,17 @@ TEST(PrefStoreKeep, WhenNoCopyCanBeMadeTheUnreadableRowIsNotWrittenOver) {
         small.rlim_cur = 6000;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         log::Capture cap;
-        const bool overUnreadable = opened.store->SetInt("9", 50);
-        const bool other = opened.store->SetInt("a", 5);
+        const bool overUnreadable = (*opened.store)->SetInt("9", 50);
+        const bool other = (*opened.store)->SetInt("a", 5);
         setrlimit(RLIMIT_FSIZE, &before);
         signal(SIGXFSZ, oldHandler);
         EXPECT_FALSE(overUnreadable);
         EXPECT_TRUE(other);  // other values still save
         EXPECT_EQ(cap.Count(log::Level::Error, "not writing \"9\""), 1);
     }
-    EXPECT_FALSE(opened.store->SetInt("9", 51));  // no second try at a copy this run
+    EXPECT_FALSE((*opened.store)->SetInt("9", 51));  // no second try at a copy this run
     EXPECT_TRUE(FilesStartingWith(dir.path(), "prefs.sqlite3.unreadable-").empty());
-    opened.store.reset();
+    opened.store->reset();
     EXPECT_EQ(RawQuery(file, "SELECT value FROM prefs WHERE key = '9'"), "abc");
     EXPECT_EQ(RawQuery(file, "SELECT value FROM prefs WHERE key = 'a'"), "5");
 }
@@ -167,9 +167,9 @@ TEST(PrefStoreKeep, AJournalLeftByAnotherDatabaseIsMovedAsideAndTheStoreOpensAsI
 
     log::Capture cap;
     auto opened = PrefStore::Open(dir.path());
-    ASSERT_EQ(opened.status, PrefOpenStatus::Opened) << opened.reason;
-    EXPECT_EQ(opened.store->GetInt("9"), 70);
-    EXPECT_EQ(opened.store->GetInt("a"), 1);
+    ASSERT_EQ(opened.status, PrefOpenStatus::Opened) << opened.store.error();
+    EXPECT_EQ((*opened.store)->GetInt("9"), 70);
+    EXPECT_EQ((*opened.store)->GetInt("a"), 1);
     const auto aside = FilesStartingWith(dir.path(), "prefs.sqlite3.foreign-wal-");
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(ReadBytes(aside[0]), journal);
@@ -186,7 +186,7 @@ TEST(PrefStoreKeep, OurOwnJournalLeftByAKilledRunIsReplayed) {
     std::string journal;
     {
         auto opened = PrefStore::Open(dir.path());
-        ASSERT_TRUE(opened.store->SetInt("9", 80));
+        ASSERT_TRUE((*opened.store)->SetInt("9", 80));
         // What a run killed here leaves behind: the file and its journal as they are now.
         fs::copy_file(dir / "prefs.sqlite3", dir / "killed.sqlite3");
         journal = ReadBytes(dir / "prefs.sqlite3-wal");
@@ -197,8 +197,8 @@ TEST(PrefStoreKeep, OurOwnJournalLeftByAKilledRunIsReplayed) {
 
     log::Capture cap;
     auto opened = PrefStore::Open(dir.path());
-    ASSERT_EQ(opened.status, PrefOpenStatus::Opened) << opened.reason;
-    EXPECT_EQ(opened.store->GetInt("9"), 80);
+    ASSERT_EQ(opened.status, PrefOpenStatus::Opened) << opened.store.error();
+    EXPECT_EQ((*opened.store)->GetInt("9"), 80);
     EXPECT_EQ(cap.Lines().size(), 0u);
 }
 

@@ -24,10 +24,10 @@ using test::TempDir;
 
 // The open store; a store that did not open cleanly ends the test (gtest reports the throw).
 PrefStore& MustOpen(PrefOpenResult& r) {
-    EXPECT_EQ(r.status, PrefOpenStatus::Opened) << r.reason;
+    EXPECT_EQ(r.status, PrefOpenStatus::Opened) << r.store.error();
     if (!r.store)
-        throw std::runtime_error("no store: " + r.reason);
-    return *r.store;
+        throw std::runtime_error("no store: " + r.store.error());
+    return **r.store;
 }
 
 std::string ReadBytes(const fs::path& p) {
@@ -175,7 +175,7 @@ void MakeCorruptStore(const fs::path& file) {
     {
         auto opened = PrefStore::Open(file.parent_path());
         for (int i = 0; i < 300; ++i) {
-            ASSERT_TRUE(opened.store->SetString("k" + std::to_string(i), std::string(200, 'v')));
+            ASSERT_TRUE((*opened.store)->SetString("k" + std::to_string(i), std::string(200, 'v')));
         }
     }
     std::string bytes = ReadBytes(file);
@@ -219,9 +219,9 @@ TEST_P(PrefStoreDamage, FileIsSetAsideLoggedOnceAndTheStoreStartsEmpty) {
 
     log::Capture cap;
     auto opened = PrefStore::Open(dir.path());
-    ASSERT_EQ(opened.status, PrefOpenStatus::SetAside) << opened.reason;
+    ASSERT_EQ(opened.status, PrefOpenStatus::SetAside) << opened.store.error();
     ASSERT_TRUE(opened);
-    EXPECT_TRUE(opened.store->Keys().empty());
+    EXPECT_TRUE((*opened.store)->Keys().empty());
     EXPECT_EQ(cap.CountLevel(log::Level::Error), 1);
     EXPECT_EQ(cap.Count(log::Level::Error, GetParam().reason), 1);
     EXPECT_EQ(cap.Count(log::Level::Error, "prefs.sqlite3.broken-"), 1);
@@ -233,11 +233,11 @@ TEST_P(PrefStoreDamage, FileIsSetAsideLoggedOnceAndTheStoreStartsEmpty) {
     EXPECT_EQ(ReadBytes(opened.setAsidePath), before);
 
     // The fresh store works and is found clean on the next start.
-    ASSERT_TRUE(opened.store->SetInt("9", 60));
-    opened.store.reset();
+    ASSERT_TRUE((*opened.store)->SetInt("9", 60));
+    opened.store->reset();
     auto again = PrefStore::Open(dir.path());
-    EXPECT_EQ(again.status, PrefOpenStatus::Opened) << again.reason;
-    EXPECT_EQ(again.store->GetInt("9"), 60);
+    EXPECT_EQ(again.status, PrefOpenStatus::Opened) << again.store.error();
+    EXPECT_EQ((*again.store)->GetInt("9"), 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PrefStoreDamage, ::testing::ValuesIn(kDamageCases),
@@ -251,7 +251,7 @@ TEST(PrefStore, JournalCompanionsOfADamagedFileMoveAsideWithIt) {
     WriteBytes(dir / "prefs.sqlite3-shm", "old shm");
 
     auto opened = PrefStore::Open(dir.path());
-    ASSERT_EQ(opened.status, PrefOpenStatus::SetAside) << opened.reason;
+    ASSERT_EQ(opened.status, PrefOpenStatus::SetAside) << opened.store.error();
     const std::string aside = opened.setAsidePath.string();
     EXPECT_EQ(ReadBytes(aside + "-wal"), "old wal");
     EXPECT_EQ(ReadBytes(aside + "-shm"), "old shm");
@@ -264,7 +264,7 @@ TEST(PrefStore, ASecondDamageInTheSameSecondDoesNotOverwriteTheFirst) {
     const fs::path file = dir / "prefs.sqlite3";
     WriteBytes(file, std::string(600, '1'));
     auto first = PrefStore::Open(dir.path());
-    first.store.reset();
+    first.store->reset();
     fs::remove(file);
     fs::remove(dir / "prefs.sqlite3-wal");
     fs::remove(dir / "prefs.sqlite3-shm");
@@ -281,8 +281,8 @@ TEST(PrefStore, ARowTheGameCouldNotHaveWrittenIsSkippedAndTheRestKept) {
     const fs::path file = dir / "prefs.sqlite3";
     {
         auto opened = PrefStore::Open(dir.path());
-        ASSERT_TRUE(opened.store->SetInt("a", 1));
-        ASSERT_TRUE(opened.store->SetString("b", "two"));
+        ASSERT_TRUE((*opened.store)->SetInt("a", 1));
+        ASSERT_TRUE((*opened.store)->SetString("b", "two"));
     }
     ASSERT_EQ(RawQuery(file,
                        "INSERT INTO prefs VALUES('c', 0, 'not a number');"
@@ -343,7 +343,7 @@ TEST(PrefStore, AWriteProtectedFileIsLeftAloneAndOpeningFails) {
     TempDir dir;
     {
         auto opened = PrefStore::Open(dir.path());
-        ASSERT_TRUE(opened.store->SetInt("9", 70));
+        ASSERT_TRUE((*opened.store)->SetInt("9", 70));
     }
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes through any permission";
@@ -353,7 +353,7 @@ TEST(PrefStore, AWriteProtectedFileIsLeftAloneAndOpeningFails) {
     EXPECT_TRUE(FilesStartingWith(dir.path(), "prefs.sqlite3.broken-").empty());
     fs::permissions(dir / "prefs.sqlite3", fs::perms::owner_all, fs::perm_options::replace);
     auto again = PrefStore::Open(dir.path());
-    EXPECT_EQ(again.store->GetInt("9"), 70);
+    EXPECT_EQ((*again.store)->GetInt("9"), 70);
 }
 
 TEST(PrefStore, CurrentFallsBackToMemoryWithOneWarning) {

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     {
         auto opened = sd::PrefStore::Open(dir);
-        if (!opened || !opened.store->SetInt("9", 70))
+        if (!opened || !(*opened.store)->SetInt("9", 70))
             return 10;
     }
     // Room for the rollback journal of one small write, not for 32 KiB of shared memory.
@@ -51,18 +51,18 @@ int main(int argc, char** argv) {
         sd::log::Capture cap;
         auto opened = sd::PrefStore::Open(dir);
         if (!opened) {
-            std::fprintf(stderr, "open failed: %s\n", opened.reason.c_str());
+            std::fprintf(stderr, "open failed: %s\n", opened.store.error().c_str());
             return 12;
         }
-        if (opened.store->GetInt("9") != 70)
+        if ((*opened.store)->GetInt("9") != 70)
             return 13;
-        if (!opened.store->SetInt("9", 71) || !opened.store->SetInt("10", 1))
+        if (!(*opened.store)->SetInt("9", 71) || !(*opened.store)->SetInt("10", 1))
             return 14;
         if (cap.Count(sd::log::Level::Warning, "rollback journal") != 1)
             return 15;
     }
     auto again = sd::PrefStore::Open(dir);
-    if (!again || again.store->GetInt("9") != 71 || again.store->GetInt("10") != 1)
+    if (!again || (*again.store)->GetInt("9") != 71 || (*again.store)->GetInt("10") != 1)
         return 16;
     return 0;
 }

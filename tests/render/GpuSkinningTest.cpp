@@ -21,9 +21,9 @@ namespace sd {
 namespace {
 
 TEST(GpuSkinningTest, MatchesTheReferenceWithMoreThan256Bones) {
-    std::string why;
-    auto render = RenderSystem::Create({.headless = false, .width = 64, .height = 64}, &why);
-    ASSERT_TRUE(render) << why;
+    auto made = RenderSystem::Create({.headless = false, .width = 64, .height = 64});
+    ASSERT_TRUE(made) << made.error();
+    std::unique_ptr<RenderSystem> render = *std::move(made);
 
     constexpr int kBones = 700;
     constexpr int kVerts = 2100;
@@ -80,9 +80,9 @@ std::shared_ptr<Mesh> SquareOnBone(std::uint32_t bone, int bones) {
 }
 
 TEST(GpuSkinningTest, RendererWhoseBonesGrowBetweenFramesIsDrawnWhereItsNewBonePutsIt) {
-    std::string why;
-    auto render = RenderSystem::Create({.headless = false, .width = 64, .height = 64}, &why);
-    ASSERT_TRUE(render) << why;
+    auto made = RenderSystem::Create({.headless = false, .width = 64, .height = 64});
+    ASSERT_TRUE(made) << made.error();
+    std::unique_ptr<RenderSystem> render = *std::move(made);
     World world(WorldSettings{.fixedFrameTime = 1.0f / 60.0f});
     world.AddSystem(render.get());
     world.Scenes().CreateScene("Test");

@@ -20,8 +20,7 @@ public:
         }();
         (void)registered;
         world = std::make_unique<World>(WorldSettings{.fixedFrameTime = 1.0f / 60.0f});
-        std::string why;
-        render = RenderSystem::Create({.headless = true, .width = width, .height = height}, &why);
+        render = *RenderSystem::Create({.headless = true, .width = width, .height = height});
         world->AddSystem(render.get());
     }
     ~HeadlessRenderWorld() {

@@ -60,11 +60,10 @@ fs::path TempDir() {
 }
 
 void ExpectPieceReadsBack(const nlohmann::json& piece) {
-    io::LoadedMesh back;
-    std::string err;
-    ASSERT_TRUE(io::LoadMesh(piece["file"].get<std::string>(), back, err)) << err;
-    EXPECT_EQ(back.mesh.vertices.size(), piece["vertices"].get<std::size_t>());
-    EXPECT_EQ(back.mesh.TriangleCount(), piece["triangles"].get<std::size_t>());
+    Result<io::LoadedMesh> back = io::LoadMesh(piece["file"].get<std::string>());
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->mesh.vertices.size(), piece["vertices"].get<std::size_t>());
+    EXPECT_EQ(back->mesh.TriangleCount(), piece["triangles"].get<std::size_t>());
 }
 
 TEST(SliceTool, CutsASkinnedGltfAndTheOutputsReadBack) {
@@ -74,10 +73,9 @@ TEST(SliceTool, CutsASkinnedGltfAndTheOutputsReadBack) {
     AddAttributes(s.mesh, 1 | 8, rng);
     std::vector<std::string> names;
     for (std::size_t b = 0; b < s.bones.size(); ++b) names.push_back("bone" + std::to_string(b));
-    std::string err;
-    ASSERT_TRUE(
-        io::SaveMesh((d / "chain.gltf").string(), s.mesh, s.pose.boneLocalToWorld, names, err))
-        << err;
+    Result<> saved =
+        io::SaveMesh((d / "chain.gltf").string(), s.mesh, s.pose.boneLocalToWorld, names);
+    ASSERT_TRUE(saved) << saved.error();
 
     for (std::string ext : {"gltf", "glb"}) {
         const ToolRun r =
@@ -93,10 +91,10 @@ TEST(SliceTool, CutsASkinnedGltfAndTheOutputsReadBack) {
         ExpectPieceReadsBack(j["positive"]);
         ExpectPieceReadsBack(j["negative"]);
         // Bone weights and bind poses survive.
-        io::LoadedMesh back;
-        ASSERT_TRUE(io::LoadMesh((d / ("pos." + ext)).string(), back, err)) << err;
-        EXPECT_EQ(back.mesh.bindposes.size(), s.mesh.bindposes.size());
-        EXPECT_EQ(back.mesh.boneWeights.size(), back.mesh.vertices.size());
+        Result<io::LoadedMesh> back = io::LoadMesh((d / ("pos." + ext)).string());
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_EQ(back->mesh.bindposes.size(), s.mesh.bindposes.size());
+        EXPECT_EQ(back->mesh.boneWeights.size(), back->mesh.vertices.size());
     }
 }
 
@@ -127,14 +125,15 @@ TEST(SliceTool, CutsASkinnedFileWhereItsArmatureStands) {
         EXPECT_TRUE(nlohmann::json::parse(r.out)["divided"].get<bool>());
         double total = 0;
         for (const auto& [file, side] : {std::pair{pos, 1.0f}, std::pair{neg, -1.0f}}) {
-            model::ReadResult back = model::ReadModel(file.string(), {.axes = model::Axes::File});
-            ASSERT_TRUE(back.ok()) << back.error;
-            model::FlattenResult flat = model::Flatten(back.model);
-            ASSERT_TRUE(flat.ok()) << flat.error;
-            EXPECT_EQ(flat.mesh.joints.empty(), ext == "obj") << "glTF pieces keep their skin";
-            const std::vector<Vec3> world = model::PosedPositions(flat.mesh);
+            Result<model::ModelData> back =
+                model::ReadModel(file.string(), {.axes = model::Axes::File});
+            ASSERT_TRUE(back.ok()) << back.error();
+            Result<model::FlatMesh> flat = model::Flatten(*back);
+            ASSERT_TRUE(flat.ok()) << flat.error();
+            EXPECT_EQ(flat->joints.empty(), ext == "obj") << "glTF pieces keep their skin";
+            const std::vector<Vec3> world = model::PosedPositions(*flat);
             std::vector<std::uint32_t> tris;
-            for (const auto& s : flat.mesh.submeshes) tris.insert(tris.end(), s.begin(), s.end());
+            for (const auto& s : flat->submeshes) tris.insert(tris.end(), s.begin(), s.end());
             float worst = 0;
             for (const Vec3& p : world) worst = std::min(worst, side * glm::dot(normal, p - point));
             EXPECT_GT(worst, -1e-4f) << file << ": a vertex on the wrong side of the plane";
@@ -151,8 +150,8 @@ TEST(SliceTool, CutsAnObjWithEveryCapMode) {
     MeshArrays m = UvSphere(16, 9, true);
     std::mt19937_64 rng(2);
     AddAttributes(m, 1 | 8, rng);
-    std::string err;
-    ASSERT_TRUE(io::SaveMesh((d / "sphere.obj").string(), m, {}, {}, err)) << err;
+    Result<> saved = io::SaveMesh((d / "sphere.obj").string(), m, {}, {});
+    ASSERT_TRUE(saved) << saved.error();
     int previousCaps = -1;
     for (std::string caps : {"none", "loop", "force"}) {
         const ToolRun r = RunTool(
@@ -200,8 +199,8 @@ fs::path FolderWithInput(const std::string& name) {
     const fs::path d = TempDir() / name;
     fs::remove_all(d);
     fs::create_directories(d);
-    std::string err;
-    EXPECT_TRUE(io::SaveMesh((d / "in.obj").string(), UvSphere(8, 5, true), {}, {}, err)) << err;
+    Result<> saved = io::SaveMesh((d / "in.obj").string(), UvSphere(8, 5, true), {}, {});
+    EXPECT_TRUE(saved) << saved.error();
     return d;
 }
 

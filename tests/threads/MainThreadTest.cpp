@@ -125,9 +125,9 @@ TEST_F(MainThreadTest, PlainDataCallsMeantForWorkersRunOnAWorker) {
          [] { EXPECT_FALSE(AnalyticsEvent{.name = "session_start"}.ToJsonLine().empty()); }},
         {"HttpBackendSettings::Validate",
          [] {
-             std::string why;
-             EXPECT_FALSE(HttpBackendSettings{}.Validate(&why));
-             EXPECT_FALSE(why.empty());
+             Result<> valid = HttpBackendSettings{}.Validate();
+             EXPECT_FALSE(valid);
+             EXPECT_FALSE(valid.error().empty());
          }},
     };
     for (const Call& call : calls) {

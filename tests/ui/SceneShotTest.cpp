@@ -157,10 +157,10 @@ TEST_F(UiSceneTest, GridButtonsScrollAndTheTileCanBeDropped) {
 TEST_F(UiSceneTest, ScreenshotUnderXvfb) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
-    std::string why;
-    auto render = RenderSystem::Create({.headless = false, .width = 540, .height = 960}, &why);
-    if (!render)
-        GTEST_SKIP() << why;
+    auto made = RenderSystem::Create({.headless = false, .width = 540, .height = 960});
+    if (!made)
+        GTEST_SKIP() << made.error();
+    std::unique_ptr<RenderSystem> render = *std::move(made);
     ui.SetDrawSink(nullptr);
     world.RemoveSystem(&ui);
     UiSystem real;  // wired to the overlay and the touches

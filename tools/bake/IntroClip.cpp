@@ -35,10 +35,10 @@ float SegmentDistance(float px, float py, float ax, float ay, float bx, float by
 }
 }  // namespace
 
-bool WriteIntroClip(const std::filesystem::path& file, std::string& error) {
+Result<> WriteIntroClip(const std::filesystem::path& file) {
     VideoWriter writer;
-    if (!writer.Open(file, kWidth, kHeight, kFps, &error))
-        return false;
+    if (Result<> opened = writer.Open(file, kWidth, kHeight, kFps); !opened)
+        return opened;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth * kHeight * 4));
     for (int f = 0; f < kFrames; ++f) {
         const float t = static_cast<float>(f) / (kFrames - 1);
@@ -73,16 +73,12 @@ bool WriteIntroClip(const std::filesystem::path& file, std::string& error) {
                 rgba[i + 3] = 255;
             }
         }
-        if (!writer.AddFrame(rgba.data())) {
-            error = "a picture could not be encoded";
-            return false;
-        }
+        if (!writer.AddFrame(rgba.data()))
+            return Fail("a picture could not be encoded");
     }
-    if (!writer.Finish()) {
-        error = "the file could not be finished";
-        return false;
-    }
-    return true;
+    if (!writer.Finish())
+        return Fail("the file could not be finished");
+    return Ok();
 }
 
 }  // namespace sd::bake

@@ -2,11 +2,12 @@
 // The intro clip: a saber's light sweeps across a dark screen and flares.
 
 #include <filesystem>
-#include <string>
+
+#include "platform/core/Result.h"
 
 namespace sd::bake {
 
-/// Writes the intro clip; false with the reason in `error`.
-bool WriteIntroClip(const std::filesystem::path& file, std::string& error);
+/// Writes the intro clip; fails with the reason.
+Result<> WriteIntroClip(const std::filesystem::path& file);
 
 }  // namespace sd::bake

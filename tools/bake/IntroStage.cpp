@@ -7,8 +7,8 @@ namespace sd::bake {
 bool IntroStage::Run(const BakeContext&, StageOutput& out, std::string& summary,
                      std::string& error) {
     const std::filesystem::path file = out.Reserve("video/intro.mkv");
-    if (!WriteIntroClip(file, error)) {
-        error = "video/intro.mkv: " + error;
+    if (Result<> written = WriteIntroClip(file); !written) {
+        error = "video/intro.mkv: " + written.error();
         return false;
     }
     summary = "1 clip";

@@ -31,28 +31,24 @@ model::FlatMesh ObjMesh(model::ModelData& m) {
 
 }  // namespace
 
-bool LoadMesh(const std::string& path, LoadedMesh& out, std::string& error) {
-    out = LoadedMesh{};
-    model::ReadResult read =
+Result<LoadedMesh> LoadMesh(const std::string& path) {
+    LoadedMesh out;
+    Result<model::ModelData> read =
         model::ReadModel(path, {.axes = model::Axes::File, .normalizeWeights = false});
-    if (!read.ok()) {
-        error = read.error;
-        return false;
-    }
+    if (!read.ok())
+        return Fail(read.error());
     std::string ext = std::filesystem::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const bool obj = ext == ".obj";
     model::FlatMesh f;
     if (obj) {
-        f = ObjMesh(read.model);
+        f = ObjMesh(*read);
     } else {
-        model::FlattenResult flat = model::Flatten(read.model);
-        if (!flat.ok()) {
-            error = flat.error;
-            return false;
-        }
-        f = std::move(flat.mesh);
+        Result<model::FlatMesh> flat = model::Flatten(*read);
+        if (!flat.ok())
+            return Fail(flat.error());
+        f = *std::move(flat);
     }
     MeshArrays& M = out.mesh;
     M.vertices = std::move(f.positions);
@@ -73,11 +69,11 @@ bool LoadMesh(const std::string& path, LoadedMesh& out, std::string& error) {
     for (auto& s : f.submeshes) M.subMeshes.emplace_back(s.begin(), s.end());
     out.boneWorld = std::move(f.boneWorld);
     out.boneNames = std::move(f.boneNames);
-    return true;
+    return out;
 }
 
-bool SaveMesh(const std::string& path, const MeshArrays& mesh, const std::vector<Mat4>& boneWorld,
-              const std::vector<std::string>& boneNames, std::string& error) {
+Result<> SaveMesh(const std::string& path, const MeshArrays& mesh,
+                  const std::vector<Mat4>& boneWorld, const std::vector<std::string>& boneNames) {
     model::FlatMesh f;
     f.positions = mesh.vertices;
     f.normals = mesh.normals;
@@ -105,12 +101,7 @@ bool SaveMesh(const std::string& path, const MeshArrays& mesh, const std::vector
         for (std::int32_t i : s) tris.push_back(static_cast<std::uint32_t>(i));
         f.submeshes.push_back(std::move(tris));
     }
-    model::WriteResult w = model::WriteFlatMesh(path, f, {.generator = "saberduel-slice"});
-    if (!w.ok()) {
-        error = w.error;
-        return false;
-    }
-    return true;
+    return model::WriteFlatMesh(path, f, {.generator = "saberduel-slice"});
 }
 
 }  // namespace sd::slicing::io

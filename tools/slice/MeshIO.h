@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "slicing/core/SliceTypes.h"
 
 namespace sd::slicing::io {
@@ -22,16 +23,15 @@ struct LoadedMesh {
     std::vector<std::string> boneNames;
 };
 
-/// Reads a model file (model::CanRead). On failure returns false and sets `error` to the reason
-/// (without the file name).
-[[nodiscard]] bool LoadMesh(const std::string& path, LoadedMesh& out, std::string& error);
+/// Reads a model file (model::CanRead). Fails with the reason (without the file name).
+Result<LoadedMesh> LoadMesh(const std::string& path);
 
 /// Writes a mesh (all submeshes) as .gltf, .glb or .obj by the file's extension. glTF: skinned
 /// meshes keep bone weights, bind poses and one joint node per bone at `boneWorld`, so they
 /// read back posed where they were cut. OBJ: skinned meshes are written at their posed world
 /// positions.
-[[nodiscard]] bool SaveMesh(const std::string& path, const MeshArrays& mesh,
-                            const std::vector<Mat4>& boneWorld,
-                            const std::vector<std::string>& boneNames, std::string& error);
+/// Fails with the reason (without the file name).
+Result<> SaveMesh(const std::string& path, const MeshArrays& mesh,
+                  const std::vector<Mat4>& boneWorld, const std::vector<std::string>& boneNames);
 
 }  // namespace sd::slicing::io

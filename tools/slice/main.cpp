@@ -72,23 +72,17 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 // An output may not be the input nor the other output, and must be a type the writer knows.
-bool CheckOutputs(const std::string& input, const std::string& outPos, const std::string& outNeg,
-                  std::string& why) {
+sd::Result<> CheckOutputs(const std::string& input, const std::string& outPos,
+                          const std::string& outNeg) {
     for (const std::string* out : {&outPos, &outNeg}) {
-        if (!WritableType(*out)) {
-            why = "'" + *out + "' is not a .gltf, .glb or .obj file";
-            return false;
-        }
-        if (SameFile(*out, input)) {
-            why = "'" + *out + "' is the input file; it would be overwritten";
-            return false;
-        }
+        if (!WritableType(*out))
+            return sd::Fail("'" + *out + "' is not a .gltf, .glb or .obj file");
+        if (SameFile(*out, input))
+            return sd::Fail("'" + *out + "' is the input file; it would be overwritten");
     }
-    if (SameFile(outPos, outNeg)) {
-        why = "--out-pos and --out-neg name one file; one piece would be lost";
-        return false;
-    }
-    return true;
+    if (SameFile(outPos, outNeg))
+        return sd::Fail("--out-pos and --out-neg name one file; one piece would be lost");
+    return sd::Ok();
 }
 
 // A name in the target's folder (so the rename stays on one file system) that keeps the
@@ -108,8 +102,8 @@ void RemoveQuietly(std::initializer_list<std::string> files) {
 // Puts both written pieces in place. When the second rename fails the first is undone (the
 // file it replaced, kept aside under a second name, goes back), so the pair lands whole or not
 // at all.
-bool RenameBoth(const std::string& tmpPos, const std::string& outPos, const std::string& tmpNeg,
-                const std::string& outNeg, std::string& why) {
+sd::Result<> RenameBoth(const std::string& tmpPos, const std::string& outPos,
+                        const std::string& tmpNeg, const std::string& outNeg) {
     std::error_code ec;
     const fs::path target(outPos);
     const std::string kept = (target.parent_path() / ("." + target.filename().string() + ".old" +
@@ -122,30 +116,28 @@ bool RenameBoth(const std::string& tmpPos, const std::string& outPos, const std:
             fs::copy_file(outPos, kept, fs::copy_options::overwrite_existing, ec);
         if (ec) {
             RemoveQuietly({tmpPos, tmpNeg, kept});
-            why = "cannot keep '" + outPos + "' aside while writing: " + ec.message();
-            return false;
+            return sd::Fail("cannot keep '" + outPos + "' aside while writing: " + ec.message());
         }
         hadOld = true;
     }
     fs::rename(tmpPos, outPos, ec);
     if (ec) {
         RemoveQuietly({tmpPos, tmpNeg, kept});
-        why = "cannot move the piece to '" + outPos + "': " + ec.message();
-        return false;
+        return sd::Fail("cannot move the piece to '" + outPos + "': " + ec.message());
     }
     fs::rename(tmpNeg, outNeg, ec);
     if (ec) {
-        why = "cannot move the piece to '" + outNeg + "': " + ec.message();
+        const std::string why = "cannot move the piece to '" + outNeg + "': " + ec.message();
         std::error_code undo;
         if (hadOld)
             fs::rename(kept, outPos, undo);
         else
             fs::remove(outPos, undo);
         RemoveQuietly({tmpNeg, kept});
-        return false;
+        return sd::Fail(why);
     }
     RemoveQuietly({kept});
-    return true;
+    return sd::Ok();
 }
 
 }  // namespace
@@ -182,14 +174,14 @@ int main(int argc, char** argv) {
 
     // Everything about the outputs is checked before the input is read: a refused output must
     // not cost a cut, nor leave the other piece behind.
-    if (std::string why; !CheckOutputs(input, outPos, outNeg, why))
-        return Fail("output", why);
+    if (sd::Result<> checked = CheckOutputs(input, outPos, outNeg); !checked)
+        return Fail("output", checked.error());
 
     const auto t0 = Clock::now();
-    io::LoadedMesh loaded;
-    std::string error;
-    if (!io::LoadMesh(input, loaded, error))
-        return Fail(input, error);
+    sd::Result<io::LoadedMesh> read = io::LoadMesh(input);
+    if (!read)
+        return Fail(input, read.error());
+    io::LoadedMesh loaded = *std::move(read);
     const auto t1 = Clock::now();
 
     const std::size_t verticesIn = loaded.mesh.vertices.size();
@@ -231,16 +223,18 @@ int main(int argc, char** argv) {
     // Both pieces are written under temporary names beside their targets and renamed only
     // when both are whole, so a failure leaves no new file and replaces none.
     const std::string tmpPos = TemporaryBeside(outPos), tmpNeg = TemporaryBeside(outNeg);
-    if (!io::SaveMesh(tmpPos, pos, loaded.boneWorld, loaded.boneNames, error)) {
+    if (sd::Result<> saved = io::SaveMesh(tmpPos, pos, loaded.boneWorld, loaded.boneNames);
+        !saved) {
         RemoveQuietly({tmpPos});
-        return Fail(outPos, error);
+        return Fail(outPos, saved.error());
     }
-    if (!io::SaveMesh(tmpNeg, neg, loaded.boneWorld, loaded.boneNames, error)) {
+    if (sd::Result<> saved = io::SaveMesh(tmpNeg, neg, loaded.boneWorld, loaded.boneNames);
+        !saved) {
         RemoveQuietly({tmpPos, tmpNeg});
-        return Fail(outNeg, error);
+        return Fail(outNeg, saved.error());
     }
-    if (std::string why; !RenameBoth(tmpPos, outPos, tmpNeg, outNeg, why))
-        return Fail("output", why);
+    if (sd::Result<> renamed = RenameBoth(tmpPos, outPos, tmpNeg, outNeg); !renamed)
+        return Fail("output", renamed.error());
     const auto t5 = Clock::now();
 
     const CutReport& r = target.lastCut;

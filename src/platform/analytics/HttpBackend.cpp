@@ -141,13 +141,9 @@ std::size_t DiscardBody(char*, std::size_t size, std::size_t count, void*) {
 // ---------------------------------------------------------------------------------------
 // Settings
 
-std::optional<HttpBackendSettings> HttpBackendSettings::FromJson(
-    const nlohmann::json& object, const std::filesystem::path& dataDir, std::string* error) {
-    auto fail = [&](std::string why) -> std::optional<HttpBackendSettings> {
-        if (error)
-            *error = std::move(why);
-        return std::nullopt;
-    };
+Result<HttpBackendSettings> HttpBackendSettings::FromJson(const nlohmann::json& object,
+                                                          const std::filesystem::path& dataDir) {
+    auto fail = [](std::string why) -> Result<HttpBackendSettings> { return Fail(std::move(why)); };
     if (!object.is_object())
         return fail("analytics collector settings are not an object");
     HttpBackendSettings s;
@@ -199,18 +195,13 @@ std::optional<HttpBackendSettings> HttpBackendSettings::FromJson(
         return fail("\"retry_min_seconds\" is not a number");
     if (!real("retry_max_seconds", s.retryMaxSeconds))
         return fail("\"retry_max_seconds\" is not a number");
-    std::string why;
-    if (!s.Validate(&why))
-        return fail(why);
+    if (Result<> valid = s.Validate(); !valid)
+        return fail(valid.error());
     return s;
 }
 
-bool HttpBackendSettings::Validate(std::string* error) const {
-    auto fail = [&](const char* why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+Result<> HttpBackendSettings::Validate() const {
+    auto fail = [](const char* why) -> Result<> { return Fail(why); };
     if (collectorUrl.rfind("http://", 0) != 0 && collectorUrl.rfind("https://", 0) != 0) {
         return fail("collector URL must start with http:// or https://");
     }
@@ -225,7 +216,7 @@ bool HttpBackendSettings::Validate(std::string* error) const {
         !positive(sendIntervalSeconds) || retryMaxSeconds < retryMinSeconds) {
         return fail("timeouts, intervals and retry pauses must be positive, min <= max");
     }
-    return true;
+    return Ok();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -478,8 +469,9 @@ struct HttpBackend::State {
             }
             const fs::path path = BatchPath(batch.number);
             std::optional<std::string> body = ReadWholeFile(path);
-            std::string why = "the batch file cannot be read";
-            const bool ok = body && Post(*body, BatchId(batch.number), &why);
+            const Result<> posted =
+                body ? Post(*body, BatchId(batch.number)) : Fail("the batch file cannot be read");
+            const bool ok = posted.ok();
             std::unique_lock lock(mutex);
             if (ok || !body) {
                 std::error_code ec;
@@ -514,18 +506,16 @@ struct HttpBackend::State {
             idle.notify_all();
             lock.unlock();
             log::Warning("Analytics: collector {} did not take {} events ({}); retry in {:.3g} s",
-                         logUrl, batch.lines, why, pause);
+                         logUrl, batch.lines, posted.error(), pause);
             return;
         }
     }
 
-    bool Post(const std::string& body, const std::string& batchId, std::string* why) {
+    Result<> Post(const std::string& body, const std::string& batchId) {
         if (!curl)
             curl = curl_easy_init();
-        if (!curl) {
-            *why = "no HTTP client";
-            return false;
-        }
+        if (!curl)
+            return Fail("no HTTP client");
         curl_easy_reset(curl);
         curl_slist* headers = nullptr;
         headers = curl_slist_append(headers, "Content-Type: application/x-ndjson");
@@ -562,29 +552,22 @@ struct HttpBackend::State {
         curl_slist_free_all(headers);
         // The header copy held the key; clear it rather than leave it in freed memory.
         std::fill(auth.begin(), auth.end(), '\0');
-        if (code != CURLE_OK) {
-            *why = curl_easy_strerror(code);
-            return false;
-        }
-        if (status < 200 || status > 299) {
-            *why = "HTTP " + std::to_string(status);
-            return false;
-        }
-        return true;
+        if (code != CURLE_OK)
+            return Fail(curl_easy_strerror(code));
+        if (status < 200 || status > 299)
+            return Fail("HTTP " + std::to_string(status));
+        return Ok();
     }
 };
 
 // ---------------------------------------------------------------------------------------
 // Back end
 
-std::shared_ptr<HttpBackend> HttpBackend::Create(HttpBackendSettings settings, std::string* error) {
+Result<std::shared_ptr<HttpBackend>> HttpBackend::Create(HttpBackendSettings settings) {
     SD_ASSERT_MAIN_THREAD();
-    std::string why;
-    if (!settings.Validate(&why)) {
-        log::Error("Analytics: collector settings rejected: {}", why);
-        if (error)
-            *error = why;
-        return nullptr;
+    if (Result<> valid = settings.Validate(); !valid) {
+        log::Error("Analytics: collector settings rejected: {}", valid.error());
+        return Fail(valid.error());
     }
     InitCurlOnce();
     auto state = std::make_shared<State>(std::move(settings));

@@ -20,9 +20,8 @@
 /// as "application/x-ndjson". The API key, if any, goes in an "Authorization: Bearer"
 /// header and is never logged or written anywhere.
 ///
-///     std::string error;
-///     auto backend = HttpBackend::Create(settings, &error);
-///     if (backend) AnalyticsClient::Instance().SetBackend(backend);
+///     auto backend = HttpBackend::Create(settings);
+///     if (backend) AnalyticsClient::Instance().SetBackend(*backend);
 ///     ...
 ///     AnalyticsClient::Instance().Update();  // once per frame: starts what is due
 
@@ -36,6 +35,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/core/Result.h"
 
 namespace sd {
 
@@ -57,12 +58,11 @@ struct HttpBackendSettings {
     /// Reads the settings file's object: "collector_url" (required), "api_key",
     /// "batch_size", "max_queue_bytes", "send_interval_seconds", "timeout_seconds",
     /// "retry_min_seconds", "retry_max_seconds"; the queue goes to `dataDir`/analytics-queue.
-    /// Nullopt with the reason in `error` when a value is missing or of the wrong type.
-    /// Any thread.
-    [[nodiscard]] static std::optional<HttpBackendSettings> FromJson(
-        const nlohmann::json& object, const std::filesystem::path& dataDir, std::string* error);
-    /// True when every value is usable; otherwise false with the reason in `error`. Any thread.
-    [[nodiscard]] bool Validate(std::string* error) const;
+    /// Fails with the reason when a value is missing or of the wrong type. Any thread.
+    static Result<HttpBackendSettings> FromJson(const nlohmann::json& object,
+                                                const std::filesystem::path& dataDir);
+    /// Succeeds when every value is usable; otherwise fails with the reason. Any thread.
+    Result<> Validate() const;
 };
 
 class HttpBackend final : public AnalyticsBackend {
@@ -76,9 +76,8 @@ public:
     };
 
     /// Opens the queue (made when absent) and starts sending what an earlier run left in it;
-    /// null with the reason in `error` when the settings are not usable. Main thread.
-    [[nodiscard]] static std::shared_ptr<HttpBackend> Create(HttpBackendSettings settings,
-                                                             std::string* error = nullptr);
+    /// fails with the reason (and logs it) when the settings are not usable. Main thread.
+    static Result<std::shared_ptr<HttpBackend>> Create(HttpBackendSettings settings);
     /// Abandons a post under way and waits for it to end; unsent lines stay in the queue for
     /// the next run. Main thread.
     ~HttpBackend() override;

@@ -101,18 +101,16 @@ bool ParseLevel(std::string_view name, Level& out) {
     return false;
 }
 
-bool OpenFile(const std::filesystem::path& path, std::string* error) {
+Result<> OpenFile(const std::filesystem::path& path) {
     Sinks& s = Get();
     try {
         auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), false);
         std::lock_guard lock(s.mutex);
         s.file = file;
         s.Rebuild();
-        return true;
+        return Ok();
     } catch (const std::exception& e) {
-        if (error)
-            *error = e.what();
-        return false;
+        return Fail(e.what());
     }
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 namespace sd::log {
 
 /// How serious a line is; lines below the set level are dropped.
@@ -31,8 +33,8 @@ Level GetLevel();
 /// Parses "debug", "info", "warning", "error" or "off"; false for anything else.
 [[nodiscard]] bool ParseLevel(std::string_view name, Level& out);
 
-/// Adds a file sink (appending); false with the reason in `error` when it cannot open.
-[[nodiscard]] bool OpenFile(const std::filesystem::path& path, std::string* error = nullptr);
+/// Adds a file sink (appending); fails with the reason when it cannot open.
+Result<> OpenFile(const std::filesystem::path& path);
 /// Flushes and closes the file sink, if any.
 void CloseFile();
 /// Turns the console sink on or off (tests keep it on; benchmarks may turn it off).

@@ -204,7 +204,9 @@ bool AssimpReads(const std::string& extension) {
     return importer.IsExtensionSupported("." + extension);
 }
 
-bool ReadAssimp(const std::string& path, ModelData& out, std::string& err) {
+Result<ModelData> ReadAssimp(const std::string& path) {
+    ModelData out;
+    std::string err;
     Assimp::Importer importer;
     // Plain nodes instead of FBX's pivot helper nodes; no points or lines.
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
@@ -221,7 +223,7 @@ bool ReadAssimp(const std::string& path, ModelData& out, std::string& err) {
         if (why.size() > 160)
             why = why.substr(0, 160) + "...";
         err = why.empty() ? "not a readable model file" : why;
-        return false;
+        return Fail(err);
     }
 
     for (unsigned i = 0; i < scene->mNumMaterials; ++i)
@@ -236,7 +238,7 @@ bool ReadAssimp(const std::string& path, ModelData& out, std::string& err) {
         auto [src, parent] = stack.back();
         stack.pop_back();
         if (out.nodes.size() >= kMaxNodes)
-            return err = "more than " + std::to_string(kMaxNodes) + " nodes", false;
+            return Fail("more than " + std::to_string(kMaxNodes) + " nodes");
         const int self = static_cast<int>(out.nodes.size());
         NodeData node;
         node.name = src->mName.C_Str();
@@ -244,8 +246,7 @@ bool ReadAssimp(const std::string& path, ModelData& out, std::string& err) {
         node.parent = parent;
         const Mat4 local = ToMat4(src->mTransformation);
         if (!Finite(local))
-            return err = "node '" + node.name.substr(0, 64) + "' has a matrix that is not finite",
-                   false;
+            return Fail("node '" + node.name.substr(0, 64) + "' has a matrix that is not finite");
         SetLocal(node, local);
         out.nodes.push_back(std::move(node));
         source.push_back(src);
@@ -269,12 +270,12 @@ bool ReadAssimp(const std::string& path, ModelData& out, std::string& err) {
         std::map<int, std::uint32_t> jointOfNode;
         for (unsigned k = 0; k < src.mNumMeshes; ++k) {
             if (src.mMeshes[k] >= scene->mNumMeshes)
-                return err = "a node names a mesh that does not exist", false;
+                return Fail("a node names a mesh that does not exist");
             const aiMesh& a = *scene->mMeshes[src.mMeshes[k]];
             if (!(a.mPrimitiveTypes & aiPrimitiveType_TRIANGLE))
                 continue;
             if (!AppendMesh(a, nodeByName, mesh, skin, jointOfNode, err))
-                return false;
+                return Fail(err);
             if (mesh.primitives.back().material >= static_cast<int>(out.materials.size()))
                 mesh.primitives.back().material = -1;
         }
@@ -288,8 +289,8 @@ bool ReadAssimp(const std::string& path, ModelData& out, std::string& err) {
         }
     }
     if (out.meshes.empty())
-        return err = "the file holds no triangle mesh", false;
-    return true;
+        return Fail("the file holds no triangle mesh");
+    return out;
 }
 
 }  // namespace sd::model::detail

@@ -12,23 +12,20 @@ FileBytes::~FileBytes() {
         ::munmap(mapped_, size_);
 }
 
-bool FileBytes::Open(const std::string& path, std::string& err, std::size_t maxBytes) {
+Result<> FileBytes::Open(const std::string& path, std::size_t maxBytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        err = "cannot open the file";
-        return false;
+        return Fail("cannot open the file");
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        err = "not a regular file";
-        return false;
+        return Fail("not a regular file");
     }
     const auto size = static_cast<std::size_t>(st.st_size);
     if (size > maxBytes) {
         ::close(fd);
-        err = "the file is larger than " + std::to_string(maxBytes >> 20) + " MiB";
-        return false;
+        return Fail("the file is larger than " + std::to_string(maxBytes >> 20) + " MiB");
     }
     if (size > 0) {
         void* m = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
@@ -37,7 +34,7 @@ bool FileBytes::Open(const std::string& path, std::string& err, std::size_t maxB
             data_ = static_cast<const char*>(m);
             size_ = size;
             ::close(fd);
-            return true;
+            return Ok();
         }
         read_.resize(size);
         std::size_t got = 0;
@@ -49,14 +46,13 @@ bool FileBytes::Open(const std::string& path, std::string& err, std::size_t maxB
         }
         if (got != size) {
             ::close(fd);
-            err = "cannot read the file";
-            return false;
+            return Fail("cannot read the file");
         }
     }
     ::close(fd);
     data_ = read_.data();
     size_ = read_.size();
-    return true;
+    return Ok();
 }
 
 }  // namespace sd::model::detail

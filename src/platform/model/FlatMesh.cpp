@@ -68,9 +68,8 @@ void BakePose(FlatMesh& m) {
     m.boneNodes.clear();
 }
 
-FlattenResult Flatten(const ModelData& model) {
-    FlattenResult r;
-    FlatMesh& M = r.mesh;
+Result<FlatMesh> Flatten(const ModelData& model) {
+    FlatMesh M;
     const std::vector<Mat4> global = model.WorldMatrices();
     struct Placed {
         int node;
@@ -88,10 +87,8 @@ FlattenResult Flatten(const ModelData& model) {
         placed.push_back({static_cast<int>(n), &mesh, skinned});
         anySkin |= skinned;
     }
-    if (placed.empty()) {
-        r.error = "the default scene holds no triangle mesh";
-        return r;
-    }
+    if (placed.empty())
+        return Fail("the default scene holds no triangle mesh");
 
     std::map<int, std::uint32_t> skinBase, nodeBone;
     if (anySkin) {
@@ -170,7 +167,7 @@ FlattenResult Flatten(const ModelData& model) {
             M.submeshMaterials.push_back(prim.material);
         }
     }
-    return r;
+    return M;
 }
 
 }  // namespace sd::model

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/model/ModelData.h"
 
 namespace sd::model {
@@ -50,15 +51,8 @@ std::vector<Vec3> PosedPositions(const FlatMesh& mesh);
 /// drops the bones: the mesh for a format that has no skins.
 void BakePose(FlatMesh& mesh);
 
-/// The merged mesh, or the reason there is none.
-struct [[nodiscard]] FlattenResult {
-    FlatMesh mesh;
-    std::string error;  ///< empty on success
-    bool ok() const { return error.empty(); }
-};
-
-/// Merges the meshes of every node of the model, nodes in order. Fails when no node places a
-/// triangle.
-FlattenResult Flatten(const ModelData& model);
+/// Merges the meshes of every node of the model, nodes in order, into one mesh. Fails when no
+/// node places a triangle.
+Result<FlatMesh> Flatten(const ModelData& model);
 
 }  // namespace sd::model

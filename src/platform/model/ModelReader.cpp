@@ -490,10 +490,12 @@ bool ReadMesh(const tinygltf::Model& model, const tinygltf::Mesh& src, MeshData&
     return true;
 }
 
-bool ReadGltf(const std::string& path, ModelData& out, std::string& err) {
+Result<ModelData> ReadGltf(const std::string& path) {
+    ModelData out;
+    std::string err;
     detail::FileBytes file;
-    if (!file.Open(path, err, std::numeric_limits<unsigned int>::max()))
-        return false;
+    if (Result<> opened = file.Open(path, std::numeric_limits<unsigned int>::max()); !opened)
+        return Fail(opened.error());
     const std::string_view bytes(file.data(), file.size());
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
     // The JSON text: all of a .gltf, the first chunk of a binary file (header, then the chunk's
@@ -508,8 +510,7 @@ bool ReadGltf(const std::string& path, ModelData& out, std::string& err) {
         jsonSize = std::min<std::size_t>(chunk, bytes.size() - (json - bytes.data()));
     }
     if (JsonNesting(json, jsonSize, kMaxJsonNesting) > kMaxJsonNesting)
-        return err = "the JSON nests deeper than " + std::to_string(kMaxJsonNesting) + " levels",
-               false;
+        return Fail("the JSON nests deeper than " + std::to_string(kMaxJsonNesting) + " levels");
 
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(&SkipImage, nullptr);
@@ -526,24 +527,22 @@ bool ReadGltf(const std::string& path, ModelData& out, std::string& err) {
         err = OneLine(err);
         if (err.empty())
             err = "not a readable glTF file";
-        return false;
+        return Fail(err);
     }
     err.clear();
     // glTF 2.x minor versions only add; a major version past 2 is another format.
     if (model.asset.version.size() < 2 || model.asset.version[0] != '2' ||
         model.asset.version[1] != '.')
-        return err = "asset.version \"" + OneLine(model.asset.version.substr(0, 16)) +
-                     "\" is not read (2.x is)",
-               false;
+        return Fail("asset.version \"" + OneLine(model.asset.version.substr(0, 16)) +
+                    "\" is not read (2.x is)");
     if (!model.asset.minVersion.empty() && model.asset.minVersion != "2.0")
-        return err = "asset.minVersion \"" + OneLine(model.asset.minVersion.substr(0, 16)) +
-                     "\" is not read (2.0 is)",
-               false;
+        return Fail("asset.minVersion \"" + OneLine(model.asset.minVersion.substr(0, 16)) +
+                    "\" is not read (2.0 is)");
     if (model.scenes.empty())
-        return err = "the file has no scene", false;
+        return Fail("the file has no scene");
     const int sceneIndex = model.defaultScene >= 0 ? model.defaultScene : 0;
     if (sceneIndex >= static_cast<int>(model.scenes.size()))
-        return err = "the default scene does not exist", false;
+        return Fail("the default scene does not exist");
 
     // Nodes of the default scene, parents first (depth first, children in file order).
     std::vector<int> newIndex(model.nodes.size(), -1);
@@ -555,7 +554,7 @@ bool ReadGltf(const std::string& path, ModelData& out, std::string& err) {
         stack.pop_back();
         if (n < 0 || n >= static_cast<int>(model.nodes.size()) ||
             newIndex[static_cast<std::size_t>(n)] >= 0)
-            return err = "the node hierarchy is invalid", false;
+            return Fail("the node hierarchy is invalid");
         const tinygltf::Node& src = model.nodes[static_cast<std::size_t>(n)];
         const int self = static_cast<int>(out.nodes.size());
         newIndex[static_cast<std::size_t>(n)] = self;
@@ -564,9 +563,9 @@ bool ReadGltf(const std::string& path, ModelData& out, std::string& err) {
         node.parent = parent;
         node.fileIndex = n;
         if (src.mesh >= static_cast<int>(model.meshes.size()))
-            return err = "node " + std::to_string(n) + " names a mesh that does not exist", false;
+            return Fail("node " + std::to_string(n) + " names a mesh that does not exist");
         if (src.skin >= static_cast<int>(model.skins.size()))
-            return err = "node " + std::to_string(n) + " names a skin that does not exist", false;
+            return Fail("node " + std::to_string(n) + " names a skin that does not exist");
         node.mesh = src.mesh;
         node.skin = src.skin;
         out.nodes.push_back(std::move(node));
@@ -588,7 +587,7 @@ bool ReadGltf(const std::string& path, ModelData& out, std::string& err) {
         meshRead[static_cast<std::size_t>(node.mesh)] = 1;
         if (!ReadMesh(model, model.meshes[static_cast<std::size_t>(node.mesh)],
                       out.meshes[static_cast<std::size_t>(node.mesh)], err))
-            return false;
+            return Fail(err);
     }
     for (std::size_t i = 0; i < model.meshes.size(); ++i)
         if (!meshRead[i])
@@ -604,23 +603,21 @@ bool ReadGltf(const std::string& path, ModelData& out, std::string& err) {
         skin.name = src.name;
         for (int jn : src.joints) {
             if (jn < 0 || jn >= static_cast<int>(model.nodes.size()))
-                return err = "a skin names a joint node that does not exist", false;
+                return Fail("a skin names a joint node that does not exist");
             const int mapped = newIndex[static_cast<std::size_t>(jn)];
             if (mapped < 0 && skinUsed[s])
-                return err = "skin " + std::to_string(s) + " names joint node " +
-                             std::to_string(jn) + " outside the default scene",
-                       false;
+                return Fail("skin " + std::to_string(s) + " names joint node " +
+                            std::to_string(jn) + " outside the default scene");
             skin.joints.push_back(mapped);
         }
         skin.inverseBindMatrices.assign(src.joints.size(), Mat4(1.0f));
         if (src.inverseBindMatrices >= 0) {
             std::vector<float> ibm;
             if (!ReadFloats(model, src.inverseBindMatrices, 16, ibm, err))
-                return false;
+                return Fail(err);
             if (ibm.size() < 16 * src.joints.size())
-                return err = "skin " + std::to_string(s) +
-                             " has fewer inverse bind matrices than joints",
-                       false;
+                return Fail("skin " + std::to_string(s) +
+                            " has fewer inverse bind matrices than joints");
             for (std::size_t j = 0; j < src.joints.size(); ++j)
                 for (int e = 0; e < 16; ++e)
                     skin.inverseBindMatrices[j][e / 4][e % 4] =
@@ -638,9 +635,8 @@ bool ReadGltf(const std::string& path, ModelData& out, std::string& err) {
         for (const auto& j : out.meshes[static_cast<std::size_t>(node.mesh)].joints)
             for (std::uint32_t ji : j)
                 if (ji >= jointCount)
-                    return err = "a vertex names joint " + std::to_string(ji) + " of a skin with " +
-                                 std::to_string(jointCount) + " joints",
-                           false;
+                    return Fail("a vertex names joint " + std::to_string(ji) + " of a skin with " +
+                                std::to_string(jointCount) + " joints");
     }
 
     for (const tinygltf::Material& src : model.materials) {
@@ -662,7 +658,7 @@ bool ReadGltf(const std::string& path, ModelData& out, std::string& err) {
         m.doubleSided = src.doubleSided;
         out.materials.push_back(std::move(m));
     }
-    return true;
+    return out;
 }
 
 // S * M * S with S = diag(-1, 1, 1, 1): the elements linking x with another axis change sign.
@@ -705,36 +701,27 @@ bool CanRead(const std::string& path) {
     return ext == "gltf" || ext == "glb" || ext == "obj" || detail::AssimpReads(ext);
 }
 
-ReadResult ReadModel(const std::string& path, const ReadOptions& options) {
-    ReadResult r;
+Result<ModelData> ReadModel(const std::string& path, const ReadOptions& options) {
     const std::string ext = detail::FileExtension(path);
     const bool gltf = ext == "gltf" || ext == "glb", obj = ext == "obj";
-    if (!gltf && !obj && !detail::AssimpReads(ext)) {
-        r.error = "unsupported file type \"." + ext + "\"";
-        return r;
-    }
-    if (!std::ifstream(path, std::ios::binary)) {
-        r.error = "cannot open the file";
-        return r;
-    }
-    const bool ok = obj    ? detail::ReadObj(path, r.model, r.error)
-                    : gltf ? ReadGltf(path, r.model, r.error)
-                           : detail::ReadAssimp(path, r.model, r.error);
-    if (!ok) {
-        if (r.error.empty())
-            r.error = "the file could not be read";
-        r.model = ModelData{};
-        return r;
-    }
+    if (!gltf && !obj && !detail::AssimpReads(ext))
+        return Fail("unsupported file type \"." + ext + "\"");
+    if (!std::ifstream(path, std::ios::binary))
+        return Fail("cannot open the file");
+    Result<ModelData> r = obj    ? detail::ReadObj(path)
+                          : gltf ? ReadGltf(path)
+                                 : detail::ReadAssimp(path);
+    if (!r)
+        return Fail(r.error().empty() ? "the file could not be read" : r.error());
     if (options.normalizeWeights)
-        for (MeshData& m : r.model.meshes)
+        for (MeshData& m : r->meshes)
             for (Vec4& w : m.weights) {
                 const float sum = w.x + w.y + w.z + w.w;
                 if (sum > 0.0f)
                     w /= sum;
             }
     if (options.axes == Axes::Engine)
-        ConvertToEngineAxes(r.model, !gltf);
+        ConvertToEngineAxes(*r, !gltf);
     return r;
 }
 

@@ -4,11 +4,12 @@
 /// through assimp (bones, weights and bind poses included). Any thread (no shared state); the
 /// caller logs a failure with the path.
 ///
-///     model::ReadResult r = model::ReadModel("content/models/fighter.glb");
-///     if (!r.ok()) log::Error("Model '{}' could not be read: {}", path, r.error);
+///     Result<model::ModelData> r = model::ReadModel("content/models/fighter.glb");
+///     if (!r.ok()) log::Error("Model '{}' could not be read: {}", path, r.error());
 
 #include <string>
 
+#include "platform/core/Result.h"
 #include "platform/model/ModelData.h"
 
 namespace sd::model {
@@ -38,20 +39,14 @@ struct ReadOptions {
     bool normalizeWeights = true;
 };
 
-/// The model, or the reason it could not be read (one line, without the file name).
-struct [[nodiscard]] ReadResult {
-    ModelData model;
-    std::string error;  ///< empty on success
-    bool ok() const { return error.empty(); }
-};
-
 /// Reads the file at `path` (by extension: .gltf, .glb, .obj, or one assimp reads; a .gltf
 /// holding binary glTF is read as binary). Triangle primitives only: points, lines, strips and
 /// fans are left out. Embedded images are not decoded (only image file paths are kept).
 /// assimp formats: one mesh per node that holds meshes (each of its meshes a primitive), a
 /// skin per skinned node with each bone's offset matrix as its inverse bind matrix, vertices
 /// that share every attribute merged, at most four weights per vertex.
-ReadResult ReadModel(const std::string& path, const ReadOptions& options = {});
+/// Fails with the reason, one line, without the file name.
+Result<ModelData> ReadModel(const std::string& path, const ReadOptions& options = {});
 
 /// True when ReadModel reads files of this name's extension.
 bool CanRead(const std::string& path);

@@ -37,8 +37,7 @@ private:
     std::string out_;
 };
 
-std::string WriteObj(const std::string& path, const FlatMesh& skinned,
-                     const WriteOptions& options) {
+Result<> WriteObj(const std::string& path, const FlatMesh& skinned, const WriteOptions& options) {
     FlatMesh baked;
     if (!skinned.joints.empty()) {
         baked = skinned;
@@ -92,11 +91,11 @@ std::string WriteObj(const std::string& path, const FlatMesh& skinned,
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
-        return "cannot create the file";
+        return Fail("cannot create the file");
     const bool written = std::fwrite(o.str().data(), 1, o.str().size(), f) == o.str().size();
     if (std::fclose(f) != 0 || !written)
-        return "writing failed";
-    return {};
+        return Fail("writing failed");
+    return Ok();
 }
 
 // Appends raw bytes to the buffer as a new buffer view and accessor; returns the accessor index.
@@ -123,8 +122,8 @@ int AddAccessor(tinygltf::Model& model, const void* data, std::size_t bytes, std
     return static_cast<int>(model.accessors.size()) - 1;
 }
 
-std::string WriteGltf(const std::string& path, bool binary, const FlatMesh& m,
-                      const WriteOptions& options) {
+Result<> WriteGltf(const std::string& path, bool binary, const FlatMesh& m,
+                   const WriteOptions& options) {
     tinygltf::Model model;
     model.asset.version = "2.0";
     model.asset.generator = options.generator;
@@ -165,7 +164,7 @@ std::string WriteGltf(const std::string& path, bool binary, const FlatMesh& m,
         const bool skinned = !m.joints.empty() && !m.bindposes.empty();
         if (skinned) {
             if (m.bindposes.size() > 65535)
-                return "more than 65535 bones";
+                return Fail("more than 65535 bones");
             std::vector<std::uint16_t> j(4 * n);
             std::vector<float> w(4 * n);
             for (std::size_t i = 0; i < n; ++i)
@@ -221,22 +220,21 @@ std::string WriteGltf(const std::string& path, bool binary, const FlatMesh& m,
     model.buffers[0].uri.clear();
     tinygltf::TinyGLTF writer;
     if (!writer.WriteGltfSceneToFile(&model, path, true, true, !binary, binary))
-        return "writing failed";
-    return {};
+        return Fail("writing failed");
+    return Ok();
 }
 
 }  // namespace
 
-WriteResult WriteFlatMesh(const std::string& path, const FlatMesh& mesh,
-                          const WriteOptions& options) {
+Result<> WriteFlatMesh(const std::string& path, const FlatMesh& mesh, const WriteOptions& options) {
     const std::string ext = detail::FileExtension(path);
     if (ext == "gltf")
-        return {WriteGltf(path, false, mesh, options)};
+        return WriteGltf(path, false, mesh, options);
     if (ext == "glb")
-        return {WriteGltf(path, true, mesh, options)};
+        return WriteGltf(path, true, mesh, options);
     if (ext == "obj")
-        return {WriteObj(path, mesh, options)};
-    return {"unsupported output type \"." + ext + "\" (expected .gltf, .glb or .obj)"};
+        return WriteObj(path, mesh, options);
+    return Fail("unsupported output type \"." + ext + "\" (expected .gltf, .glb or .obj)");
 }
 
 }  // namespace sd::model

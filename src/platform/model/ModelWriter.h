@@ -5,15 +5,10 @@
 
 #include <string>
 
+#include "platform/core/Result.h"
 #include "platform/model/FlatMesh.h"
 
 namespace sd::model {
-
-/// Empty `error` on success; otherwise the reason, one line, without the file name.
-struct [[nodiscard]] WriteResult {
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
 
 /// How to write.
 struct WriteOptions {
@@ -26,8 +21,8 @@ struct WriteOptions {
 /// bind poses gets a skin and one joint node per bone, placed at `boneWorld` and named by
 /// `boneNames` ("bone<i>" past their end), so a viewer poses it where it was. OBJ: positions,
 /// UV set 0, normals, one group per submesh; OBJ has no skins, so a skinned mesh is written
-/// where its bones hold it (BakePose).
-WriteResult WriteFlatMesh(const std::string& path, const FlatMesh& mesh,
-                          const WriteOptions& options = {});
+/// where its bones hold it (BakePose). Fails with the reason, one line, without the file name.
+Result<> WriteFlatMesh(const std::string& path, const FlatMesh& mesh,
+                       const WriteOptions& options = {});
 
 }  // namespace sd::model

@@ -203,10 +203,12 @@ struct CornerHash {
 
 }  // namespace
 
-bool ReadObj(const std::string& path, ModelData& out, std::string& err) {
+Result<ModelData> ReadObj(const std::string& path) {
+    ModelData out;
+    std::string err;
     FileBytes text;
-    if (!text.Open(path, err))
-        return false;
+    if (Result<> opened = text.Open(path); !opened)
+        return Fail(opened.error());
     // Sizes for the arrays, guessed from the file's length (a face line is about 30 bytes).
     const std::size_t guess = text.size() / 64;
     std::vector<Vec3> v, vn;
@@ -240,7 +242,7 @@ bool ReadObj(const std::string& path, ModelData& out, std::string& err) {
         p = nl ? nl + 1 : end;
         auto bad = [&](const char* what) {
             err = "line " + std::to_string(lineNo) + ": " + what;
-            return false;
+            return Fail(err);
         };
         const std::string_view tag = c.Word();
         if (tag.empty() || tag[0] == '#')
@@ -331,7 +333,7 @@ bool ReadObj(const std::string& path, ModelData& out, std::string& err) {
         mesh.primitives.pop_back();
     if (corners.empty()) {
         err = "the file holds no faces";
-        return false;
+        return Fail(err);
     }
     mesh.positions.resize(corners.size());
     if (anyT)
@@ -352,7 +354,7 @@ bool ReadObj(const std::string& path, ModelData& out, std::string& err) {
     out.nodes.push_back(node);
     out.roots.push_back(0);
     out.meshes.push_back(std::move(mesh));
-    return true;
+    return out;
 }
 
 }  // namespace sd::model::detail

@@ -652,8 +652,8 @@ PrefOpenResult PrefStore::Open(const std::filesystem::path& dataDir,
     std::filesystem::create_directories(dataDir, ec);
     const std::filesystem::path file = dataDir / kFileName;
     if (ec) {
-        result.reason = "cannot create the data folder: " + ec.message();
-        log::Error("prefs: cannot open {}: {}", file.string(), result.reason);
+        result.store = Fail("cannot create the data folder: " + ec.message());
+        log::Error("prefs: cannot open {}: {}", file.string(), result.store.error());
         return result;
     }
 
@@ -664,11 +664,11 @@ PrefOpenResult PrefStore::Open(const std::filesystem::path& dataDir,
         std::error_code moved;
         std::filesystem::rename(file.string() + "-wal", aside, moved);
         if (moved) {
-            result.reason =
+            result.store = Fail(
                 "a journal from another database lies beside it and cannot be moved "
                 "aside: " +
-                moved.message();
-            log::Error("prefs: cannot open {}: {}", file.string(), result.reason);
+                moved.message());
+            log::Error("prefs: cannot open {}: {}", file.string(), result.store.error());
             return result;
         }
         std::filesystem::rename(file.string() + "-shm", aside + "-shm", moved);
@@ -699,13 +699,13 @@ PrefOpenResult PrefStore::Open(const std::filesystem::path& dataDir,
         std::string asideWhy;
         result.setAsidePath = SetAside(file, asideWhy);
         if (result.setAsidePath.empty()) {
-            result.reason = why + "; " + asideWhy;
-            log::Error("prefs: {} cannot be used ({})", file.string(), result.reason);
+            result.store = Fail(why + "; " + asideWhy);
+            log::Error("prefs: {} cannot be used ({})", file.string(), result.store.error());
             return result;
         }
         log::Error("prefs: {} cannot be used ({}); set aside as {}; starting with an empty store",
                    file.string(), why, result.setAsidePath.filename().string());
-        result.reason = why;
+        result.setAsideReason = why;
         why.clear();
         std::tie(trouble, impl) = open(why);
         result.status = PrefOpenStatus::SetAside;
@@ -714,17 +714,17 @@ PrefOpenResult PrefStore::Open(const std::filesystem::path& dataDir,
     }
     if (trouble == Trouble::Newer) {
         result.status = PrefOpenStatus::Newer;
-        result.reason = why;
+        result.store = Fail(why);
         log::Error("prefs: {} was {}", file.string(), why);
         return result;
     }
     if (trouble != Trouble::None) {
         result.status = PrefOpenStatus::Failed;
-        result.reason = why;
+        result.store = Fail(why);
         log::Error("prefs: cannot open {}: {}", file.string(), why);
         return result;
     }
-    result.store.reset(new PrefStore(std::move(impl)));
+    result.store = std::unique_ptr<PrefStore>(new PrefStore(std::move(impl)));
     return result;
 }
 

@@ -6,7 +6,7 @@
 /// reads come from a mirror loaded at open. Main thread only.
 ///
 ///     PrefOpenResult opened = PrefStore::Open(dataDir);
-///     PrefStore::SetCurrent(opened ? std::move(opened.store) : PrefStore::CreateInMemory());
+///     PrefStore::SetCurrent(opened ? *std::move(opened.store) : PrefStore::CreateInMemory());
 ///     PrefStore::Current().SetInt("9", 50);
 ///
 /// A file that is not a database, is damaged, or holds another program's tables is renamed
@@ -27,6 +27,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/core/Result.h"
 
 namespace sd {
 
@@ -57,17 +59,17 @@ struct PrefStoreOptions {
 
 /// The outcome of PrefStore::Open; look at it.
 struct [[nodiscard]] PrefOpenResult {
-    /// The open store; null only when `status` is Failed. Owned by the caller.
-    std::unique_ptr<PrefStore> store;
+    /// The open store, owned by the caller; or, when `status` is Failed or Newer, why there is
+    /// none.
+    Result<std::unique_ptr<PrefStore>> store = Fail("not opened");
     /// What happened.
     PrefOpenStatus status = PrefOpenStatus::Failed;
-    /// Why it failed or why the old file was set aside; empty when it opened cleanly.
-    std::string reason;
-    /// Where the damaged file now lies, when it was set aside.
+    /// Why the old file was set aside, and where it now lies (status SetAside).
+    std::string setAsideReason;
     std::filesystem::path setAsidePath;
 
     /// True when a store is there to use.
-    explicit operator bool() const { return store != nullptr; }
+    explicit operator bool() const { return store.ok(); }
 };
 
 class PrefStore {

@@ -25,7 +25,7 @@ constexpr int kBoneTexWidth = 1024;  // texels per row; four a matrix
 
 // ---- shaders -------------------------------------------------------------------------------
 
-GLuint Compile(GLenum stage, const char* body, std::string* error) {
+Result<GLuint> Compile(GLenum stage, const char* body) {
     const char* parts[2] = {shaders::kDesktopHeader, body};
     GLuint s = glCreateShader(stage);
     glShaderSource(s, 2, parts, nullptr);
@@ -35,36 +35,34 @@ GLuint Compile(GLenum stage, const char* body, std::string* error) {
     if (!ok) {
         char buf[2048];
         glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        if (error)
-            *error = std::string("shader did not compile: ") + buf;
         glDeleteShader(s);
-        return 0;
+        return Fail(std::string("shader did not compile: ") + buf);
     }
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string* error, const char* feedback = nullptr) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
-    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
-    if (!v || !f)
-        return 0;
+Result<GLuint> Link(const char* vs, const char* fs, const char* feedback = nullptr) {
+    Result<GLuint> v = Compile(GL_VERTEX_SHADER, vs);
+    if (!v)
+        return v;
+    Result<GLuint> f = Compile(GL_FRAGMENT_SHADER, fs);
+    if (!f)
+        return f;
     GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
+    glAttachShader(p, *v);
+    glAttachShader(p, *f);
     if (feedback)
         glTransformFeedbackVaryings(p, 1, &feedback, GL_INTERLEAVED_ATTRIBS);
     glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
+    glDeleteShader(*v);
+    glDeleteShader(*f);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
         char buf[2048];
         glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
-        if (error)
-            *error = std::string("shader did not link: ") + buf;
         glDeleteProgram(p);
-        return 0;
+        return Fail(std::string("shader did not link: ") + buf);
     }
     return p;
 }
@@ -130,9 +128,9 @@ public:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    bool Open(const RenderSettings& s, std::string* error) {
+    Result<> Open(const RenderSettings& s) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return Fail(error, std::string("no video device (") + SDL_GetError() + ")");
+            return Fail(std::string("no video device (") + SDL_GetError() + ")");
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -142,29 +140,33 @@ public:
             s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height,
             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_)
-            return Fail(error,
-                        std::string("the window could not be made (") + SDL_GetError() + ")");
+            return Fail(std::string("the window could not be made (") + SDL_GetError() + ")");
         context_ = SDL_GL_CreateContext(window_);
         if (!context_)
-            return Fail(error, std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");
+            return Fail(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");
         if (epoxy_gl_version() < 33)
-            return Fail(error, "the driver offers OpenGL below 3.3");
+            return Fail("the driver offers OpenGL below 3.3");
         SDL_GL_SetSwapInterval(1);
 
-        std::string why;
-        scene_.id = Link(shaders::kSceneVertex, shaders::kSceneFragment, &why);
-        depth_.id = scene_.id ? Link(shaders::kSceneVertex, shaders::kDepthFragment, &why) : 0;
-        skinCheck_.id =
-            depth_.id ? Link(shaders::kSceneVertex, shaders::kDepthFragment, &why, "vWorld") : 0;
-        bright_.id =
-            skinCheck_.id ? Link(shaders::kFullscreenVertex, shaders::kBrightFragment, &why) : 0;
-        blur_.id = bright_.id ? Link(shaders::kFullscreenVertex, shaders::kBlurFragment, &why) : 0;
-        composite_.id =
-            blur_.id ? Link(shaders::kFullscreenVertex, shaders::kCompositeFragment, &why) : 0;
-        overlay_.id =
-            composite_.id ? Link(shaders::kOverlayVertex, shaders::kOverlayFragment, &why) : 0;
-        if (!overlay_.id)
-            return Fail(error, why);
+        struct Linked {
+            Program& program;
+            const char* vertex;
+            const char* fragment;
+            const char* feedback = nullptr;
+        };
+        for (const Linked& l :
+             {Linked{scene_, shaders::kSceneVertex, shaders::kSceneFragment},
+              Linked{depth_, shaders::kSceneVertex, shaders::kDepthFragment},
+              Linked{skinCheck_, shaders::kSceneVertex, shaders::kDepthFragment, "vWorld"},
+              Linked{bright_, shaders::kFullscreenVertex, shaders::kBrightFragment},
+              Linked{blur_, shaders::kFullscreenVertex, shaders::kBlurFragment},
+              Linked{composite_, shaders::kFullscreenVertex, shaders::kCompositeFragment},
+              Linked{overlay_, shaders::kOverlayVertex, shaders::kOverlayFragment}}) {
+            Result<GLuint> linked = Link(l.vertex, l.fragment, l.feedback);
+            if (!linked)
+                return Fail(linked.error());
+            l.program.id = *linked;
+        }
 
         glGenVertexArrays(1, &emptyVao_);
         glGenVertexArrays(1, &overlayVao_);
@@ -203,7 +205,7 @@ public:
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
         glDrawBuffers(0, nullptr);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        return true;
+        return Ok();
     }
 
     bool isNull() const override { return false; }
@@ -412,12 +414,6 @@ public:
     }
 
 private:
-    static bool Fail(std::string* error, std::string why) {
-        if (error)
-            *error = std::move(why);
-        return false;
-    }
-
     void Free(GpuMesh& m) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(7, m.buffers);
@@ -660,11 +656,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RenderDevice> CreateGlDevice(const RenderSettings& settings, std::string* error) {
+Result<std::unique_ptr<RenderDevice>> CreateGlDevice(const RenderSettings& settings) {
     SD_ASSERT_MAIN_THREAD();
     auto d = std::make_unique<GlDevice>();
-    if (!d->Open(settings, error))
-        return nullptr;
+    if (Result<> opened = d->Open(settings); !opened)
+        return Fail(opened.error());
     return d;
 }
 

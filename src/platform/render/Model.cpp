@@ -207,17 +207,17 @@ void RegisterModelLoaders() {
                 log::Error("Mesh '{}': not a model file type that can be read", path);
                 return nullptr;
             }
-            model::ReadResult r = model::ReadModel(file.string());
+            Result<model::ModelData> r = model::ReadModel(file.string());
             if (!r.ok()) {
-                log::Error("Mesh '{}' could not be read: {}", path, r.error);
+                log::Error("Mesh '{}' could not be read: {}", path, r.error());
                 return nullptr;
             }
-            model::FlattenResult flat = model::Flatten(r.model);
+            Result<model::FlatMesh> flat = model::Flatten(*r);
             if (!flat.ok()) {
-                log::Error("Mesh '{}' could not be read: {}", path, flat.error);
+                log::Error("Mesh '{}' could not be read: {}", path, flat.error());
                 return nullptr;
             }
-            return MeshFromFlat(std::move(flat.mesh));
+            return MeshFromFlat(*std::move(flat));
         });
     Assets::RegisterLoader<Model>(
         [](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
@@ -225,12 +225,12 @@ void RegisterModelLoaders() {
                 log::Error("Model '{}': not a model file type that can be read", path);
                 return nullptr;
             }
-            model::ReadResult r = model::ReadModel(file.string());
+            Result<model::ModelData> r = model::ReadModel(file.string());
             if (!r.ok()) {
-                log::Error("Model '{}' could not be read: {}", path, r.error);
+                log::Error("Model '{}' could not be read: {}", path, r.error());
                 return nullptr;
             }
-            return Model::FromData(std::move(r.model), path);
+            return Model::FromData(*std::move(r), path);
         });
 }
 

@@ -125,16 +125,16 @@ RenderSystem* RenderSystem::Current() {
     return gCurrent;
 }
 
-std::unique_ptr<RenderSystem> RenderSystem::Create(const RenderSettings& settings,
-                                                   std::string* error) {
+Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(const RenderSettings& settings) {
     SD_ASSERT_MAIN_THREAD();
     std::unique_ptr<detail::RenderDevice> device;
     if (settings.headless) {
         device = detail::CreateNullDevice(settings.width, settings.height);
     } else {
-        device = detail::CreateGlDevice(settings, error);
-        if (!device)
-            return nullptr;
+        auto made = detail::CreateGlDevice(settings);
+        if (!made)
+            return Fail(made.error());
+        device = *std::move(made);
     }
     return std::unique_ptr<RenderSystem>(new RenderSystem(std::move(device)));
 }
@@ -413,11 +413,12 @@ void RegisterRenderTypes() {
     Assets::RegisterStandIn<Texture>([] { return Texture::Fallback(); });
     Assets::RegisterLoader<Texture>(
         [](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Object> {
-            std::string why;
-            auto t = Texture::LoadFile(file, &why);
-            if (!t)
-                log::Error("Texture '{}' could not be read: {}", path, why);
-            return t;
+            auto t = Texture::LoadFile(file);
+            if (!t) {
+                log::Error("Texture '{}' could not be read: {}", path, t.error());
+                return nullptr;
+            }
+            return *std::move(t);
         });
     RegisterModelLoaders();
 }

@@ -5,10 +5,9 @@
 /// frame at the end of the frame (stage 9), after every system's OnRender, so the UI's
 /// overlay of this frame is in it. Main thread only.
 ///
-///     std::string why;
-///     auto render = RenderSystem::Create({.headless = false, .width = 540, .height = 960}, &why);
-///     if (!render) { /* why names the reason */ }
-///     world.AddSystem(render.get());
+///     auto render = RenderSystem::Create({.headless = false, .width = 540, .height = 960});
+///     if (!render) { /* render.error() names the reason */ }
+///     world.AddSystem(render->get());
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/core/World.h"
 #include "platform/math/Math.h"
 #include "platform/render/Mesh.h"
@@ -56,10 +56,9 @@ struct RenderStats {
 
 class RenderSystem final : public WorldSystem {
 public:
-    /// The device the settings ask for; null with the reason in `error` when a window or GL
-    /// context cannot be made.
-    [[nodiscard]] static std::unique_ptr<RenderSystem> Create(const RenderSettings& settings,
-                                                              std::string* error);
+    /// The device the settings ask for; fails with the reason when a window or GL context
+    /// cannot be made.
+    static Result<std::unique_ptr<RenderSystem>> Create(const RenderSettings& settings);
     ~RenderSystem() override;
 
     /// The live render system, or null.

@@ -29,15 +29,12 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<
     return t;
 }
 
-std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file, std::string* error) {
+Result<std::shared_ptr<Texture>> Texture::LoadFile(const std::filesystem::path& file) {
     SD_ASSERT_MAIN_THREAD();
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &n, 4);
-    if (!data) {
-        if (error)
-            *error = stbi_failure_reason() ? stbi_failure_reason() : "unreadable image";
-        return nullptr;
-    }
+    if (!data)
+        return Fail(stbi_failure_reason() ? stbi_failure_reason() : "unreadable image");
     std::vector<std::uint8_t> px(
         data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     stbi_image_free(data);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/core/Result.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace sd {
@@ -33,9 +34,8 @@ public:
     static std::shared_ptr<Texture> FromPixels(int width, int height,
                                                std::vector<std::uint8_t> rgba,
                                                std::string name = {});
-    /// Reads a PNG (or any image stb_image reads); null with the reason in `error`.
-    static std::shared_ptr<Texture> LoadFile(const std::filesystem::path& file,
-                                             std::string* error = nullptr);
+    /// Reads a PNG (or any image stb_image reads); fails with the reason.
+    static Result<std::shared_ptr<Texture>> LoadFile(const std::filesystem::path& file);
     /// One shared opaque white texel (what an untextured material samples).
     static const std::shared_ptr<Texture>& White();
     /// One shared magenta texture: what a missing texture draws with, so it shows.

@@ -41,13 +41,10 @@ struct VideoWriter::State {
 VideoWriter::VideoWriter() = default;
 VideoWriter::~VideoWriter() = default;
 
-bool VideoWriter::Open(const std::filesystem::path& file, int width, int height, int fps,
-                       std::string* error) {
+Result<> VideoWriter::Open(const std::filesystem::path& file, int width, int height, int fps) {
     auto fail = [&](const char* why) {
-        if (error)
-            *error = why;
         state_.reset();
-        return false;
+        return Fail(why);
     };
     if (width <= 0 || height <= 0 || width % 2 || height % 2 || fps <= 0)
         return fail("bad picture size or rate");
@@ -100,7 +97,7 @@ bool VideoWriter::Open(const std::filesystem::path& file, int width, int height,
                              SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!s.scale)
         return fail("no RGBA to YUV conversion");
-    return true;
+    return Ok();
 }
 
 bool VideoWriter::AddFrame(const std::uint8_t* rgba) {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Result.h"
+
 namespace sd {
 
 class VideoWriter {
@@ -21,9 +23,8 @@ public:
     VideoWriter& operator=(const VideoWriter&) = delete;
 
     /// Starts a file of `width` x `height` pixels (even numbers) at `fps` pictures a second;
-    /// false with the reason in `error` when it cannot.
-    [[nodiscard]] bool Open(const std::filesystem::path& file, int width, int height, int fps,
-                            std::string* error = nullptr);
+    /// fails with the reason when it cannot.
+    Result<> Open(const std::filesystem::path& file, int width, int height, int fps);
     /// Adds one picture: width * height RGBA pixels, rows from the top.
     [[nodiscard]] bool AddFrame(const std::uint8_t* rgba);
     /// Writes what the encoder still holds and closes the file.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/core/Result.h"
 #include "platform/model/ModelData.h"
 
 namespace sd::model::detail {
@@ -14,7 +15,7 @@ bool AssimpReads(const std::string& extension);
 
 // The node hierarchy, one mesh per node holding meshes (each assimp mesh a primitive), a skin
 // per skinned node (its bones' nodes, offset matrices as inverse bind matrices, at most four
-// weights per vertex) and the materials. False with the reason in `error`.
-bool ReadAssimp(const std::string& path, ModelData& out, std::string& error);
+// weights per vertex) and the materials. Fails with the reason.
+Result<ModelData> ReadAssimp(const std::string& path);
 
 }  // namespace sd::model::detail

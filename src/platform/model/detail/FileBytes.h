@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/core/Result.h"
+
 namespace sd::model::detail {
 
 class FileBytes {
@@ -14,10 +16,9 @@ public:
     FileBytes& operator=(const FileBytes&) = delete;
     ~FileBytes();
 
-    // Opens the file at `path`. False with a short reason (no file name) when it cannot be
+    // Opens the file at `path`. Fails with a short reason (no file name) when it cannot be
     // opened or read, or is larger than `maxBytes`.
-    bool Open(const std::string& path, std::string& err,
-              std::size_t maxBytes = std::size_t{1} << 34);
+    Result<> Open(const std::string& path, std::size_t maxBytes = std::size_t{1} << 34);
 
     const char* data() const { return data_; }
     std::size_t size() const { return size_; }

@@ -79,6 +79,6 @@ public:
 };
 
 std::unique_ptr<RenderDevice> CreateNullDevice(int width, int height);
-std::unique_ptr<RenderDevice> CreateGlDevice(const RenderSettings& settings, std::string* error);
+Result<std::unique_ptr<RenderDevice>> CreateGlDevice(const RenderSettings& settings);
 
 }  // namespace sd::detail
