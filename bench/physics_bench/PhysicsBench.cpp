@@ -94,6 +94,9 @@ void Setup() {
     log::SetConsole(false);
     RegisterCoreTypes();
     RegisterPhysicsTypes();
+    // The arena's layers are the game's own.
+    if (!Physics::LoadSettingsFile(std::string(SD_SOURCE_DIR) + "/content/physics.json"))
+        std::abort();
     btAlignedAllocSetCustom(BulletAlloc, BulletFree);
 }
 

@@ -26,23 +26,17 @@ namespace detail {
 
 namespace {
 Settings BuiltInSettings() {
-    // Kept equal to content/physics.json, so tests and tools without content behave the same.
+    // The engine's own layers and tags; a game names the rest in its physics settings file,
+    // where every layer meets every other unless the file says otherwise.
     Settings s;
     s.layerNames[0] = "Default";
     s.layerNames[1] = "TransparentFX";
     s.layerNames[2] = "Ignore Raycast";
-    s.layerNames[3] = "Wall";
     s.layerNames[4] = "Water";
     s.layerNames[5] = "UI";
-    s.layerNames[8] = "Character";
-    s.layerNames[9] = "Ragdoll";
-    s.layerNames[10] = "Saber";
     s.collides.fill(~0u);
-    // A fighter's body capsule overlaps its own bone colliders all the time.
-    s.collides[8] &= ~(1u << 9);
-    s.collides[9] &= ~(1u << 8);
-    s.tags = {"Untagged",   "Respawn", "Finish",         "EditorOnly",
-              "MainCamera", "Player",  "GameController", "Leg"};
+    s.tags = {"Untagged",   "Respawn", "Finish",        "EditorOnly",
+              "MainCamera", "Player",  "GameController"};
     return s;
 }
 }  // namespace

@@ -5,7 +5,7 @@
 /// last step are taken into account. Distances are metres. Main thread only.
 ///
 ///     RaycastHit hit;
-///     if (Physics::Raycast(pos, math::Down, hit, 0.2f, ~LayerMask::GetMask({"Ragdoll"})))
+///     if (Physics::Raycast(pos, math::Down, hit, 0.2f, ~LayerMask::GetMask({"Water"})))
 ///         grounded = true;
 #include <initializer_list>
 #include <limits>
