@@ -5,7 +5,7 @@
 /// the field keeps its default. Main thread only.
 ///
 ///     LoadContext ctx;
-///     ctx.file = "anim/Fighter.controller.json";
+///     ctx.file = "anim/Walker.controller.json";
 ///     ReadMember(transition, "duration", t.duration, ctx);
 
 #include <string>

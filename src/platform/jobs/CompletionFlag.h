@@ -7,7 +7,7 @@
 ///     DivideMesh(job->copy);
 ///     job->finished.Set();
 ///     // main thread, frame step
-///     if (job->finished.IsSet()) ApplyCut(job->copy);
+///     if (job->finished.IsSet()) Apply(job->result);
 
 #include <atomic>
 

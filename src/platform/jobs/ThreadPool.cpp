@@ -55,7 +55,7 @@ thread_local JobHandle::State* tCurrentJob = nullptr;
 thread_local std::deque<Item>* tInlineLater = nullptr;
 
 int MachineWorkers() {
-    // The main thread keeps a core of its own for the frame; the rest cut meshes.
+    // The main thread keeps a core of its own for the frame; the rest take the jobs.
     return std::max(1, tbb::info::default_concurrency() - 1);
 }
 

@@ -4,7 +4,7 @@
 /// through assimp (bones, weights and bind poses included). Any thread (no shared state); the
 /// caller logs a failure with the path.
 ///
-///     Result<model::ModelData> r = model::ReadModel("content/models/fighter.glb");
+///     Result<model::ModelData> r = model::ReadModel("content/models/crate.glb");
 ///     if (!r.ok()) log::Error("Model '{}' could not be read: {}", path, r.error());
 
 #include <string>

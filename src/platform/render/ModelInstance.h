@@ -2,7 +2,7 @@
 /// ModelInstance: places a model in a scene from data; on Awake it builds the model's hierarchy
 /// (InstantiateModel) under its own object. Main thread only.
 ///
-///     {"type": "ModelInstance", "fields": {"model": "models/fighter.glb"}}
+///     {"type": "ModelInstance", "fields": {"model": "models/crate.glb"}}
 
 #include <memory>
 
