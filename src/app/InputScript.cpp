@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -381,15 +382,16 @@ void InputScriptPlayer::Touch(int kind, Vec2 screen) {
 }
 
 InputScriptPlayer::Next InputScriptPlayer::Run(const ScriptStep& step) {
-    const std::string line = "Input script line " + std::to_string(step.line) + ": ";
+    // Built only when a step starts: the frames a step holds make no text.
+    auto line = [&step] { return "Input script line " + std::to_string(step.line) + ": "; };
     switch (step.kind) {
         case Kind::Wait:
             if (tick_ == 0)
-                log::Info("{}wait {} frames", line, step.frames);
+                log::Info("{}wait {} frames", line(), step.frames);
             return tick_ < step.frames ? Next::Hold : Next::Done;
         case Kind::WaitFor:
             if (tick_ == 0)
-                log::Info("{}wait_for {}", line, step.name);
+                log::Info("{}wait_for {}", line(), step.name);
             if (FindActive(step.name))
                 return Next::Done;
             if (tick_ >= step.frames)
@@ -402,10 +404,10 @@ InputScriptPlayer::Next InputScriptPlayer::Run(const ScriptStep& step) {
                 if (step.kind == Kind::Tap) {
                     if (!Resolve(step, step.name, from_))
                         return Next::Fail;
-                    log::Info("{}tap {} at {}", line, step.name, At(from_));
+                    log::Info("{}tap {} at {}", line(), step.name, At(from_));
                 } else {
                     from_ = Flip(step.point);
-                    log::Info("{}tap_at {}", line, At(from_));
+                    log::Info("{}tap_at {}", line(), At(from_));
                 }
                 Touch(TouchEvent::Down, from_);
             } else if (tick_ == kTapFrames) {
@@ -418,13 +420,13 @@ InputScriptPlayer::Next InputScriptPlayer::Run(const ScriptStep& step) {
             if (tick_ > 0)
                 return Next::Done;
             Touch(TouchEvent::Down, Flip(step.point));
-            log::Info("{}press_at {}", line, At(touch_));
+            log::Info("{}press_at {}", line(), At(touch_));
             return Next::Hold;
         case Kind::MoveTo:
             if (tick_ == 0) {
                 from_ = touch_;
                 to_ = Flip(step.point);
-                log::Info("{}move_to {} in {} frames", line, At(to_), step.frames);
+                log::Info("{}move_to {} in {} frames", line(), At(to_), step.frames);
             }
             if (tick_ >= step.frames)
                 return Next::Done;
@@ -433,14 +435,14 @@ InputScriptPlayer::Next InputScriptPlayer::Run(const ScriptStep& step) {
         case Kind::Release:
             if (tick_ > 0)
                 return Next::Done;
-            log::Info("{}release at {}", line, At(touch_));
+            log::Info("{}release at {}", line(), At(touch_));
             Touch(TouchEvent::Up, touch_);
             return Next::Hold;
         case Kind::Drag:
             if (tick_ == 0) {
                 if (!Resolve(step, step.name, from_) || !Resolve(step, step.to, to_))
                     return Next::Fail;
-                log::Info("{}drag {} at {} to {} at {}", line, step.name, At(from_), step.to,
+                log::Info("{}drag {} at {} to {} at {}", line(), step.name, At(from_), step.to,
                           At(to_));
                 Touch(TouchEvent::Down, from_);
             } else if (tick_ <= kDragFrames) {
@@ -453,7 +455,7 @@ InputScriptPlayer::Next InputScriptPlayer::Run(const ScriptStep& step) {
             return Next::Hold;
         case Kind::Key:
             if (tick_ == 0) {
-                log::Info("{}key {}", line, KeyName(step.key));
+                log::Info("{}key {}", line(), KeyName(step.key));
                 Input::Inject(KeyEvent{.key = step.key, .down = true});
             } else if (tick_ == 1) {
                 Input::Inject(KeyEvent{.key = step.key, .down = false});
@@ -463,12 +465,12 @@ InputScriptPlayer::Next InputScriptPlayer::Run(const ScriptStep& step) {
             return Next::Hold;
         case Kind::Screenshot:
             if (screenshot_ && screenshot_(step.name))
-                log::Info("{}screenshot {}", line, step.name);
+                log::Info("{}screenshot {}", line(), step.name);
             else
-                log::Info("{}screenshot {} (headless: nothing is drawn)", line, step.name);
+                log::Info("{}screenshot {} (headless: nothing is drawn)", line(), step.name);
             return Next::Done;
         case Kind::Quit:
-            log::Info("{}quit", line);
+            log::Info("{}quit", line());
             return Next::Quit;
     }
     return Next::Done;
