@@ -156,6 +156,29 @@ TEST_F(InputScriptPlayTest, PointsAreWindowPixelsFromTheTopLeft) {
     EXPECT_EQ(touches[3].phase, TouchPhase::Ended);
 }
 
+TEST_F(InputScriptPlayTest, ADragMovesInTwentyEvenStepsAndLiftsOnItsTarget) {
+    const Vec2 from = ScreenOf(row), to = ScreenOf(button);
+    EXPECT_EQ(Play(R"({"drag": ["MusicRow", "MusicOn"]})"), InputScriptPlayer::Status::Finished);
+    ASSERT_EQ(touches.size(), std::size_t(kDragFrames + 3));
+    EXPECT_EQ(touches[0].phase, TouchPhase::Began);
+    EXPECT_EQ(touches[0].position, from);
+    EXPECT_EQ(touches[10].position, glm::mix(from, to, 0.5f));
+    EXPECT_EQ(touches[kDragFrames].position, to);
+    EXPECT_EQ(touches[kDragFrames + 1].phase, TouchPhase::Ended);
+}
+
+TEST_F(InputScriptPlayTest, AKeyIsDownForOneFrame) {
+    std::vector<std::pair<bool, bool>> frames;  // down this frame, up this frame
+    InputScriptRead read = ReadInputScript(R"({"key": "Escape"})", "t.jsonl");
+    InputScriptPlayer keys(std::move(read.steps), nullptr);
+    while (keys.Tick() == InputScriptPlayer::Status::Running) {
+        Input::BeginFrame();
+        frames.emplace_back(Input::GetKeyDown(KeyCode::Escape), Input::GetKeyUp(KeyCode::Escape));
+    }
+    const std::vector<std::pair<bool, bool>> expected = {{true, false}, {false, true}};
+    EXPECT_EQ(frames, expected);
+}
+
 TEST_F(InputScriptPlayTest, ObjectsThatAreMissingOrInactiveFailTheRun) {
     button->gameObject()->SetActive(false);
     EXPECT_EQ(Play("{\"wait\": 2}\n{\"tap\": \"MusicOn\"}"), InputScriptPlayer::Status::Failed);
