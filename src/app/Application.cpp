@@ -8,8 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/InputScript.h"
 #include "app/Registration.h"
+#include "flow/GameScript.h"
+#include "flow/MainScript.h"
+#include "flow/SceneLoader.h"
 #include "platform/core/Assets.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
@@ -17,6 +22,7 @@
 #include "platform/core/World.h"
 #include "platform/jobs/ThreadPool.h"
 #include "platform/math/Math.h"
+#include "platform/ui/Canvas.h"
 
 #ifndef SD_CONTENT_DIR
 #define SD_CONTENT_DIR "content"
@@ -31,6 +37,10 @@ struct Application::Services {
     std::unique_ptr<World> world;
     bool started = false;  // the engine services run and must be stopped before the world goes
     bool quit = false;
+    std::vector<ScriptStep> steps;  // the input script, checked before the first frame
+    std::unique_ptr<InputScriptPlayer> script;
+    bool playStarted = false;  // --play has gone on from the hub
+    bool fpsShown = false;     // --show-fps has found the overlay
 };
 
 std::filesystem::path DefaultDataDir() {
@@ -91,6 +101,16 @@ bool Application::Setup() {
     if (Result<> opened = log::OpenFile(dataDir_ / "saberduel.log"); !opened)
         log::Warning("Log file not written: {}", opened.error());
 
+    if (!options_.inputScript.empty()) {
+        InputScriptRead read = ReadInputScriptFile(options_.inputScript);
+        if (!read) {
+            log::Error("{}", read.error);
+            exitCode_ = 2;
+            return false;
+        }
+        services_->steps = std::move(read.steps);
+    }
+
     std::uint64_t seed = options_.seed ? *options_.seed : std::random_device{}();
     Random::Seed(seed);
     log::Info("Seed: {}", seed);
@@ -114,6 +134,9 @@ bool Application::Setup() {
         return false;
     }
     services_->started = true;
+    if (!options_.inputScript.empty())
+        services_->script = std::make_unique<InputScriptPlayer>(std::move(services_->steps),
+                                                                &RequestNextFrameScreenshot);
 
     if (!world.Scenes().LoadBuildList(contentDir / "build.json"))
         return false;
@@ -145,14 +168,45 @@ bool Application::Setup() {
     return true;
 }
 
+void Application::AfterFrame() {
+    Services& s = *services_;
+    // The hub is the first scene the flow loads; from there the run plays on as a player
+    // who taps "play" at once would.
+    if (options_.play && !s.playStarted && flow::HubScript::Instance.Get()) {
+        s.playStarted = true;
+        flow::SceneLoader::LoadCurrentLevel();
+    }
+    if (options_.showFps && !s.fpsShown) {
+        flow::MainScript* main = flow::MainScript::Instance.Get();
+        Canvas* canvas = main ? main->MainCanvas.Get() : nullptr;
+        if (canvas) {
+            s.fpsShown = true;
+            if (Transform* overlay = canvas->transform()->Find("FpsOverlay"))
+                overlay->gameObject()->SetActive(true);
+            else
+                log::Warning("--show-fps: the main canvas has no \"FpsOverlay\"");
+        }
+    }
+}
+
 int Application::Run() {
     if (!Setup())
         return exitCode_;
     World& world = *services_->world;
     const bool realClock = options_.fixedDt <= 0.0f;
     auto next = std::chrono::steady_clock::now();
+    int exitCode = 0;
     for (int frame = 0; options_.frames == 0 || frame < options_.frames; ++frame) {
+        if (InputScriptPlayer* script = services_->script.get()) {
+            const InputScriptPlayer::Status status = script->Tick();
+            if (status == InputScriptPlayer::Status::Failed)
+                exitCode = 3;
+            if (status == InputScriptPlayer::Status::Failed ||
+                status == InputScriptPlayer::Status::Quit)
+                break;
+        }
         world.Step();
+        AfterFrame();
         if (QuitRequested())
             break;
         if (realClock && options_.headless) {
@@ -171,7 +225,7 @@ int Application::Run() {
     StopServices(world);
     services_->started = false;
     log::Info("Stopped after {} frames", Time::frameCount);
-    return screenshotMissing ? 3 : 0;
+    return screenshotMissing ? 3 : exitCode;
 }
 
 }  // namespace sd::app

@@ -19,6 +19,8 @@ public:
 
 private:
     [[nodiscard]] bool Setup();
+    /// What the command line asks of the game between frames (--play, --show-fps).
+    void AfterFrame();
     Options options_;
     std::filesystem::path dataDir_;
     struct Services;

@@ -92,6 +92,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--workers", workers,
                    "worker threads for cutting (0: all on the main thread; default: cores - 1)");
     cli.add_option("--cut-dump", o.cutDump, "write each saber cut's two sides to this folder");
+    cli.add_flag("--play", o.play, "go from the hub straight into the current level");
+    auto* scriptOpt = cli.add_option("--input-script", o.inputScript,
+                                     "play the input steps of this file (docs/input-script.md)");
+    cli.add_flag("--show-fps", o.showFps, "show the frame-rate overlay");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -123,6 +127,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         return std::nullopt;
     if (dataDirOpt->count() > 0 && o.dataDir.empty()) {
         Refuse("--data-dir must name a folder, got ''");
+        return std::nullopt;
+    }
+    if (scriptOpt->count() > 0 && o.inputScript.empty()) {
+        Refuse("--input-script must name a file, got ''");
         return std::nullopt;
     }
     if (contentDirOpt->count() > 0) {

@@ -24,6 +24,9 @@ struct Options {
     std::string analyticsUrl;  // empty: no collector unless the data folder's settings name one
     std::string contentDir;    // empty: the content folder the game ships with
     int workers = -1;          // threads of the job pool; -1: the machine's cores less one
+    bool play = false;         // once the hub has loaded, go on to the current level
+    std::string inputScript;   // a file of input steps to play (docs/input-script.md)
+    bool showFps = false;      // show the frame-rate overlay
 };
 
 /// Parses argv; on a bad option returns nothing after printing one line, and sets exitCode.

@@ -20,6 +20,7 @@
 #include "platform/core/Assets.h"
 #include "platform/core/CoreTypes.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/haptics/SdlGamepadBackend.h"
@@ -213,6 +214,14 @@ void StopServices(World& world) {
 bool ScreenshotWritten() {
     const Running& r = R();
     return r.render && r.render->screenshotWritten();
+}
+
+bool RequestNextFrameScreenshot(const std::filesystem::path& file) {
+    Running& r = R();
+    if (!r.render || r.render->isHeadless())
+        return false;
+    r.render->RequestScreenshot(file, Time::frameCount + 1);
+    return true;
 }
 
 bool QuitRequested() {

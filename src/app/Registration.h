@@ -23,4 +23,7 @@ void StopServices(World& world);
 bool QuitRequested();
 /// True once the screenshot the command line asked for is written. Before StopServices.
 bool ScreenshotWritten();
+/// Writes the next frame drawn to `file` (an input script's screenshot step), in place of
+/// any screenshot still to come; false in a run that draws nothing (headless).
+bool RequestNextFrameScreenshot(const std::filesystem::path& file);
 }  // namespace sd::app

@@ -134,6 +134,7 @@ TEST(AppRunTest, CommandLinesAndTheirExitCodes) {
         {"--screenshot shot.jpg", 2, "--screenshot must name a file ending in .png", false},
         {"--workers -1", 2, "--workers must be a whole number from 0 to 256, got '-1'", false},
         {"--content-dir /no/such/folder", 2, "--content-dir must name a folder", false},
+        {"--input-script ''", 2, "--input-script must name a file, got ''", false},
         {run + "--scene NoSuchScene", 2,
          "Scene 'NoSuchScene' cannot be started; the scenes are: ", true},
         {run + "--scene ../build", 2, "Scene '../build' cannot be started", true},

@@ -154,7 +154,9 @@ TEST(ShippedSoundsTest, EveryAudioHelperHasClipsAndAChannel) {
         const std::string path = at + "/" + o.value("name", "?");
         const Json* helper = nullptr;
         const Json* source = nullptr;
-        for (const Json& c : o.value("components", Json::array())) {
+        // Held here: the pointers above point into it after the loop.
+        const Json components = o.value("components", Json::array());
+        for (const Json& c : components) {
             if (c.value("type", "") == "AudioHelper")
                 helper = &c;
             if (c.value("type", "") == "AudioSource")

@@ -1,0 +1,479 @@
+#include "app/InputScript.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/RectTransform.h"
+
+namespace sd::app {
+namespace {
+
+using Json = nlohmann::json;
+using Kind = ScriptStep::Kind;
+
+constexpr std::uintmax_t kMaxScriptBytes = 1024 * 1024;
+// Far beyond any window: a point past it is a typing slip, not a place on the screen.
+constexpr double kMaxPixel = 16384.0;
+// A day of frames at 60 a second is longer than any scripted run needs.
+constexpr std::int64_t kMaxFrames = 60 * 60 * 60 * 24;
+constexpr std::size_t kMaxNameLength = 512;
+
+struct Verb {
+    const char* key;
+    Kind kind;
+};
+constexpr std::array kVerbs = {
+    Verb{"wait", Kind::Wait},        Verb{"wait_for", Kind::WaitFor},
+    Verb{"tap", Kind::Tap},          Verb{"tap_at", Kind::TapAt},
+    Verb{"press_at", Kind::PressAt}, Verb{"move_to", Kind::MoveTo},
+    Verb{"release", Kind::Release},  Verb{"drag", Kind::Drag},
+    Verb{"key", Kind::Key},          Verb{"screenshot", Kind::Screenshot},
+    Verb{"quit", Kind::Quit},
+};
+
+std::string Shown(const Json& j) {
+    std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (text.size() > 40)
+        text = text.substr(0, 37) + "...";
+    return text;
+}
+
+// Checks one line's values; each failure is the one line the reader returns.
+class LineReader {
+public:
+    LineReader(std::string_view file, int line) : file_(file), line_(line) {}
+
+    std::string Error(std::string_view field, std::string_view why) const {
+        std::string out = "Input script " + std::string(file_) + " line " + std::to_string(line_);
+        if (!field.empty())
+            out += ", \"" + std::string(field) + "\"";
+        return out + ": " + std::string(why);
+    }
+
+    bool Whole(const Json& j, std::string_view field, std::int64_t min, std::int64_t max, int& out,
+               std::string& error) const {
+        const bool whole = j.is_number_integer() || j.is_number_unsigned();
+        if (whole && !(j.is_number_unsigned() && j.get<std::uint64_t>() > std::uint64_t(max))) {
+            const std::int64_t v = j.get<std::int64_t>();
+            if (v >= min && v <= max) {
+                out = static_cast<int>(v);
+                return true;
+            }
+        }
+        error = Error(field, "must be a whole number from " + std::to_string(min) + " to " +
+                                 std::to_string(max) + ", got " + Shown(j));
+        return false;
+    }
+
+    bool Name(const Json& j, std::string_view field, std::string& out, std::string& error) const {
+        if (j.is_string() && !j.get_ref<const std::string&>().empty() &&
+            j.get_ref<const std::string&>().size() <= kMaxNameLength) {
+            out = j.get<std::string>();
+            return true;
+        }
+        error = Error(field,
+                      "must be an object's name or path, like \"SettingsButton\", got " + Shown(j));
+        return false;
+    }
+
+    bool Point(const Json& j, std::string_view field, Vec2& out, std::string& error) const {
+        if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
+            const double x = j[0].get<double>(), y = j[1].get<double>();
+            if (std::isfinite(x) && std::isfinite(y) && x >= 0 && y >= 0 && x <= kMaxPixel &&
+                y <= kMaxPixel) {
+                out = {static_cast<float>(x), static_cast<float>(y)};
+                return true;
+            }
+        }
+        error = Error(field, "must be [x, y], window pixels from the top-left from 0 to " +
+                                 std::to_string(static_cast<int>(kMaxPixel)) + ", got " + Shown(j));
+        return false;
+    }
+
+    bool True(const Json& j, std::string_view field, std::string& error) const {
+        if (j.is_boolean() && j.get<bool>())
+            return true;
+        error = Error(field, "must be true, got " + Shown(j));
+        return false;
+    }
+
+private:
+    std::string_view file_;
+    int line_;
+};
+
+// Reads one non-blank line into `step`; the touch held after the lines before it decides
+// whether a press, a move or a release makes sense here.
+bool ReadLine(std::string_view text, LineReader& r, int& heldSince, ScriptStep& step,
+              std::string& error) {
+    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = r.Error("", "not a JSON object, like {\"tap\": \"SettingsButton\"}");
+        return false;
+    }
+    const Verb* verb = nullptr;
+    for (const Verb& v : kVerbs) {
+        if (!j.contains(v.key))
+            continue;
+        if (verb) {
+            error = r.Error(v.key, std::string("a line takes one step; \"") + verb->key +
+                                       "\" is already on it");
+            return false;
+        }
+        verb = &v;
+    }
+    if (!verb) {
+        error = r.Error("",
+                        "no step; a line takes one of wait, wait_for, tap, tap_at, press_at, "
+                        "move_to, release, drag, key, screenshot, quit");
+        return false;
+    }
+    step.kind = verb->kind;
+    const bool takesFrames = verb->kind == Kind::WaitFor || verb->kind == Kind::MoveTo;
+    for (const auto& [key, value] : j.items()) {
+        if (key != verb->key && !(key == "frames" && takesFrames)) {
+            error = r.Error(key, std::string("not a field of \"") + verb->key + "\"");
+            return false;
+        }
+    }
+    const Json& v = j[verb->key];
+    const bool held = heldSince > 0;
+    const std::string heldLine = std::to_string(heldSince);
+    switch (verb->kind) {
+        case Kind::Wait:
+            return r.Whole(v, "wait", 0, kMaxFrames, step.frames, error);
+        case Kind::WaitFor:
+            step.frames = kWaitForFrames;
+            return r.Name(v, "wait_for", step.name, error) &&
+                   (!j.contains("frames") ||
+                    r.Whole(j["frames"], "frames", 1, kMaxFrames, step.frames, error));
+        case Kind::Tap:
+        case Kind::TapAt:
+        case Kind::PressAt:
+        case Kind::Drag:
+            if (held) {
+                error = r.Error(verb->key, "touch 0 is still down from line " + heldLine +
+                                               "; release it first");
+                return false;
+            }
+            if (verb->kind == Kind::Tap)
+                return r.Name(v, "tap", step.name, error);
+            if (verb->kind == Kind::Drag) {
+                if (!v.is_array() || v.size() != 2) {
+                    error = r.Error(
+                        "drag", "must be [\"From\", \"To\"], two object names, got " + Shown(v));
+                    return false;
+                }
+                return r.Name(v[0], "drag", step.name, error) &&
+                       r.Name(v[1], "drag", step.to, error);
+            }
+            if (!r.Point(v, verb->key, step.point, error))
+                return false;
+            if (verb->kind == Kind::PressAt)
+                heldSince = step.line;
+            return true;
+        case Kind::MoveTo:
+        case Kind::Release:
+            if (!held) {
+                error = r.Error(verb->key, "no touch is down; press_at first");
+                return false;
+            }
+            if (verb->kind == Kind::Release) {
+                heldSince = 0;
+                return r.True(v, "release", error);
+            }
+            step.frames = 1;
+            return r.Point(v, "move_to", step.point, error) &&
+                   (!j.contains("frames") ||
+                    r.Whole(j["frames"], "frames", 1, kMaxFrames, step.frames, error));
+        case Kind::Key: {
+            std::optional<KeyCode> key =
+                v.is_string() ? ParseKeyCode(v.get<std::string>()) : std::nullopt;
+            if (!key || *key == KeyCode::None) {
+                error = r.Error(
+                    "key", "must be a key name, like \"Escape\" or \"Space\", got " + Shown(v));
+                return false;
+            }
+            step.key = *key;
+            return true;
+        }
+        case Kind::Screenshot: {
+            std::string ext;
+            if (v.is_string())
+                ext = std::filesystem::path(v.get<std::string>()).extension().string();
+            for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (ext != ".png" || v.get_ref<const std::string&>().size() > kMaxNameLength) {
+                error = r.Error("screenshot", "must name a file ending in .png, got " + Shown(v));
+                return false;
+            }
+            step.name = v.get<std::string>();
+            return true;
+        }
+        case Kind::Quit:
+            return r.True(v, "quit", error);
+    }
+    return false;
+}
+
+// The first active object along `path` ("WeaponTile1/BuyBtn": an active "BuyBtn" child of
+// an active "WeaponTile1" anywhere), searching every loaded scene in hierarchy order.
+GameObject* FindAlong(GameObject* go, std::string_view path) {
+    if (!go->activeInHierarchy())
+        return nullptr;
+    const std::size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    if (go->name == head) {
+        if (slash == std::string_view::npos)
+            return go;
+        const std::string_view rest = path.substr(slash + 1);
+        const std::string_view child = rest.substr(0, rest.find('/'));
+        for (const auto& c : go->transform()->ChildObjects())
+            if (c->name == child)
+                if (GameObject* f = FindAlong(c.get(), rest))
+                    return f;
+    }
+    return nullptr;
+}
+
+GameObject* Search(GameObject* go, std::string_view path) {
+    if (!go->activeInHierarchy())
+        return nullptr;
+    if (GameObject* f = FindAlong(go, path))
+        return f;
+    for (const auto& c : go->transform()->ChildObjects())
+        if (GameObject* f = Search(c.get(), path))
+            return f;
+    return nullptr;
+}
+
+GameObject* FindActive(std::string_view path) {
+    World* w = World::Current();
+    if (!w)
+        return nullptr;
+    for (Scene* s : w->Scenes().LoadedScenes())
+        for (GameObject* r : s->GetRootGameObjects())
+            if (GameObject* f = Search(r, path))
+                return f;
+    return nullptr;
+}
+
+// Window pixels run from the top-left, input pixels from the bottom-left; the same flip
+// turns either into the other.
+Vec2 Flip(Vec2 p) {
+    return {p.x, static_cast<float>(Screen::height) - p.y};
+}
+
+std::string At(Vec2 input) {
+    const Vec2 w = Flip(input);
+    return std::to_string(static_cast<int>(std::lround(w.x))) + "," +
+           std::to_string(static_cast<int>(std::lround(w.y)));
+}
+
+}  // namespace
+
+InputScriptRead ReadInputScript(std::string_view text, std::string_view fileName) {
+    InputScriptRead out;
+    int heldSince = 0;
+    int line = 0;
+    for (std::size_t begin = 0; begin <= text.size();) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view body = text.substr(begin, end - begin);
+        begin = end + 1;
+        ++line;
+        if (body.find_first_not_of(" \t\r") == std::string_view::npos) {
+            if (end == text.size())
+                break;
+            continue;
+        }
+        LineReader reader(fileName, line);
+        ScriptStep step;
+        step.line = line;
+        if (!ReadLine(body, reader, heldSince, step, out.error)) {
+            out.steps.clear();
+            return out;
+        }
+        out.steps.push_back(std::move(step));
+    }
+    return out;
+}
+
+InputScriptRead ReadInputScriptFile(const std::filesystem::path& file) {
+    InputScriptRead out;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    std::ifstream in(file, std::ios::binary);
+    if (ec || !in || !std::filesystem::is_regular_file(file, ec)) {
+        out.error = "Input script " + file.string() + " cannot be read";
+        return out;
+    }
+    if (size > kMaxScriptBytes) {
+        out.error = "Input script " + file.string() + " is over " +
+                    std::to_string(kMaxScriptBytes) + " bytes";
+        return out;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    return ReadInputScript(text, file.string());
+}
+
+InputScriptPlayer::InputScriptPlayer(std::vector<ScriptStep> steps, ScreenshotHook screenshot)
+    : steps_(std::move(steps)), screenshot_(std::move(screenshot)) {}
+
+InputScriptPlayer::Status InputScriptPlayer::Tick() {
+    while (status_ == Status::Running) {
+        if (index_ >= steps_.size()) {
+            status_ = Status::Finished;
+            break;
+        }
+        const Next next = Run(steps_[index_]);
+        if (next == Next::Hold) {
+            ++tick_;
+            break;
+        }
+        if (next == Next::Quit)
+            status_ = Status::Quit;
+        else if (next == Next::Fail)
+            status_ = Status::Failed;
+        ++index_;
+        tick_ = 0;
+    }
+    return status_;
+}
+
+InputScriptPlayer::Next InputScriptPlayer::Fail(const ScriptStep& step, const std::string& why) {
+    failure_ = "Input script line " + std::to_string(step.line) + ": " + why;
+    log::Error("{}", failure_);
+    return Next::Fail;
+}
+
+bool InputScriptPlayer::Resolve(const ScriptStep& step, const std::string& name, Vec2& screen) {
+    GameObject* go = FindActive(name);
+    if (!go) {
+        Fail(step, "no active object named " + name);
+        return false;
+    }
+    RectTransform* rect = go->GetComponent<RectTransform>();
+    if (!rect) {
+        Fail(step, name + " is not on the screen's UI (it has no RectTransform)");
+        return false;
+    }
+    screen = rect->ScreenRect().center();
+    return true;
+}
+
+void InputScriptPlayer::Touch(int kind, Vec2 screen) {
+    touch_ = screen;
+    Input::Inject(TouchEvent{.id = 0, .position = screen, .kind = TouchEvent::Kind(kind)});
+}
+
+InputScriptPlayer::Next InputScriptPlayer::Run(const ScriptStep& step) {
+    // Built only when a step starts: the frames a step holds make no text.
+    auto line = [&step] { return "Input script line " + std::to_string(step.line) + ": "; };
+    switch (step.kind) {
+        case Kind::Wait:
+            if (tick_ == 0)
+                log::Info("{}wait {} frames", line(), step.frames);
+            return tick_ < step.frames ? Next::Hold : Next::Done;
+        case Kind::WaitFor:
+            if (tick_ == 0)
+                log::Info("{}wait_for {}", line(), step.name);
+            if (FindActive(step.name))
+                return Next::Done;
+            if (tick_ >= step.frames)
+                return Fail(step, "no active object named " + step.name + " after " +
+                                      std::to_string(step.frames) + " frames");
+            return Next::Hold;
+        case Kind::Tap:
+        case Kind::TapAt:
+            if (tick_ == 0) {
+                if (step.kind == Kind::Tap) {
+                    if (!Resolve(step, step.name, from_))
+                        return Next::Fail;
+                    log::Info("{}tap {} at {}", line(), step.name, At(from_));
+                } else {
+                    from_ = Flip(step.point);
+                    log::Info("{}tap_at {}", line(), At(from_));
+                }
+                Touch(TouchEvent::Down, from_);
+            } else if (tick_ == kTapFrames) {
+                Touch(TouchEvent::Up, from_);
+            } else if (tick_ > kTapFrames) {
+                return Next::Done;
+            }
+            return Next::Hold;
+        case Kind::PressAt:
+            if (tick_ > 0)
+                return Next::Done;
+            Touch(TouchEvent::Down, Flip(step.point));
+            log::Info("{}press_at {}", line(), At(touch_));
+            return Next::Hold;
+        case Kind::MoveTo:
+            if (tick_ == 0) {
+                from_ = touch_;
+                to_ = Flip(step.point);
+                log::Info("{}move_to {} in {} frames", line(), At(to_), step.frames);
+            }
+            if (tick_ >= step.frames)
+                return Next::Done;
+            Touch(TouchEvent::Move, glm::mix(from_, to_, float(tick_ + 1) / float(step.frames)));
+            return Next::Hold;
+        case Kind::Release:
+            if (tick_ > 0)
+                return Next::Done;
+            log::Info("{}release at {}", line(), At(touch_));
+            Touch(TouchEvent::Up, touch_);
+            return Next::Hold;
+        case Kind::Drag:
+            if (tick_ == 0) {
+                if (!Resolve(step, step.name, from_) || !Resolve(step, step.to, to_))
+                    return Next::Fail;
+                log::Info("{}drag {} at {} to {} at {}", line(), step.name, At(from_), step.to,
+                          At(to_));
+                Touch(TouchEvent::Down, from_);
+            } else if (tick_ <= kDragFrames) {
+                Touch(TouchEvent::Move, glm::mix(from_, to_, float(tick_) / float(kDragFrames)));
+            } else if (tick_ == kDragFrames + 1) {
+                Touch(TouchEvent::Up, to_);
+            } else {
+                return Next::Done;
+            }
+            return Next::Hold;
+        case Kind::Key:
+            if (tick_ == 0) {
+                log::Info("{}key {}", line(), KeyName(step.key));
+                Input::Inject(KeyEvent{.key = step.key, .down = true});
+            } else if (tick_ == 1) {
+                Input::Inject(KeyEvent{.key = step.key, .down = false});
+            } else {
+                return Next::Done;
+            }
+            return Next::Hold;
+        case Kind::Screenshot:
+            if (screenshot_ && screenshot_(step.name))
+                log::Info("{}screenshot {}", line(), step.name);
+            else
+                log::Info("{}screenshot {} (headless: nothing is drawn)", line(), step.name);
+            return Next::Done;
+        case Kind::Quit:
+            log::Info("{}quit", line());
+            return Next::Quit;
+    }
+    return Next::Done;
+}
+
+}  // namespace sd::app
