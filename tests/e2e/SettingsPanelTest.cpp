@@ -24,10 +24,9 @@ TEST(SettingsPanelTest, MusicAndVibrationOffAreStoredAndTheNextRunStartsSilent) 
     for (const char* line : {"Input script line 2: tap SettingsButton at 45,45",
                              "Input script line 4: tap MusicOn at ", "Input script line 6: quit"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-    // A build without the sound bank says once per clip that it is missing, and plays on.
+    // The panel's sounds come from the baked sound bank.
     EXPECT_EQ(log.find("No audio clips in AudioHelper"), std::string::npos) << log;
-    for (const std::string clip : {"audio/ui/toggle_on.wav", "audio/ui/toggle_off.wav"})
-        EXPECT_EQ(log.find(clip, log.find(clip) + 1), std::string::npos) << clip << "\n" << log;
+    EXPECT_EQ(log.find("not found in the content folders"), std::string::npos) << log;
     {
         PrefOpenResult opened = PrefStore::Open(dir.path());
         ASSERT_TRUE(opened);
