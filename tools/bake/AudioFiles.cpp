@@ -48,14 +48,13 @@ std::string EncodeWav(const std::vector<float>& samples) {
     return out;
 }
 
-bool EncodeOgg(const std::vector<float>& samples, int serial, const std::string& title,
-               std::string& bytes, std::string& error) {
+Result<std::string> EncodeOgg(const std::vector<float>& samples, int serial,
+                              const std::string& title) {
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, 2, kSampleRate, 0.4f) != 0) {
         vorbis_info_clear(&info);
-        error = "the Vorbis encoder does not take 44.1 kHz stereo";
-        return false;
+        return Fail("the Vorbis encoder does not take 44.1 kHz stereo");
     }
     vorbis_comment comment;
     vorbis_comment_init(&comment);
@@ -73,7 +72,7 @@ bool EncodeOgg(const std::vector<float>& samples, int serial, const std::string&
     ogg_stream_packetin(&stream, &commentPacket);
     ogg_stream_packetin(&stream, &codebooks);
     ogg_page page;
-    bytes.clear();
+    std::string bytes;
     // The headers end a page of their own, as players expect.
     while (ogg_stream_flush(&stream, &page) != 0) AppendPage(bytes, page);
 
@@ -117,7 +116,7 @@ bool EncodeOgg(const std::vector<float>& samples, int serial, const std::string&
     vorbis_dsp_clear(&dsp);
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
-    return true;
+    return bytes;
 }
 
 float DecodedPeak(const std::string& bytes) {

@@ -26,12 +26,10 @@ std::string Stamp(const std::string& bakerSum, const Stage& stage,
     hash.Add(stage.Name());
     hash.Add("\n");
     for (const StageInput& input : inputs) {
-        std::string sum;
-        if (!Sha256OfFile(input.path, sum))
-            sum = "missing";
+        Result<std::string> sum = Sha256OfFile(input.path);
         hash.Add(input.key);
         hash.Add(" ");
-        hash.Add(sum);
+        hash.Add(sum ? *sum : std::string("missing"));
         hash.Add("\n");
     }
     return hash.HexDigest();
@@ -40,10 +38,10 @@ std::string Stamp(const std::string& bakerSum, const Stage& stage,
 // The old manifest's stage entries by name; an unreadable manifest counts as none.
 std::map<std::string, Json> ReadManifest(const fs::path& file) {
     std::map<std::string, Json> stages;
-    std::string text;
-    if (!ReadFile(file, text))
+    Result<std::string> text = ReadFile(file);
+    if (!text)
         return stages;
-    Json doc = Json::parse(text, nullptr, false);
+    Json doc = Json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("stages") ||
         !doc["stages"].is_array())
         return stages;
@@ -82,29 +80,27 @@ bool FilesIntact(const fs::path& out, const Json& entry) {
         std::error_code ec;
         if (fs::file_size(path, ec) != file["size"].get<std::uintmax_t>() || ec)
             return false;
-        std::string sum;
-        if (!Sha256OfFile(path, sum) || sum != file["sha256"].get<std::string>())
+        Result<std::string> sum = Sha256OfFile(path);
+        if (!sum || *sum != file["sha256"].get<std::string>())
             return false;
     }
     return true;
 }
 
-bool WriteManifest(const fs::path& out, const std::vector<Json>& entries, std::string& error) {
+Result<> WriteManifest(const fs::path& out, const std::vector<Json>& entries) {
     Json doc = Json::object();
     doc["stages"] = Json::array();
     for (const Json& entry : entries) doc["stages"].push_back(entry);
     std::string text = doc.dump(1) + "\n";
     fs::path temp = out / (std::string(kManifest) + ".tmp");
     StageOutput writer(out);
-    if (!writer.Write(std::string(kManifest) + ".tmp", text, error))
-        return false;
+    if (Result<> written = writer.Write(std::string(kManifest) + ".tmp", text); !written)
+        return written;
     std::error_code ec;
     fs::rename(temp, out / kManifest, ec);
-    if (ec) {
-        error = (out / kManifest).string() + ": " + ec.message();
-        return false;
-    }
-    return true;
+    if (ec)
+        return Fail((out / kManifest).string() + ": " + ec.message());
+    return Ok();
 }
 
 std::string Plural(std::size_t n, const char* one, const char* many) {
@@ -139,8 +135,8 @@ int Baker::Run(std::FILE* report, std::FILE* errors) {
         return 2;
     }
     // The baker itself is an input of every stage: a changed baker makes everything again.
-    std::string bakerSum;
-    if (!Sha256OfFile("/proc/self/exe", bakerSum)) {
+    Result<std::string> bakerSum = Sha256OfFile("/proc/self/exe");
+    if (!bakerSum) {
         fail("the baker's own program cannot be read");
         return 2;
     }
@@ -152,7 +148,7 @@ int Baker::Run(std::FILE* report, std::FILE* errors) {
     for (const auto& stage : stages_) {
         const auto stageStart = std::chrono::steady_clock::now();
         const std::string name = stage->Name();
-        const std::string stamp = Stamp(bakerSum, *stage, stage->Inputs(context_));
+        const std::string stamp = Stamp(*bakerSum, *stage, stage->Inputs(context_));
         auto previous = old.find(name);
         if (previous != old.end() && previous->second["stamp"] == stamp &&
             FilesIntact(out_, previous->second)) {
@@ -168,10 +164,10 @@ int Baker::Run(std::FILE* report, std::FILE* errors) {
         fs::remove_all(scratch, ec);
         fs::create_directories(scratch, ec);
         StageOutput output(scratch);
-        std::string summary, error;
-        bool ok = !ec && stage->Run(context_, output, summary, error);
-        if (ec)
-            error = scratch.string() + ": " + ec.message();
+        const Result<std::string> ran =
+            ec ? Fail(scratch.string() + ": " + ec.message()) : stage->Run(context_, output);
+        bool ok = ran.ok();
+        std::string error = ran.error();
         const std::vector<std::string> files = output.Files();
         for (const std::string& file : files) {
             if (ok && claimed.count(file)) {
@@ -198,8 +194,8 @@ int Baker::Run(std::FILE* report, std::FILE* errors) {
             fs::path from = scratch / file, to = out_ / file;
             fs::create_directories(to.parent_path(), ec);
             fs::rename(from, to, ec);
-            std::string sum;
-            if (ec || !Sha256OfFile(to, sum)) {
+            Result<std::string> sum = ec ? Fail(ec.message()) : Sha256OfFile(to);
+            if (!sum) {
                 ok = false;
                 error = to.string() + ": cannot be moved in (" + ec.message() + ")";
                 break;
@@ -207,7 +203,7 @@ int Baker::Run(std::FILE* report, std::FILE* errors) {
             Json listed = Json::object();
             listed["path"] = file;
             listed["size"] = static_cast<std::uint64_t>(fs::file_size(to, ec));
-            listed["sha256"] = sum;
+            listed["sha256"] = *sum;
             entry["files"].push_back(listed);
             claimed.insert(file);
         }
@@ -228,13 +224,13 @@ int Baker::Run(std::FILE* report, std::FILE* errors) {
         }
         entries.push_back(entry);
         ++baked;
-        if (!WriteManifest(out_, entries, error)) {
-            fail(error);
+        if (Result<> written = WriteManifest(out_, entries); !written) {
+            fail(written.error());
             return 2;
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - stageStart).count();
-        std::fprintf(report, "bake: %s %s, %s s\n", name.c_str(), summary.c_str(),
+        std::fprintf(report, "bake: %s %s, %s s\n", name.c_str(), ran->c_str(),
                      FormatSeconds(seconds).c_str());
         std::fflush(report);
     }
@@ -248,9 +244,8 @@ int Baker::Run(std::FILE* report, std::FILE* errors) {
                     fs::remove(out_ / file, ec);
     }
     fs::remove_all(out_ / kScratch, ec);
-    std::string error;
-    if (!WriteManifest(out_, entries, error)) {
-        fail(error);
+    if (Result<> written = WriteManifest(out_, entries); !written) {
+        fail(written.error());
         return 2;
     }
     const double seconds =

@@ -17,25 +17,19 @@ std::vector<StageInput> FontsStage::Inputs(const BakeContext&) const {
     return {std::begin(kFiles), std::end(kFiles)};
 }
 
-bool FontsStage::Run(const BakeContext&, StageOutput& out, std::string& summary,
-                     std::string& error) {
+Result<std::string> FontsStage::Run(const BakeContext&, StageOutput& out) {
     for (const StageInput& file : kFiles) {
-        std::string bytes;
-        if (!ReadFile(file.path, bytes) || bytes.empty()) {
-            error =
-                file.path.string() + ": cannot be read (scripts/deps installs fonts-dejavu-core)";
-            return false;
-        }
+        Result<std::string> bytes = ReadFile(file.path);
+        if (!bytes || bytes->empty())
+            return Fail(file.path.string() +
+                        ": cannot be read (scripts/deps installs fonts-dejavu-core)");
         // A TrueType file starts with version 1.0; anything else is not the face we expect.
-        if (file.key.ends_with(".ttf") && bytes.compare(0, 4, std::string("\0\1\0\0", 4)) != 0) {
-            error = file.path.string() + ": not a TrueType font";
-            return false;
-        }
-        if (!out.Write(file.key, bytes, error))
-            return false;
+        if (file.key.ends_with(".ttf") && bytes->compare(0, 4, std::string("\0\1\0\0", 4)) != 0)
+            return Fail(file.path.string() + ": not a TrueType font");
+        if (Result<> written = out.Write(file.key, *bytes); !written)
+            return Fail(written.error());
     }
-    summary = "2 faces and their licence";
-    return true;
+    return std::string("2 faces and their licence");
 }
 
 }  // namespace sd::bake

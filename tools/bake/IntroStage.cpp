@@ -4,15 +4,11 @@
 
 namespace sd::bake {
 
-bool IntroStage::Run(const BakeContext&, StageOutput& out, std::string& summary,
-                     std::string& error) {
+Result<std::string> IntroStage::Run(const BakeContext&, StageOutput& out) {
     const std::filesystem::path file = out.Reserve("video/intro.mkv");
-    if (Result<> written = WriteIntroClip(file); !written) {
-        error = "video/intro.mkv: " + written.error();
-        return false;
-    }
-    summary = "1 clip";
-    return true;
+    if (Result<> written = WriteIntroClip(file); !written)
+        return Fail("video/intro.mkv: " + written.error());
+    return std::string("1 clip");
 }
 
 }  // namespace sd::bake

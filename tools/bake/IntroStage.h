@@ -9,8 +9,7 @@ class IntroStage : public Stage {
 public:
     [[nodiscard]] std::string Name() const override { return "intro"; }
     [[nodiscard]] std::vector<StageInput> Inputs(const BakeContext&) const override { return {}; }
-    bool Run(const BakeContext& context, StageOutput& out, std::string& summary,
-             std::string& error) override;
+    Result<std::string> Run(const BakeContext& context, StageOutput& out) override;
 };
 
 }  // namespace sd::bake

@@ -12,8 +12,7 @@ class LevelsStage : public Stage {
 public:
     [[nodiscard]] std::string Name() const override { return "levels"; }
     [[nodiscard]] std::vector<StageInput> Inputs(const BakeContext& context) const override;
-    bool Run(const BakeContext& context, StageOutput& out, std::string& summary,
-             std::string& error) override;
+    Result<std::string> Run(const BakeContext& context, StageOutput& out) override;
 };
 
 }  // namespace sd::bake

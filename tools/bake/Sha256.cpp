@@ -104,10 +104,10 @@ std::string Sha256Of(std::string_view bytes) {
     return hash.HexDigest();
 }
 
-bool Sha256OfFile(const std::filesystem::path& file, std::string& hex) {
+Result<std::string> Sha256OfFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        return false;
+        return Fail(file.string() + ": cannot be read");
     Sha256 hash;
     std::vector<char> buffer(1 << 16);
     while (in) {
@@ -115,9 +115,8 @@ bool Sha256OfFile(const std::filesystem::path& file, std::string& hex) {
         hash.Add(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
     }
     if (in.bad())
-        return false;
-    hex = hash.HexDigest();
-    return true;
+        return Fail(file.string() + ": cannot be read");
+    return hash.HexDigest();
 }
 
 }  // namespace sd::bake

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Result.h"
+
 namespace sd::bake {
 
 class Sha256 {
@@ -27,7 +29,7 @@ private:
 
 /// The sum of a string's bytes.
 std::string Sha256Of(std::string_view bytes);
-/// The sum of a file's bytes; false when it cannot be read.
-bool Sha256OfFile(const std::filesystem::path& file, std::string& hex);
+/// The sum of a file's bytes; fails with "<file>: cannot be read".
+Result<std::string> Sha256OfFile(const std::filesystem::path& file);
 
 }  // namespace sd::bake

@@ -300,18 +300,14 @@ void ReadTrack(const Node& n, const std::map<std::string, const Voice*>& instrum
 
 }  // namespace
 
-bool ReadSoundRecipes(const std::filesystem::path& file, const std::string& shown, SoundBank& bank,
-                      std::string& error) {
-    std::string text;
-    if (!ReadFile(file, text)) {
-        error = shown + ": cannot be read";
-        return false;
-    }
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        error = shown + ": not a JSON object";
-        return false;
-    }
+Result<> ReadSoundRecipes(const std::filesystem::path& file, const std::string& shown,
+                          SoundBank& bank) {
+    Result<std::string> text = ReadFile(file);
+    if (!text)
+        return Fail(shown + ": cannot be read");
+    Json doc = Json::parse(*text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+        return Fail(shown + ": not a JSON object");
     std::set<std::string> names;
     for (const Effect& e : bank.effects) names.insert(e.name);
     for (const Track& t : bank.tracks) names.insert(t.name);
@@ -342,10 +338,9 @@ bool ReadSoundRecipes(const std::filesystem::path& file, const std::string& show
                 ReadTrack(root.Item("tracks", i), instruments, bank, names);
         }
     } catch (const BadRecipe& e) {
-        error = e.what();
-        return false;
+        return Fail(e.what());
     }
-    return true;
+    return Ok();
 }
 
 }  // namespace sd::bake

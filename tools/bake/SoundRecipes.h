@@ -22,6 +22,7 @@
 
 #include "Music.h"
 #include "Synth.h"
+#include "platform/core/Result.h"
 
 namespace sd::bake {
 
@@ -40,9 +41,9 @@ struct SoundBank {
     std::vector<std::unique_ptr<Voice>> instruments;
 };
 
-/// Adds the recipes of one file to `bank`; false with one line naming the file and the field
-/// in `error`. `shown` is how the file is named in that line.
-bool ReadSoundRecipes(const std::filesystem::path& file, const std::string& shown, SoundBank& bank,
-                      std::string& error);
+/// Adds the recipes of one file to `bank`; fails with one line naming the file and the field.
+/// `shown` is how the file is named in that line.
+Result<> ReadSoundRecipes(const std::filesystem::path& file, const std::string& shown,
+                          SoundBank& bank);
 
 }  // namespace sd::bake

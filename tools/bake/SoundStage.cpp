@@ -67,17 +67,14 @@ std::vector<StageInput> SoundStage::Inputs(const BakeContext& context) const {
     return inputs;
 }
 
-bool SoundStage::Run(const BakeContext& context, StageOutput& out, std::string& summary,
-                     std::string& error) {
+Result<std::string> SoundStage::Run(const BakeContext& context, StageOutput& out) {
     const std::vector<fs::path> files = RecipeFiles(context);
-    if (files.empty()) {
-        error = (context.recipes / "sounds").string() + ": no recipes";
-        return false;
-    }
+    if (files.empty())
+        return Fail((context.recipes / "sounds").string() + ": no recipes");
     SoundBank bank;
     for (const fs::path& file : files)
-        if (!ReadSoundRecipes(file, file.string(), bank, error))
-            return false;
+        if (Result<> read = ReadSoundRecipes(file, file.string(), bank); !read)
+            return Fail(read.error());
 
     std::mutex mutex;
     std::string firstError;
@@ -99,40 +96,42 @@ bool SoundStage::Run(const BakeContext& context, StageOutput& out, std::string& 
             // The encoder's ripple can lift peaks by a decibel or two: until the decoded file
             // peaks under -1 dBFS, the track is turned down by the overshoot and made again.
             const float ceiling = 0.891f;
-            for (int attempt = 0; attempt < 4 && why.empty(); ++attempt) {
-                if (!EncodeOgg(samples, serial, track.name, bytes, why))
+            for (int attempt = 0; attempt < 4; ++attempt) {
+                Result<std::string> encoded = EncodeOgg(samples, serial, track.name);
+                if (!encoded) {
+                    why = encoded.error();
                     break;
+                }
+                bytes = *std::move(encoded);
                 const float peak = DecodedPeak(bytes);
-                if (peak < 0)
+                if (peak < 0) {
                     why = "does not decode";
+                    break;
+                }
                 if (peak <= ceiling)
                     break;
                 for (float& s : samples) s *= ceiling / peak * 0.98f;
             }
             if (why.empty())
-                out.Write(track.name + ".ogg", bytes, why);
+                why = out.Write(track.name + ".ogg", bytes).error();
             report(why.empty() ? why : track.name + ".ogg: " + why, TrackLength(track));
         });
     }
     for (const Effect& effect : bank.effects) {
         context.pool->Queue([&out, &report, &effect] {
-            std::string why;
-            out.Write(effect.name + ".wav", EncodeWav(RenderEffect(effect)), why);
-            report(why, effect.length);
+            const Result<> written =
+                out.Write(effect.name + ".wav", EncodeWav(RenderEffect(effect)));
+            report(written.error(), effect.length);
         });
     }
     context.pool->Drain();
     // A work item that threw never reported: its file is missing.
     if (firstError.empty() && finished != bank.tracks.size() + bank.effects.size())
         firstError = "a sound could not be made (see the log line above)";
-    if (!firstError.empty()) {
-        error = firstError;
-        return false;
-    }
-    summary = std::to_string(bank.effects.size()) + " effects, " +
-              std::to_string(bank.tracks.size()) + " tracks, " +
-              std::to_string(std::lround(seconds)) + " s of sound";
-    return true;
+    if (!firstError.empty())
+        return Fail(firstError);
+    return std::to_string(bank.effects.size()) + " effects, " + std::to_string(bank.tracks.size()) +
+           " tracks, " + std::to_string(std::lround(seconds)) + " s of sound";
 }
 
 }  // namespace sd::bake

@@ -11,8 +11,7 @@ class SoundStage : public Stage {
 public:
     [[nodiscard]] std::string Name() const override { return "sounds"; }
     [[nodiscard]] std::vector<StageInput> Inputs(const BakeContext& context) const override;
-    bool Run(const BakeContext& context, StageOutput& out, std::string& summary,
-             std::string& error) override;
+    Result<std::string> Run(const BakeContext& context, StageOutput& out) override;
 };
 
 /// An effect's samples, mono: faded in and out (a loop instead has its end blended into its

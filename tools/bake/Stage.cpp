@@ -15,16 +15,14 @@ std::filesystem::path StageOutput::Reserve(const std::string& relative) {
     return path;
 }
 
-bool StageOutput::Write(const std::string& relative, std::string_view bytes, std::string& error) {
+Result<> StageOutput::Write(const std::string& relative, std::string_view bytes) {
     std::filesystem::path path = Reserve(relative);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
-    if (!file) {
-        error = path.string() + ": cannot be written";
-        return false;
-    }
-    return true;
+    if (!file)
+        return Fail(path.string() + ": cannot be written");
+    return Ok();
 }
 
 std::vector<std::string> StageOutput::Files() const {
@@ -35,16 +33,15 @@ std::vector<std::string> StageOutput::Files() const {
     return files;
 }
 
-bool ReadFile(const std::filesystem::path& file, std::string& bytes) {
+Result<std::string> ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        return false;
+        return Fail(file.string() + ": cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad())
-        return false;
-    bytes = std::move(text).str();
-    return true;
+        return Fail(file.string() + ": cannot be read");
+    return std::move(text).str();
 }
 
 }  // namespace sd::bake

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 namespace sd {
 class ThreadPool;
 }
@@ -35,8 +37,8 @@ class StageOutput {
 public:
     explicit StageOutput(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-    /// Writes a whole file; false with the reason in `error`.
-    bool Write(const std::string& relative, std::string_view bytes, std::string& error);
+    /// Writes a whole file; fails with the path and the reason.
+    Result<> Write(const std::string& relative, std::string_view bytes);
     /// A path to write `relative` through a library that opens files itself; its folder exists.
     std::filesystem::path Reserve(const std::string& relative);
     /// Every file written or reserved, by relative path.
@@ -56,13 +58,12 @@ public:
     [[nodiscard]] virtual std::string Name() const = 0;
     /// The files it reads. A missing file is still listed: the stage reports it when it runs.
     [[nodiscard]] virtual std::vector<StageInput> Inputs(const BakeContext& context) const = 0;
-    /// Bakes everything into `out`. On success `summary` says what was made ("30 scenes");
-    /// on failure `error` is one line naming the file and field at fault.
-    virtual bool Run(const BakeContext& context, StageOutput& out, std::string& summary,
-                     std::string& error) = 0;
+    /// Bakes everything into `out`. On success the summary of what was made ("30 scenes");
+    /// on failure one line naming the file and field at fault.
+    virtual Result<std::string> Run(const BakeContext& context, StageOutput& out) = 0;
 };
 
-/// Reads a whole file; false when it cannot be read.
-bool ReadFile(const std::filesystem::path& file, std::string& bytes);
+/// A whole file's bytes; fails with "<file>: cannot be read".
+Result<std::string> ReadFile(const std::filesystem::path& file);
 
 }  // namespace sd::bake
