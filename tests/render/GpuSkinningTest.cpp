@@ -16,7 +16,6 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Skinning.h"
-#include "support/KeepGlDriverMapped.h"
 
 namespace sd {
 namespace {
@@ -25,7 +24,6 @@ TEST(GpuSkinningTest, MatchesTheReferenceWithMoreThan256Bones) {
     std::string why;
     auto render = RenderSystem::Create({.headless = false, .width = 64, .height = 64}, &why);
     ASSERT_TRUE(render) << why;
-    test::KeepGlDriverMapped();
 
     constexpr int kBones = 700;
     constexpr int kVerts = 2100;
@@ -85,7 +83,6 @@ TEST(GpuSkinningTest, RendererWhoseBonesGrowBetweenFramesIsDrawnWhereItsNewBoneP
     std::string why;
     auto render = RenderSystem::Create({.headless = false, .width = 64, .height = 64}, &why);
     ASSERT_TRUE(render) << why;
-    test::KeepGlDriverMapped();
     World world(WorldSettings{.fixedFrameTime = 1.0f / 60.0f});
     world.AddSystem(render.get());
     world.Scenes().CreateScene("Test");

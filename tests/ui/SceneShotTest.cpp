@@ -14,7 +14,6 @@
 #include "platform/core/Time.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Sprite.h"
-#include "support/KeepGlDriverMapped.h"
 
 namespace sd::test {
 namespace {
@@ -162,7 +161,6 @@ TEST_F(UiSceneTest, ScreenshotUnderXvfb) {
     auto render = RenderSystem::Create({.headless = false, .width = 540, .height = 960}, &why);
     if (!render)
         GTEST_SKIP() << why;
-    KeepGlDriverMapped();
     ui.SetDrawSink(nullptr);
     world.RemoveSystem(&ui);
     UiSystem real;  // wired to the overlay and the touches
