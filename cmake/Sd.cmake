@@ -50,10 +50,6 @@ function(sd_test name)
     PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" ENVIRONMENT_MODIFICATION "${ARG_ENV}")
 endfunction()
 
-# Tests that open a real display: Mesa's GL driver leaves a few allocations behind at exit,
-# which the address sanitizer would report as our leaks.
-set(SD_DISPLAY_TEST_ENV "ASAN_OPTIONS=set:detect_leaks=0")
-
 # sd_bench(NAME SOURCES ... DEPS ...): one Google Benchmark program (not run by ctest).
 function(sd_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

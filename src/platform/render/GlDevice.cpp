@@ -10,18 +10,58 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/render/detail/RenderDevice.h"
 #include "platform/render/detail/Shaders.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SD_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SD_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(SD_LEAK_CHECKED)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace sd::detail {
 namespace {
 
 constexpr int kShadowSize = 2048;
 constexpr int kBoneTexWidth = 1024;  // texels per row; four a matrix
+
+// When the window's display closes, the GL library unloads the driver it loaded for the context
+// (Mesa's swrast_dri.so under Xvfb). What the driver still pointed to from its own globals then
+// looks unreachable, and the leak check at exit reports it as leaked from "<unknown module>":
+// nothing a suppression can name, and hiding every other leak of a windowed run with it. Under
+// the address sanitizer the driver is kept mapped until the process ends instead.
+void KeepGlDriverMapped() {
+#if defined(SD_LEAK_CHECKED)
+    std::vector<std::string> drivers;
+    // Collected first and pinned after: dlopen must not run under dl_iterate_phdr's lock.
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) -> int {
+            std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/dri/") != std::string_view::npos ||
+                name.find("libgallium") != std::string_view::npos)
+                static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+            return 0;
+        },
+        &drivers);
+    // RTLD_NOLOAD: only a driver already loaded; RTLD_NODELETE: never unmapped. The handle
+    // stays open on purpose.
+    for (const std::string& path : drivers)
+        dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
 
 // ---- shaders -------------------------------------------------------------------------------
 
@@ -144,6 +184,7 @@ public:
         context_ = SDL_GL_CreateContext(window_);
         if (!context_)
             return Fail(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");
+        KeepGlDriverMapped();
         if (epoxy_gl_version() < 33)
             return Fail("the driver offers OpenGL below 3.3");
         SDL_GL_SetSwapInterval(1);
