@@ -521,7 +521,10 @@ TEST(ModelReaderTest, ReadsASkinnedColladaFileWithItsBones) {
     Result<FlatMesh> flat = Flatten(*r);
     ASSERT_TRUE(flat.ok()) << flat.error();
     EXPECT_EQ(flat->positions.size(), column.positions.size()) << "shared corners merged";
-    for (const Vec4& w : flat->weights) EXPECT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-5f);
+    for (const BoneWeight& b : flat->boneWeights) {
+        const auto& w = b.weight;
+        EXPECT_NEAR(w[0] + w[1] + w[2] + w[3], 1.0f, 1e-5f);
+    }
     const std::vector<Vec3> posed = PosedPositions(*flat);
     for (const Vec3& p : posed) {  // assimp orders vertices its own way
         float nearest = 1e30f;
@@ -557,9 +560,9 @@ TEST(ModelReaderTest, FlattenMergesPlacedMeshesAndWritesBackWithBones) {
     // Bones: the unskinned sword's own node first (met first), then the skin's joints.
     EXPECT_EQ(f.boneNodes, (std::vector<int>{3, 1, 2}));
     EXPECT_EQ(f.boneNames, (std::vector<std::string>{"node4", "Hips", "Arm"}));
-    EXPECT_EQ(f.joints[0], (std::array<std::uint32_t, 4>{0, 0, 0, 0}));
-    EXPECT_EQ(f.weights[0], Vec4(1, 0, 0, 0));
-    EXPECT_EQ(f.joints[3], (std::array<std::uint32_t, 4>{1, 2, 1, 1}));
+    EXPECT_EQ(f.boneWeights[0].index, (std::array<std::uint32_t, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(f.boneWeights[0].weight, (std::array<float, 4>{1, 0, 0, 0}));
+    EXPECT_EQ(f.boneWeights[3].index, (std::array<std::uint32_t, 4>{1, 2, 1, 1}));
     ExpectNear(f.boneWorld[2], FighterWorld()[2], "arm at rest");
     ExpectNear(f.bindposes[0], Mat4(1.0f), "node bone");
 
@@ -571,7 +574,7 @@ TEST(ModelReaderTest, FlattenMergesPlacedMeshesAndWritesBackWithBones) {
     ASSERT_TRUE(u.ok()) << u.error();
     Result<FlatMesh> uf = Flatten(*u);
     ASSERT_TRUE(uf.ok()) << uf.error();
-    EXPECT_TRUE(uf->joints.empty() && uf->bindposes.empty());
+    EXPECT_TRUE(uf->boneWeights.empty() && uf->bindposes.empty());
     ExpectNear(uf->positions[1], Vec3(FighterWorld()[4] * Vec4(0, 0, 1, 1)), "sword tip");
 
     // Written and read back, the skinned mesh keeps weights, bind poses and bone places.
@@ -585,14 +588,14 @@ TEST(ModelReaderTest, FlattenMergesPlacedMeshesAndWritesBackWithBones) {
         ASSERT_TRUE(bf.ok()) << bf.error();
         EXPECT_EQ(bf->positions, f.positions)
             << "submeshes of one vertex buffer share their vertices";
-        EXPECT_EQ(bf->weights, f.weights);
-        ASSERT_EQ(bf->joints.size(), f.joints.size());
-        for (std::size_t v = 0; v < f.joints.size(); ++v)
-            for (int s = 0; s < 4; ++s)
-                if (f.weights[v][s] > 0) {
-                    EXPECT_EQ(bf->joints[v][static_cast<std::size_t>(s)],
-                              f.joints[v][static_cast<std::size_t>(s)]);
+        ASSERT_EQ(bf->boneWeights.size(), f.boneWeights.size());
+        for (std::size_t v = 0; v < f.boneWeights.size(); ++v) {
+            EXPECT_EQ(bf->boneWeights[v].weight, f.boneWeights[v].weight);
+            for (std::size_t s = 0; s < 4; ++s)
+                if (f.boneWeights[v].weight[s] > 0) {
+                    EXPECT_EQ(bf->boneWeights[v].index[s], f.boneWeights[v].index[s]);
                 }
+        }
         EXPECT_EQ(bf->bindposes, f.bindposes);
         EXPECT_EQ(bf->boneNames, f.boneNames);
         ExpectNear(bf->boneWorld[2], f.boneWorld[2], "bone place");

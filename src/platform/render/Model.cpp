@@ -35,11 +35,7 @@ std::shared_ptr<Mesh> BuildMesh(const model::MeshData& src, const model::SkinDat
         }
         a.bindposes = skin->inverseBindMatrices;
     }
-    for (const model::PrimitiveData& p : src.primitives) {
-        a.submeshes.push_back({static_cast<std::uint32_t>(a.indices.size()),
-                               static_cast<std::uint32_t>(p.indices.size())});
-        a.indices.insert(a.indices.end(), p.indices.begin(), p.indices.end());
-    }
+    for (const model::PrimitiveData& p : src.primitives) a.submeshes.push_back(p.indices);
     auto mesh = std::make_shared<Mesh>();
     mesh->name = src.name;
     mesh->SetArrays(std::move(a));
@@ -168,27 +164,8 @@ GameObject* InstantiateModel(const Model& model, Transform* parent) {
 
 std::shared_ptr<Mesh> MeshFromFlat(model::FlatMesh&& f) {
     SD_ASSERT_MAIN_THREAD();
-    MeshArrays a;
-    a.positions = std::move(f.positions);
-    a.normals = std::move(f.normals);
-    a.tangents = std::move(f.tangents);
-    a.colors = std::move(f.colors);
-    a.uvs = std::move(f.uvs);
-    a.boneWeights.reserve(f.joints.size());
-    for (std::size_t i = 0; i < f.joints.size(); ++i) {
-        BoneWeight w;
-        w.index = f.joints[i];
-        for (int s = 0; s < 4; ++s) w.weight[static_cast<std::size_t>(s)] = f.weights[i][s];
-        a.boneWeights.push_back(w);
-    }
-    a.bindposes = std::move(f.bindposes);
-    for (const auto& s : f.submeshes) {
-        a.submeshes.push_back(
-            {static_cast<std::uint32_t>(a.indices.size()), static_cast<std::uint32_t>(s.size())});
-        a.indices.insert(a.indices.end(), s.begin(), s.end());
-    }
     auto mesh = std::make_shared<Mesh>();
-    mesh->SetArrays(std::move(a));
+    mesh->SetArrays(std::move(static_cast<MeshArrays&>(f)));
     return mesh;
 }
 
