@@ -5,15 +5,6 @@
 
 namespace sd::slicing {
 
-MeshArrays ToCoreArrays(const PrimitiveMesh& shape) {
-    MeshArrays a;
-    a.positions = shape.positions;
-    a.normals = shape.normals;
-    a.uvs[0] = shape.uvs;
-    a.submeshes.push_back(shape.indices);
-    return a;
-}
-
 void RunMeshCut(CutProcedures& cut, SmMeshDatas& meshCopy) {
     meshCopy.ComputeVerticesWorldPos();
     cut.SliceMesh(meshCopy);

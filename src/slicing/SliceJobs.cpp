@@ -187,13 +187,13 @@ void SliceColliderHelper::SliceOneColMesh(int i) {
     MeshArrays arrays;
     switch (s.kind) {
         case Kind::Box:
-            arrays = ToCoreArrays(MakeBox(s.size, s.centre));
+            arrays = MakeBox(s.size, s.centre);
             break;
         case Kind::Sphere:
-            arrays = ToCoreArrays(MakeIcosphere(s.radius, 1, s.centre));
+            arrays = MakeIcosphere(s.radius, 1, s.centre);
             break;
         case Kind::Capsule:
-            arrays = ToCoreArrays(MakeCapsule(s.radius, s.height, s.direction, 12, 4, s.centre));
+            arrays = MakeCapsule(s.radius, s.height, s.direction, 12, 4, s.centre);
             break;
         case Kind::Mesh: {
             arrays.positions = s.vertices;

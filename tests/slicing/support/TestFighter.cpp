@@ -73,13 +73,13 @@ void AddCapsule(MeshArrays& m, std::vector<std::uint32_t>& indices, Vec3 a, Vec3
     for (std::size_t i = 0; i < c.positions.size(); ++i) {
         m.positions.push_back(mid + q * c.positions[i]);
         m.normals.push_back(q * c.normals[i]);
-        m.uvs[0].push_back(c.uvs[i]);
+        m.uvs[0].push_back(c.uvs[0][i]);
         BoneWeight w;
         w.index = {bone, 0, 0, 0};
         w.weight = {1.0f, 0, 0, 0};
         m.boneWeights.push_back(w);
     }
-    for (std::uint32_t i : c.indices) indices.push_back(base + i);
+    for (std::uint32_t i : c.Triangles()) indices.push_back(base + i);
 }
 
 void AddRagdollPart(GameObject* go, const BoneSpec& s, const Vec3& segment, Rigidbody* parentBody) {
