@@ -89,10 +89,11 @@ TEST(ModelReaderTest, ReadsTheHierarchyAttributesSkinsAndMaterialsOfGltfAndGlb) 
         EXPECT_EQ(body.colors[4], Vec4(1.0f));
         ASSERT_EQ(body.tangents.size(), 6u);
         EXPECT_EQ(body.tangents[5], Vec4(1, 0, 0, 1));
-        ASSERT_EQ(body.joints.size(), 6u);
-        EXPECT_EQ(body.joints[0], (std::array<std::uint32_t, 4>{0, 1, 0, 0}));
-        EXPECT_EQ(body.weights[0], Vec4(0.5f, 0.5f, 0, 0)) << "weights are normalised";
-        EXPECT_EQ(body.weights[2], Vec4(1, 0, 0, 0));
+        ASSERT_EQ(body.boneWeights.size(), 6u);
+        EXPECT_EQ(body.boneWeights[0].index, (std::array<std::uint32_t, 4>{0, 1, 0, 0}));
+        EXPECT_EQ(body.boneWeights[0].weight, (std::array<float, 4>{0.5f, 0.5f, 0, 0}))
+            << "weights are normalised";
+        EXPECT_EQ(body.boneWeights[2].weight, (std::array<float, 4>{1, 0, 0, 0}));
         EXPECT_TRUE(m.meshes[1].normals.empty());
         EXPECT_EQ(m.meshes[1].primitives[0].indices, (std::vector<std::uint32_t>{0, 1, 2}));
 
@@ -113,7 +114,7 @@ TEST(ModelReaderTest, ReadsTheHierarchyAttributesSkinsAndMaterialsOfGltfAndGlb) 
     Result<ModelData> raw =
         ReadModel(Path("fighter.glb"), {.axes = Axes::File, .normalizeWeights = false});
     ASSERT_TRUE(raw.ok()) << raw.error();
-    EXPECT_EQ(raw->meshes[0].weights[0], Vec4(2, 2, 0, 0));
+    EXPECT_EQ(raw->meshes[0].boneWeights[0].weight, (std::array<float, 4>{2, 2, 0, 0}));
 }
 
 TEST(ModelReaderTest, EngineAxesMirrorXSoTheModelKeepsItsShapeAndFacing) {
@@ -151,10 +152,12 @@ TEST(ModelReaderTest, EngineAxesMirrorXSoTheModelKeepsItsShapeAndFacing) {
         auto skin = [&](const ModelData& m, const std::vector<Mat4>& w) {
             Vec3 out(0.0f);
             for (int s = 0; s < 4; ++s) {
-                const std::uint32_t j = m.meshes[0].joints[v][static_cast<std::size_t>(s)];
+                const std::uint32_t j =
+                    m.meshes[0].boneWeights[v].index[static_cast<std::size_t>(s)];
                 const Mat4 k = w[static_cast<std::size_t>(m.skins[0].joints[j])] *
                                m.skins[0].inverseBindMatrices[j];
-                out += m.meshes[0].weights[v][s] * Vec3(k * Vec4(m.meshes[0].positions[v], 1.0f));
+                out += m.meshes[0].boneWeights[v].weight[static_cast<std::size_t>(s)] *
+                       Vec3(k * Vec4(m.meshes[0].positions[v], 1.0f));
             }
             return out;
         };

@@ -76,7 +76,7 @@ Result<FlatMesh> Flatten(const ModelData& model) {
         if (node.mesh < 0 || model.meshes[static_cast<std::size_t>(node.mesh)].primitives.empty())
             continue;
         const MeshData& mesh = model.meshes[static_cast<std::size_t>(node.mesh)];
-        const bool skinned = node.skin >= 0 && !mesh.joints.empty();
+        const bool skinned = node.skin >= 0 && !mesh.boneWeights.empty();
         placed.push_back({static_cast<int>(n), &mesh, skinned});
         anySkin |= skinned;
     }
@@ -143,11 +143,8 @@ Result<FlatMesh> Flatten(const ModelData& model) {
                     M.uvs[k].push_back(a.uvs[k].empty() ? Vec2(0.0f) : a.uvs[k][i]);
             if (anySkin) {
                 if (p.skinned) {
-                    BoneWeight w;
-                    w.index = a.joints[i];
+                    BoneWeight w = a.boneWeights[i];
                     for (auto& b : w.index) b += skinBase[skinIndex];
-                    for (int s = 0; s < 4; ++s)
-                        w.weight[static_cast<std::size_t>(s)] = a.weights[i][s];
                     M.boneWeights.push_back(w);
                 } else {
                     M.boneWeights.push_back(

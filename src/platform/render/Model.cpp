@@ -25,14 +25,8 @@ std::shared_ptr<Mesh> BuildMesh(const model::MeshData& src, const model::SkinDat
     a.tangents = src.tangents;
     a.colors = src.colors;
     a.uvs = src.uvs;
-    if (skin && !src.joints.empty()) {
-        a.boneWeights.reserve(src.joints.size());
-        for (std::size_t i = 0; i < src.joints.size(); ++i) {
-            BoneWeight w;
-            w.index = src.joints[i];
-            for (int s = 0; s < 4; ++s) w.weight[static_cast<std::size_t>(s)] = src.weights[i][s];
-            a.boneWeights.push_back(w);
-        }
+    if (skin && !src.boneWeights.empty()) {
+        a.boneWeights = src.boneWeights;
         a.bindposes = skin->inverseBindMatrices;
     }
     for (const model::PrimitiveData& p : src.primitives) a.submeshes.push_back(p.indices);
@@ -79,7 +73,7 @@ std::shared_ptr<Model> Model::FromData(model::ModelData data, std::string_view a
         if (n.mesh < 0)
             continue;
         const model::MeshData& src = data.meshes[static_cast<std::size_t>(n.mesh)];
-        const int skin = n.skin >= 0 && !src.joints.empty() ? n.skin : -1;
+        const int skin = n.skin >= 0 && !src.boneWeights.empty() ? n.skin : -1;
         auto key = std::make_pair(n.mesh, skin);
         if (src.primitives.empty() || m->meshes_.count(key))
             continue;
