@@ -31,6 +31,7 @@ using namespace sd;
 std::shared_ptr<Mesh> FighterMesh(int bones, int rings = 100) {
     const int sides = 50;
     MeshArrays a;
+    auto& tris = a.submeshes.emplace_back();
     for (int i = 0; i <= rings; ++i)
         for (int j = 0; j <= sides; ++j) {
             float y = 2.0f * static_cast<float>(i) / rings;
@@ -48,7 +49,7 @@ std::shared_ptr<Mesh> FighterMesh(int bones, int rings = 100) {
         for (int j = 0; j < sides; ++j) {
             auto p = static_cast<std::uint32_t>(i * (sides + 1) + j);
             auto w = static_cast<std::uint32_t>(sides + 1);
-            a.indices.insert(a.indices.end(), {p, p + 1, p + w, p + 1, p + w + 1, p + w});
+            tris.insert(tris.end(), {p, p + 1, p + w, p + 1, p + w + 1, p + w});
         }
     for (int b = 0; b < bones; ++b)
         a.bindposes.push_back(

@@ -55,7 +55,7 @@ struct Case {
 
 // A mesh copy as the slicer holds it (built once, with room to grow), posed.
 SmMeshDatas MakeCopy(const Case& c) {
-    std::vector<MaterialId> materials(c.mesh.subMeshes.size(), 7);
+    std::vector<MaterialId> materials(c.mesh.submeshes.size(), 7);
     SmMeshDatas d(c.mesh, 1, materials, c.bones);
     if (c.bones) {
         // This cut's clones, as SeparateBones registers them.
@@ -107,8 +107,8 @@ public:
         target.SliceMesh(data_);
         MeshArrays p = data_.GeneratePartialMesh(data_.posPoints, data_.posTriangles);
         MeshArrays n = data_.GeneratePartialMesh(data_.negPoints, data_.negTriangles);
-        benchmark::DoNotOptimize(p.vertices.data());
-        benchmark::DoNotOptimize(n.vertices.data());
+        benchmark::DoNotOptimize(p.positions.data());
+        benchmark::DoNotOptimize(n.positions.data());
         benchmark::ClobberMemory();
         return Ms(a, Clock::now());
     }

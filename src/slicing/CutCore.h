@@ -1,14 +1,12 @@
 #pragma once
-/// The slicer's one door into the plain-data slicing core: the conversions between engine
-/// meshes and the core's arrays, and the two procedures a cut runs on a worker. Everything
+/// The slicer's one door into the plain-data slicing core: the two procedures a cut runs on a
+/// worker and what the pieces of a mesh copy hold. Everything
 /// else in this folder reaches the core through here. Pure functions of their arguments on
 /// plain data; any thread unless a function says otherwise.
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/meshgen/PrimitiveMesh.h"
-#include "platform/render/Mesh.h"
 #include "slicing/core/SliceTarget.h"
 #include "slicing/core/SmMeshDatas.h"
 
@@ -17,14 +15,6 @@ namespace sd::slicing {
 /// The cut inputs (plane, cap mode, cap material, bone map, `boneSliceIndex`) and the mesh job's
 /// outputs (`posGoesOld`, the invisible bones, `lastCut`) of one cut of one mesh copy.
 using CutProcedures = sd::slicing::SliceTarget;
-
-/// The core's arrays of an engine mesh (a copy). Main thread (reads the mesh).
-MeshArrays ToCoreArrays(const sd::Mesh& mesh);
-/// The core's arrays of a primitive shape mesh (one submesh).
-MeshArrays ToCoreArrays(const PrimitiveMesh& shape);
-/// Engine arrays of the core's arrays (all submeshes into one index list, in order), and the
-/// box around the positions in `bounds`.
-sd::MeshArrays ToEngineArrays(MeshArrays&& arrays, MeshBounds& bounds);
 
 /// The mesh job on plain data: world positions from the snapshot taken at the request, then
 /// division, caps, rebinding of the moving piece and the invisible bones.

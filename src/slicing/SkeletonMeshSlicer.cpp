@@ -339,7 +339,7 @@ SkeletonMeshSlicer::SliceTarget::SliceTarget(SkeletonMeshSlicer* sMSlicer,
     }
     Transform* root = sMRender->rootBone.Get();
     const TransformId rootParent = root && root->parent() ? IdOf(root->parent()) : 0;
-    _sMDataBase = std::make_shared<SmMeshDatas>(ToCoreArrays(mesh), rootParent,
+    _sMDataBase = std::make_shared<SmMeshDatas>(mesh.CopyArrays(), rootParent,
                                                 std::move(materialIds), std::move(boneIds));
     if (root)
         allRootBones.emplace_back(root);

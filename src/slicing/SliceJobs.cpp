@@ -24,10 +24,10 @@ bool Finite(const Vec3& v) {
 // The bones a list of vertices is bound to: slot 0 always, the others when weighted.
 template <typename F>
 void ForEachBoundSlot(const BoneWeight& w, F&& f) {
-    f(w.boneIndex[0]);
+    f(w.index[0]);
     for (std::size_t s = 1; s < 4; ++s)
         if (w.weight[s] > 0.0f)
-            f(w.boneIndex[s]);
+            f(w.index[s]);
 }
 
 }  // namespace
@@ -44,14 +44,15 @@ void SliceThread::SliceMesh() {
             dump->target = dumpTarget;
             ThreadPool::Instance().Queue([dump] { dump->Write(); });
         }
-        ready = ToEngineArrays(d.GenerateMesh(), readyBounds);
+        ready = d.GenerateMesh();
+        readyBounds = BoundsOf(ready.positions);
         if (d.BoneWeightsExists() && d.Bones) {
             const std::size_t nb = d.Bones->size();
             std::vector<std::uint8_t> used(nb, 0);
             for (const BoneWeight& w : d.BoneWeights)
-                ForEachBoundSlot(w, [&](std::int32_t b) {
-                    if (b >= 0 && static_cast<std::size_t>(b) < nb)
-                        used[static_cast<std::size_t>(b)] = 1;
+                ForEachBoundSlot(w, [&](std::uint32_t b) {
+                    if (b < nb)
+                        used[b] = 1;
                 });
             for (std::size_t b = 0; b < nb; ++b)
                 if (used[b] && (*d.Bones)[b] != kNoBone)
@@ -63,8 +64,8 @@ void SliceThread::SliceMesh() {
                 const auto& moving = cut.posGoesOld ? d.negPoints : d.posPoints;
                 for (std::int32_t v : moving)
                     ForEachBoundSlot(d.BoneWeights[static_cast<std::size_t>(v)],
-                                     [&](std::int32_t b) {
-                                         if (b >= 0 && b < cut.boneSliceIndex &&
+                                     [&](std::uint32_t b) {
+                                         if (static_cast<std::int64_t>(b) < cut.boneSliceIndex &&
                                              seenBy[static_cast<std::size_t>(b)] != v) {
                                              seenBy[static_cast<std::size_t>(b)] = v;
                                              ++count[static_cast<std::size_t>(b)];
@@ -186,23 +187,24 @@ void SliceColliderHelper::SliceOneColMesh(int i) {
     MeshArrays arrays;
     switch (s.kind) {
         case Kind::Box:
-            arrays = ToCoreArrays(MakeBox(s.size, s.centre));
+            arrays = MakeBox(s.size, s.centre);
             break;
         case Kind::Sphere:
-            arrays = ToCoreArrays(MakeIcosphere(s.radius, 1, s.centre));
+            arrays = MakeIcosphere(s.radius, 1, s.centre);
             break;
         case Kind::Capsule:
-            arrays = ToCoreArrays(MakeCapsule(s.radius, s.height, s.direction, 12, 4, s.centre));
+            arrays = MakeCapsule(s.radius, s.height, s.direction, 12, 4, s.centre);
             break;
         case Kind::Mesh: {
-            arrays.vertices = s.vertices;
-            auto& sm = arrays.subMeshes.emplace_back();
+            arrays.positions = s.vertices;
+            auto& sm = arrays.submeshes.emplace_back();
             const auto nv = static_cast<int>(s.vertices.size());
-            for (int v : s.triangles) sm.push_back(v >= 0 && v < nv ? v : 0);
+            for (int v : s.triangles)
+                sm.push_back(v >= 0 && v < nv ? static_cast<std::uint32_t>(v) : 0u);
             break;
         }
     }
-    if (!arrays.vertices.empty() && !arrays.subMeshes.empty() && !arrays.subMeshes[0].empty()) {
+    if (!arrays.positions.empty() && !arrays.submeshes.empty() && !arrays.submeshes[0].empty()) {
         SmMeshDatas shape(std::move(arrays), 0, std::nullopt, std::nullopt);
         shape.TakePoseSnapshot({.rootLocalToWorld = s.boneLocalToWorld});
         piece.divided = DivideCollider(cut, shape).divided;

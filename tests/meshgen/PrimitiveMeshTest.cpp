@@ -20,12 +20,12 @@ namespace {
 // rules out a closed surface with a handle or two shells.
 void ExpectClosed(const PrimitiveMesh& mesh) {
     ASSERT_FALSE(mesh.Empty());
-    ASSERT_EQ(mesh.indices.size() % 3, 0u);
+    ASSERT_EQ(mesh.Triangles().size() % 3, 0u);
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed;
     std::vector<int> used(mesh.positions.size(), 0);
-    for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+    for (std::size_t t = 0; t < mesh.Triangles().size(); t += 3) {
         for (int k = 0; k < 3; ++k) {
-            std::uint32_t a = mesh.indices[t + k], b = mesh.indices[t + (k + 1) % 3];
+            std::uint32_t a = mesh.Triangles()[t + k], b = mesh.Triangles()[t + (k + 1) % 3];
             ASSERT_LT(a, mesh.positions.size());
             ASSERT_NE(a, b) << "triangle " << t / 3 << " repeats a vertex";
             ++directed[{a, b}];
@@ -48,21 +48,21 @@ void ExpectClosed(const PrimitiveMesh& mesh) {
 // length, UVs in range, bounds are the box of the positions.
 void ExpectOutwardAndTidy(const PrimitiveMesh& mesh, Vec3 centre) {
     ASSERT_EQ(mesh.normals.size(), mesh.positions.size());
-    ASSERT_EQ(mesh.uvs.size(), mesh.positions.size());
+    ASSERT_EQ(mesh.uvs[0].size(), mesh.positions.size());
     Vec3 lo = mesh.positions.front(), hi = lo;
     for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
         lo = glm::min(lo, mesh.positions[v]);
         hi = glm::max(hi, mesh.positions[v]);
         EXPECT_NEAR(glm::length(mesh.normals[v]), 1.0f, 1e-5f);
         EXPECT_GT(glm::dot(mesh.normals[v], mesh.positions[v] - centre), 0.0f);
-        EXPECT_TRUE(mesh.uvs[v].x >= 0 && mesh.uvs[v].x <= 1 && mesh.uvs[v].y >= 0 &&
-                    mesh.uvs[v].y <= 1);
+        EXPECT_TRUE(mesh.uvs[0][v].x >= 0 && mesh.uvs[0][v].x <= 1 && mesh.uvs[0][v].y >= 0 &&
+                    mesh.uvs[0][v].y <= 1);
     }
     EXPECT_EQ(mesh.boundsMin, lo);
     EXPECT_EQ(mesh.boundsMax, hi);
-    for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
-        Vec3 a = mesh.positions[mesh.indices[t]], b = mesh.positions[mesh.indices[t + 1]],
-             c = mesh.positions[mesh.indices[t + 2]];
+    for (std::size_t t = 0; t < mesh.Triangles().size(); t += 3) {
+        Vec3 a = mesh.positions[mesh.Triangles()[t]], b = mesh.positions[mesh.Triangles()[t + 1]],
+             c = mesh.positions[mesh.Triangles()[t + 2]];
         Vec3 facing = glm::cross(b - a, c - a);
         ASSERT_GT(glm::dot(facing, (a + b + c) / 3.0f - centre), 0.0f)
             << "triangle " << t / 3 << " faces inward or has no area";

@@ -89,10 +89,11 @@ TEST(ModelReaderTest, ReadsTheHierarchyAttributesSkinsAndMaterialsOfGltfAndGlb) 
         EXPECT_EQ(body.colors[4], Vec4(1.0f));
         ASSERT_EQ(body.tangents.size(), 6u);
         EXPECT_EQ(body.tangents[5], Vec4(1, 0, 0, 1));
-        ASSERT_EQ(body.joints.size(), 6u);
-        EXPECT_EQ(body.joints[0], (std::array<std::uint32_t, 4>{0, 1, 0, 0}));
-        EXPECT_EQ(body.weights[0], Vec4(0.5f, 0.5f, 0, 0)) << "weights are normalised";
-        EXPECT_EQ(body.weights[2], Vec4(1, 0, 0, 0));
+        ASSERT_EQ(body.boneWeights.size(), 6u);
+        EXPECT_EQ(body.boneWeights[0].index, (std::array<std::uint32_t, 4>{0, 1, 0, 0}));
+        EXPECT_EQ(body.boneWeights[0].weight, (std::array<float, 4>{0.5f, 0.5f, 0, 0}))
+            << "weights are normalised";
+        EXPECT_EQ(body.boneWeights[2].weight, (std::array<float, 4>{1, 0, 0, 0}));
         EXPECT_TRUE(m.meshes[1].normals.empty());
         EXPECT_EQ(m.meshes[1].primitives[0].indices, (std::vector<std::uint32_t>{0, 1, 2}));
 
@@ -113,7 +114,7 @@ TEST(ModelReaderTest, ReadsTheHierarchyAttributesSkinsAndMaterialsOfGltfAndGlb) 
     Result<ModelData> raw =
         ReadModel(Path("fighter.glb"), {.axes = Axes::File, .normalizeWeights = false});
     ASSERT_TRUE(raw.ok()) << raw.error();
-    EXPECT_EQ(raw->meshes[0].weights[0], Vec4(2, 2, 0, 0));
+    EXPECT_EQ(raw->meshes[0].boneWeights[0].weight, (std::array<float, 4>{2, 2, 0, 0}));
 }
 
 TEST(ModelReaderTest, EngineAxesMirrorXSoTheModelKeepsItsShapeAndFacing) {
@@ -151,10 +152,12 @@ TEST(ModelReaderTest, EngineAxesMirrorXSoTheModelKeepsItsShapeAndFacing) {
         auto skin = [&](const ModelData& m, const std::vector<Mat4>& w) {
             Vec3 out(0.0f);
             for (int s = 0; s < 4; ++s) {
-                const std::uint32_t j = m.meshes[0].joints[v][static_cast<std::size_t>(s)];
+                const std::uint32_t j =
+                    m.meshes[0].boneWeights[v].index[static_cast<std::size_t>(s)];
                 const Mat4 k = w[static_cast<std::size_t>(m.skins[0].joints[j])] *
                                m.skins[0].inverseBindMatrices[j];
-                out += m.meshes[0].weights[v][s] * Vec3(k * Vec4(m.meshes[0].positions[v], 1.0f));
+                out += m.meshes[0].boneWeights[v].weight[static_cast<std::size_t>(s)] *
+                       Vec3(k * Vec4(m.meshes[0].positions[v], 1.0f));
             }
             return out;
         };
@@ -521,7 +524,10 @@ TEST(ModelReaderTest, ReadsASkinnedColladaFileWithItsBones) {
     Result<FlatMesh> flat = Flatten(*r);
     ASSERT_TRUE(flat.ok()) << flat.error();
     EXPECT_EQ(flat->positions.size(), column.positions.size()) << "shared corners merged";
-    for (const Vec4& w : flat->weights) EXPECT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-5f);
+    for (const BoneWeight& b : flat->boneWeights) {
+        const auto& w = b.weight;
+        EXPECT_NEAR(w[0] + w[1] + w[2] + w[3], 1.0f, 1e-5f);
+    }
     const std::vector<Vec3> posed = PosedPositions(*flat);
     for (const Vec3& p : posed) {  // assimp orders vertices its own way
         float nearest = 1e30f;
@@ -557,9 +563,9 @@ TEST(ModelReaderTest, FlattenMergesPlacedMeshesAndWritesBackWithBones) {
     // Bones: the unskinned sword's own node first (met first), then the skin's joints.
     EXPECT_EQ(f.boneNodes, (std::vector<int>{3, 1, 2}));
     EXPECT_EQ(f.boneNames, (std::vector<std::string>{"node4", "Hips", "Arm"}));
-    EXPECT_EQ(f.joints[0], (std::array<std::uint32_t, 4>{0, 0, 0, 0}));
-    EXPECT_EQ(f.weights[0], Vec4(1, 0, 0, 0));
-    EXPECT_EQ(f.joints[3], (std::array<std::uint32_t, 4>{1, 2, 1, 1}));
+    EXPECT_EQ(f.boneWeights[0].index, (std::array<std::uint32_t, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(f.boneWeights[0].weight, (std::array<float, 4>{1, 0, 0, 0}));
+    EXPECT_EQ(f.boneWeights[3].index, (std::array<std::uint32_t, 4>{1, 2, 1, 1}));
     ExpectNear(f.boneWorld[2], FighterWorld()[2], "arm at rest");
     ExpectNear(f.bindposes[0], Mat4(1.0f), "node bone");
 
@@ -571,7 +577,7 @@ TEST(ModelReaderTest, FlattenMergesPlacedMeshesAndWritesBackWithBones) {
     ASSERT_TRUE(u.ok()) << u.error();
     Result<FlatMesh> uf = Flatten(*u);
     ASSERT_TRUE(uf.ok()) << uf.error();
-    EXPECT_TRUE(uf->joints.empty() && uf->bindposes.empty());
+    EXPECT_TRUE(uf->boneWeights.empty() && uf->bindposes.empty());
     ExpectNear(uf->positions[1], Vec3(FighterWorld()[4] * Vec4(0, 0, 1, 1)), "sword tip");
 
     // Written and read back, the skinned mesh keeps weights, bind poses and bone places.
@@ -585,14 +591,14 @@ TEST(ModelReaderTest, FlattenMergesPlacedMeshesAndWritesBackWithBones) {
         ASSERT_TRUE(bf.ok()) << bf.error();
         EXPECT_EQ(bf->positions, f.positions)
             << "submeshes of one vertex buffer share their vertices";
-        EXPECT_EQ(bf->weights, f.weights);
-        ASSERT_EQ(bf->joints.size(), f.joints.size());
-        for (std::size_t v = 0; v < f.joints.size(); ++v)
-            for (int s = 0; s < 4; ++s)
-                if (f.weights[v][s] > 0) {
-                    EXPECT_EQ(bf->joints[v][static_cast<std::size_t>(s)],
-                              f.joints[v][static_cast<std::size_t>(s)]);
+        ASSERT_EQ(bf->boneWeights.size(), f.boneWeights.size());
+        for (std::size_t v = 0; v < f.boneWeights.size(); ++v) {
+            EXPECT_EQ(bf->boneWeights[v].weight, f.boneWeights[v].weight);
+            for (std::size_t s = 0; s < 4; ++s)
+                if (f.boneWeights[v].weight[s] > 0) {
+                    EXPECT_EQ(bf->boneWeights[v].index[s], f.boneWeights[v].index[s]);
                 }
+        }
         EXPECT_EQ(bf->bindposes, f.bindposes);
         EXPECT_EQ(bf->boneNames, f.boneNames);
         ExpectNear(bf->boneWorld[2], f.boneWorld[2], "bone place");

@@ -10,7 +10,7 @@ namespace sd::test {
 namespace {
 
 std::vector<int> Indices(const PrimitiveMesh& m) {
-    return {m.indices.begin(), m.indices.end()};
+    return {m.Triangles().begin(), m.Triangles().end()};
 }
 
 struct RestCase {

@@ -49,7 +49,7 @@ TEST(GpuSkinningTest, MatchesTheReferenceWithMoreThan256Bones) {
             w.weight = {0, 0, 0, 0};  // unweighted: follows the renderer
         a.boneWeights.push_back(w);
     }
-    a.indices = {0, 1, 2};
+    a.submeshes = {{0, 1, 2}};
     Mesh mesh;
     mesh.SetArrays(std::move(a));
     Mat4 unweighted = glm::translate(Mat4(1.0f), Vec3(5, 0, 0));
@@ -73,7 +73,7 @@ std::shared_ptr<Mesh> SquareOnBone(std::uint32_t bone, int bones) {
     a.normals.assign(4, Vec3(0, 0, -1));
     a.boneWeights.assign(4, BoneWeight{{bone, 0, 0, 0}, {1.0f, 0, 0, 0}});
     a.bindposes.assign(static_cast<std::size_t>(bones), Mat4(1.0f));
-    a.indices = {0, 1, 2, 0, 2, 3};
+    a.submeshes = {{0, 1, 2, 0, 2, 3}};
     auto m = std::make_shared<Mesh>();
     m->SetArrays(std::move(a));
     return m;

@@ -14,7 +14,7 @@ namespace {
 TEST(MeshTest, ArraysMoveInAndAWorkerKeepsTheOldOnes) {
     MeshArrays a;
     a.positions = {{0, 0, 0}, {1, 2, 3}, {-1, 0, 5}};
-    a.indices = {0, 1, 2};
+    a.submeshes = {{0, 1, 2}};
     const Vec3* data = a.positions.data();
     Mesh mesh;
     auto v0 = mesh.version();
@@ -35,8 +35,7 @@ TEST(MeshTest, ArraysMoveInAndAWorkerKeepsTheOldOnes) {
 TEST(MeshTest, GivenBoundsAreKeptAndTrianglesSplitBySubmesh) {
     MeshArrays a;
     a.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
-    a.indices = {0, 1, 2, 2, 1, 3};
-    a.submeshes = {{0, 3}, {3, 3}, {6, 0}};
+    a.submeshes = {{0, 1, 2}, {2, 1, 3}, {}};
     Mesh mesh;
     mesh.SetArrays(std::move(a), MeshBounds{Vec3(-5), Vec3(5)});
     EXPECT_EQ(mesh.bounds().max, Vec3(5));

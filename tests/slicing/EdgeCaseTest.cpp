@@ -14,10 +14,10 @@
 namespace sd::slicing::testing {
 namespace {
 
-SmMeshDatas Plain(std::vector<Vec3> v, std::vector<std::int32_t> tris) {
+SmMeshDatas Plain(std::vector<Vec3> v, std::vector<std::uint32_t> tris) {
     MeshArrays m;
-    m.vertices = std::move(v);
-    m.subMeshes = {std::move(tris)};
+    m.positions = std::move(v);
+    m.submeshes = {std::move(tris)};
     SmMeshDatas d(std::move(m), 1, std::vector<MaterialId>{11}, std::nullopt);
     d.SetLtoWMatrix({});
     return d;
@@ -141,12 +141,15 @@ TEST(SliceEdgeCases, WholeMeshOnOneSideChangesNothing) {
     SliceTarget t = Target({0, 1, 0}, {0, -5, 0});
     t.lastCut = t.DistinguishBothSideIndexes(d);
     EXPECT_FALSE(t.lastCut.divided);
-    EXPECT_EQ(d.posPoints.size(), m.vertices.size());
+    EXPECT_EQ(d.posPoints.size(), m.positions.size());
     EXPECT_TRUE(d.negPoints.empty());
     EXPECT_TRUE(d.posTriangles.empty());
     EXPECT_TRUE(d.negTriangles.empty());
-    EXPECT_EQ(d.SubMeshes, m.subMeshes);
-    EXPECT_EQ(d.Vertices.size(), m.vertices.size());
+    ASSERT_EQ(d.SubMeshes.size(), m.submeshes.size());
+    for (std::size_t s = 0; s < m.submeshes.size(); ++s)
+        EXPECT_TRUE(std::equal(d.SubMeshes[s].begin(), d.SubMeshes[s].end(), m.submeshes[s].begin(),
+                               m.submeshes[s].end()));
+    EXPECT_EQ(d.Vertices.size(), m.positions.size());
 }
 
 TEST(NormalSlerpTest, TurnsTheDirectionByTheFractionOfTheAngle) {
@@ -175,15 +178,15 @@ TEST(NormalSlerpTest, TurnsTheDirectionByTheFractionOfTheAngle) {
 
 TEST(MeshDatasTest, AddNewPointBlendsFiveBonesToTheFirstFour) {
     MeshArrays m;
-    m.vertices = {{0, 0, 0}, {2, 0, 0}};
+    m.positions = {{0, 0, 0}, {2, 0, 0}};
     BoneWeight a, b;
-    a.boneIndex = {0, 1, 2, 3};
+    a.index = {0, 1, 2, 3};
     a.weight = {0.4f, 0.3f, 0.2f, 0.1f};
-    b.boneIndex = {4, 1, 5, 6};
+    b.index = {4, 1, 5, 6};
     b.weight = {0.7f, 0.1f, 0.1f, 0.1f};
     m.boneWeights = {a, b};
     m.bindposes.assign(7, Mat4(1.0f));
-    m.subMeshes = {{}};
+    m.submeshes = {{}};
     SmMeshDatas d(m, 1, std::nullopt, std::vector<BoneId>{1, 2, 3, 4, 5, 6, 7});
     PoseSnapshot pose;
     pose.boneLocalToWorld.assign(7, Mat4(1.0f));
@@ -191,7 +194,7 @@ TEST(MeshDatasTest, AddNewPointBlendsFiveBonesToTheFirstFour) {
     d.AddNewPoint(0, 1, 0.5f);
     const BoneWeight w = d.BoneWeights[2];
     // Insertion order 0 (.2), 1 (.15 + .05), 2 (.1), 3 (.05), 4 (.35, fifth: dropped).
-    EXPECT_EQ(w.boneIndex, (std::array<std::int32_t, 4>{0, 1, 2, 3}));
+    EXPECT_EQ(w.index, (std::array<std::uint32_t, 4>{0, 1, 2, 3}));
     EXPECT_NEAR(w.weight[0], 0.2f / 0.55f, 1e-6f);
     EXPECT_NEAR(w.weight[1], 0.2f / 0.55f, 1e-6f);  // a tie keeps insertion order
     EXPECT_NEAR(w.weight[2], 0.1f / 0.55f, 1e-6f);
@@ -200,11 +203,11 @@ TEST(MeshDatasTest, AddNewPointBlendsFiveBonesToTheFirstFour) {
     EXPECT_EQ(d.VerticesWorldPos.size(), 3u);
 
     d.AddNewPoint(0, 1, 0.0f);  // a copy of `from`, renormalised
-    EXPECT_EQ(d.BoneWeights[3].boneIndex, a.boneIndex);
-    EXPECT_EQ(d.Vertices[3], m.vertices[0]);
+    EXPECT_EQ(d.BoneWeights[3].index, a.index);
+    EXPECT_EQ(d.Vertices[3], m.positions[0]);
     d.AddNewPoint(0, 1, 1.0f);  // a copy of `to`, sorted by weight
-    EXPECT_EQ(d.BoneWeights[4].boneIndex[0], 4);
-    EXPECT_EQ(d.Vertices[4], m.vertices[1]);
+    EXPECT_EQ(d.BoneWeights[4].index[0], 4u);
+    EXPECT_EQ(d.Vertices[4], m.positions[1]);
 }
 
 TEST(MeshDatasTest, OneEdgeStepsGiveWhatTheCutMakesForAllEdges) {
@@ -232,7 +235,7 @@ TEST(MeshDatasTest, OneEdgeStepsGiveWhatTheCutMakesForAllEdges) {
         EXPECT_EQ(one.UV[v], cut.UV[c]) << k;
         EXPECT_EQ(one.UV2[v], cut.UV2[c]) << k;
         EXPECT_EQ(one.Tangents[v], cut.Tangents[c]) << k;
-        EXPECT_EQ(one.BoneWeights[v].boneIndex, cut.BoneWeights[c].boneIndex) << k;
+        EXPECT_EQ(one.BoneWeights[v].index, cut.BoneWeights[c].index) << k;
         EXPECT_EQ(one.BoneWeights[v].weight, cut.BoneWeights[c].weight) << k;
         EXPECT_EQ(one.VerticesWorldPos[v], cut.VerticesWorldPos[c]) << k;
     }
@@ -433,17 +436,17 @@ TEST(SliceEdgeCases, MendedClippingCoversStarShapedPolygonsExactly) {
 
 TEST(BoneStepsTest, SeparateVerticesWeightsAndInvisibleBones) {
     MeshArrays m;
-    m.vertices = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    m.positions = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
     BoneWeight w0, w1, w2;
-    w0.boneIndex = {0, 1, 0, 0};
+    w0.index = {0, 1, 0, 0};
     w0.weight = {0.5f, 0.5f, 0, 0};
-    w1.boneIndex = {1, 2, 3, 0};
+    w1.index = {1, 2, 3, 0};
     w1.weight = {0.6f, 0.4f, 0.0f, 0};
-    w2.boneIndex = {3, 0, 0, 0};
+    w2.index = {3, 0, 0, 0};
     w2.weight = {1, 0, 0, 0};
     m.boneWeights = {w0, w1, w2};
     m.bindposes.assign(4, Mat4(1.0f));
-    m.subMeshes = {{}};
+    m.submeshes = {{}};
     SmMeshDatas d(m, 1, std::nullopt, std::vector<BoneId>{10, 11, 12, 13});
     SliceTarget t;
     d.AddNewBones({10, 11, 12, 13}, {20, 21, 22, 23}, t.mapedBones);
@@ -451,9 +454,9 @@ TEST(BoneStepsTest, SeparateVerticesWeightsAndInvisibleBones) {
     EXPECT_EQ(d.Bones->size(), 8u);
     EXPECT_EQ(d.AddNewBone(30, 99), -1);
     t.SeparateVerticesWeights(d, IndexList{1, 2});
-    EXPECT_EQ(d.BoneWeights[1].boneIndex,
-              (std::array<std::int32_t, 4>{5, 6, 3, 0}));  // slot 2 weight 0
-    EXPECT_EQ(d.BoneWeights[2].boneIndex, (std::array<std::int32_t, 4>{7, 0, 0, 0}));
+    EXPECT_EQ(d.BoneWeights[1].index,
+              (std::array<std::uint32_t, 4>{5, 6, 3, 0}));  // slot 2 weight 0
+    EXPECT_EQ(d.BoneWeights[2].index, (std::array<std::uint32_t, 4>{7, 0, 0, 0}));
     t.posGoesOld = true;  // the negative piece (vertices 1, 2) moved to the clones
     std::vector<BoneId> pos, neg;
     t.GetAllInvisableBones(d, IndexList{0}, pos, true);
@@ -467,13 +470,13 @@ TEST(MeshDatasTest, GeneratePartialMeshKeepsOnlyTheListedVertices) {
     SliceTarget t = Target({0, 1, 0}, {0, 0, 0});
     t.lastCut = t.DistinguishBothSideIndexes(d);
     const MeshArrays p = d.GeneratePartialMesh(d.posPoints, d.posTriangles);
-    EXPECT_EQ(p.vertices.size(), d.posPoints.size());
-    ASSERT_EQ(p.subMeshes.size(), 1u);
-    EXPECT_EQ(p.subMeshes[0].size(), d.posTriangles.size());
-    for (std::size_t k = 0; k < p.subMeshes[0].size(); ++k)
-        EXPECT_EQ(p.vertices[p.subMeshes[0][k]], d.Vertices[d.posTriangles[k]]);
+    EXPECT_EQ(p.positions.size(), d.posPoints.size());
+    ASSERT_EQ(p.submeshes.size(), 1u);
+    EXPECT_EQ(p.submeshes[0].size(), d.posTriangles.size());
+    for (std::size_t k = 0; k < p.submeshes[0].size(); ++k)
+        EXPECT_EQ(p.positions[p.submeshes[0][k]], d.Vertices[d.posTriangles[k]]);
     const MeshArrays all = d.GenerateMesh();
-    EXPECT_EQ(all.subMeshes.size(), d.SubMeshes.size());
+    EXPECT_EQ(all.submeshes.size(), d.SubMeshes.size());
 }
 
 }  // namespace

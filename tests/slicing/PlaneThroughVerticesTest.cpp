@@ -39,7 +39,7 @@ int VerticesOnPlane(const SmMeshDatas& d, const SlicePlane& plane) {
 }
 
 TEST(PlaneThroughVertices, ClosedPiecesWithoutSliversAndOneLoopPerSection) {
-    const Vec3 icoVertex = Icosphere(6).vertices[37];
+    const Vec3 icoVertex = Icosphere(6).positions[37];
     MeshArrays beside = Capsule(0.5f, 0.0f, 1.0f, 12, 3, 3);
     TransformMesh(beside, glm::translate(Mat4(1.0f), Vec3(3.0f, 0.0f, 0.0f)));
     const std::vector<ThroughCase> cases = {
@@ -72,7 +72,7 @@ TEST(PlaneThroughVertices, ClosedPiecesWithoutSliversAndOneLoopPerSection) {
         std::mt19937_64 rng(5);
         MeshArrays mesh = c.mesh;
         AddAttributes(mesh, 1 | 8 | 128, rng);
-        SmMeshDatas d(mesh, 1, std::vector<MaterialId>(mesh.subMeshes.size(), 3), std::nullopt);
+        SmMeshDatas d(mesh, 1, std::vector<MaterialId>(mesh.submeshes.size(), 3), std::nullopt);
         d.SetLtoWMatrix({});
         SmMeshDatas r = d;
         const double volume = MeshVolume(d);
@@ -94,7 +94,7 @@ TEST(PlaneThroughVertices, ClosedPiecesWithoutSliversAndOneLoopPerSection) {
         ref.SliceMesh(r);
         EXPECT_EQ(DiffMeshDatas(d, t.scratch, r, ref.scratch), "");
         if (!c.divided) {
-            EXPECT_EQ(d.VertexCount(), static_cast<int>(mesh.vertices.size()));
+            EXPECT_EQ(d.VertexCount(), static_cast<int>(mesh.positions.size()));
             continue;
         }
         const auto& W = d.VerticesWorldPos;

@@ -62,8 +62,8 @@ CutCase MakeRandomCase(std::uint64_t seed) {
             } else {
                 // A sphere with some triangles removed: open outlines.
                 m = UvSphere(I(4, 9), I(3, 6), false);
-                auto& t = m.subMeshes[0];
-                std::vector<std::int32_t> kept;
+                auto& t = m.submeshes[0];
+                std::vector<std::uint32_t> kept;
                 for (std::size_t k = 0; k + 2 < t.size(); k += 3)
                     if (U(rng) > 0.15f)
                         kept.insert(kept.end(), {t[k], t[k + 1], t[k + 2]});
@@ -119,7 +119,7 @@ CutCase MakeRandomCase(std::uint64_t seed) {
     std::optional<std::vector<MaterialId>> materials;
     if (U(rng) < 0.7f) {
         materials.emplace();
-        for (std::size_t s = 0; s < m.subMeshes.size(); ++s) materials->push_back(77 + s);
+        for (std::size_t s = 0; s < m.submeshes.size(); ++s) materials->push_back(77 + s);
     }
     c.data = SmMeshDatas(std::move(m), 5, materials, bones);
     if (skinned) {

@@ -62,7 +62,7 @@ fs::path TempDir() {
 void ExpectPieceReadsBack(const nlohmann::json& piece) {
     Result<io::LoadedMesh> back = io::LoadMesh(piece["file"].get<std::string>());
     ASSERT_TRUE(back) << back.error();
-    EXPECT_EQ(back->mesh.vertices.size(), piece["vertices"].get<std::size_t>());
+    EXPECT_EQ(back->mesh.positions.size(), piece["vertices"].get<std::size_t>());
     EXPECT_EQ(back->mesh.TriangleCount(), piece["triangles"].get<std::size_t>());
 }
 
@@ -94,7 +94,7 @@ TEST(SliceTool, CutsASkinnedGltfAndTheOutputsReadBack) {
         Result<io::LoadedMesh> back = io::LoadMesh((d / ("pos." + ext)).string());
         ASSERT_TRUE(back) << back.error();
         EXPECT_EQ(back->mesh.bindposes.size(), s.mesh.bindposes.size());
-        EXPECT_EQ(back->mesh.boneWeights.size(), back->mesh.vertices.size());
+        EXPECT_EQ(back->mesh.boneWeights.size(), back->mesh.positions.size());
     }
 }
 
@@ -130,7 +130,7 @@ TEST(SliceTool, CutsASkinnedFileWhereItsArmatureStands) {
             ASSERT_TRUE(back.ok()) << back.error();
             Result<model::FlatMesh> flat = model::Flatten(*back);
             ASSERT_TRUE(flat.ok()) << flat.error();
-            EXPECT_EQ(flat->joints.empty(), ext == "obj") << "glTF pieces keep their skin";
+            EXPECT_EQ(flat->boneWeights.empty(), ext == "obj") << "glTF pieces keep their skin";
             const std::vector<Vec3> world = model::PosedPositions(*flat);
             std::vector<std::uint32_t> tris;
             for (const auto& s : flat->submeshes) tris.insert(tris.end(), s.begin(), s.end());

@@ -402,7 +402,7 @@ TEST_F(SlicerTest, WeightsWithoutBindPosesAreNotCut) {
     sd::MeshArrays a;
     a.positions = f.helmet->sharedMesh->positions();
     a.boneWeights = f.helmet->sharedMesh->boneWeights();
-    a.indices = f.helmet->sharedMesh->indices();
+    a.submeshes = {f.helmet->sharedMesh->indices()};
     f.helmet->sharedMesh = std::make_shared<Mesh>();
     f.helmet->sharedMesh->SetArrays(std::move(a));
     world->StepFrames(1);

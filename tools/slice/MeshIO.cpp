@@ -50,23 +50,7 @@ Result<LoadedMesh> LoadMesh(const std::string& path) {
             return Fail(flat.error());
         f = *std::move(flat);
     }
-    MeshArrays& M = out.mesh;
-    M.vertices = std::move(f.positions);
-    M.normals = std::move(f.normals);
-    M.tangents = std::move(f.tangents);
-    M.colors = std::move(f.colors);
-    M.uv = std::move(f.uvs);
-    M.boneWeights.reserve(f.joints.size());
-    for (std::size_t i = 0; i < f.joints.size(); ++i) {
-        BoneWeight bw;
-        for (std::size_t s = 0; s < 4; ++s) {
-            bw.boneIndex[s] = static_cast<std::int32_t>(f.joints[i][s]);
-            bw.weight[s] = f.weights[i][static_cast<int>(s)];
-        }
-        M.boneWeights.push_back(bw);
-    }
-    M.bindposes = std::move(f.bindposes);
-    for (auto& s : f.submeshes) M.subMeshes.emplace_back(s.begin(), s.end());
+    out.mesh = std::move(static_cast<MeshArrays&>(f));
     out.boneWorld = std::move(f.boneWorld);
     out.boneNames = std::move(f.boneNames);
     return out;
@@ -75,32 +59,9 @@ Result<LoadedMesh> LoadMesh(const std::string& path) {
 Result<> SaveMesh(const std::string& path, const MeshArrays& mesh,
                   const std::vector<Mat4>& boneWorld, const std::vector<std::string>& boneNames) {
     model::FlatMesh f;
-    f.positions = mesh.vertices;
-    f.normals = mesh.normals;
-    f.tangents = mesh.tangents;
-    f.colors = mesh.colors;
-    f.uvs = mesh.uv;
-    for (const BoneWeight& bw : mesh.boneWeights) {
-        std::array<std::uint32_t, 4> j{};
-        Vec4 w(0.0f);
-        for (std::size_t s = 0; s < 4; ++s) {
-            // A slot without weight names no bone (removed bones come out as negative indices).
-            const bool used = bw.weight[s] > 0;
-            j[s] = used ? static_cast<std::uint32_t>(bw.boneIndex[s]) : 0u;
-            w[static_cast<int>(s)] = used ? bw.weight[s] : 0.0f;
-        }
-        f.joints.push_back(j);
-        f.weights.push_back(w);
-    }
-    f.bindposes = mesh.bindposes;
+    static_cast<MeshArrays&>(f) = mesh;
     f.boneWorld = boneWorld;
     f.boneNames = boneNames;
-    for (const auto& s : mesh.subMeshes) {
-        std::vector<std::uint32_t> tris;
-        tris.reserve(s.size());
-        for (std::int32_t i : s) tris.push_back(static_cast<std::uint32_t>(i));
-        f.submeshes.push_back(std::move(tris));
-    }
     return model::WriteFlatMesh(path, f, {.generator = "saberduel-slice"});
 }
 

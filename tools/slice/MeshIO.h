@@ -1,14 +1,14 @@
 #pragma once
 /// Mesh files for the slicing tool: read from glTF 2.0 (.gltf/.glb), Wavefront OBJ or any format
 /// the engine's model library reads through assimp, written as glTF or OBJ; into and from the
-/// slicing core's plain mesh arrays, in the files' own axes (no mirroring into the engine's) and
+/// engine's plain mesh arrays, in the files' own axes (no mirroring into the engine's) and
 /// with bone weights as written. Any thread (no shared state).
 
 #include <string>
 #include <vector>
 
 #include "platform/core/Result.h"
-#include "slicing/core/SliceTypes.h"
+#include "platform/mesh/MeshArrays.h"
 
 namespace sd::slicing::io {
 

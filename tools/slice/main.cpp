@@ -184,9 +184,9 @@ int main(int argc, char** argv) {
     io::LoadedMesh loaded = *std::move(read);
     const auto t1 = Clock::now();
 
-    const std::size_t verticesIn = loaded.mesh.vertices.size();
+    const std::size_t verticesIn = loaded.mesh.positions.size();
     const std::size_t trianglesIn = loaded.mesh.TriangleCount();
-    const std::size_t submeshesIn = loaded.mesh.subMeshes.size();
+    const std::size_t submeshesIn = loaded.mesh.submeshes.size();
     const bool skinned = !loaded.mesh.boneWeights.empty();
     std::vector<MaterialId> materials;
     for (std::size_t s = 0; s < submeshesIn; ++s) materials.push_back(s + 1);
@@ -247,12 +247,12 @@ int main(int argc, char** argv) {
     j["divided"] = r.divided;
     j["cut_edges"] = r.cutEdges;
     j["positive"] = {{"file", outPos},
-                     {"vertices", pos.vertices.size()},
+                     {"vertices", pos.positions.size()},
                      {"triangles", pos.TriangleCount()},
                      {"loops", loops},
                      {"cap_triangles", r.capTrianglesPos}};
     j["negative"] = {{"file", outNeg},
-                     {"vertices", neg.vertices.size()},
+                     {"vertices", neg.positions.size()},
                      {"triangles", neg.TriangleCount()},
                      {"loops", loops},
                      {"cap_triangles", r.capTrianglesNeg}};

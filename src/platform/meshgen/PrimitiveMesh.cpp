@@ -31,7 +31,7 @@ void ComputeBounds(PrimitiveMesh& mesh) {
 }
 
 void AddTriangle(PrimitiveMesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-    mesh.indices.insert(mesh.indices.end(), {a, b, c});
+    mesh.submeshes[0].insert(mesh.submeshes[0].end(), {a, b, c});
 }
 
 // Spherical projection of a unit direction; u wraps once around `up`.
@@ -69,7 +69,7 @@ PrimitiveMesh MakeBox(Vec3 size, Vec3 centre) {
         Vec3 sign((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
         mesh.positions.push_back(centre + sign * half);
         mesh.normals.push_back(glm::normalize(sign));
-        mesh.uvs.push_back({(sign.x + 1.0f) * 0.5f, (sign.y + 1.0f) * 0.5f});
+        mesh.uvs[0].push_back({(sign.x + 1.0f) * 0.5f, (sign.y + 1.0f) * 0.5f});
     }
     auto cornerOf = [](Vec3 sign) {
         return static_cast<std::uint32_t>((sign.x > 0 ? 1 : 0) | (sign.y > 0 ? 2 : 0) |
@@ -135,9 +135,9 @@ PrimitiveMesh MakeIcosphere(float radius, int level, Vec3 centre) {
     for (const Vec3& d : dirs) {
         mesh.positions.push_back(centre + d * radius);
         mesh.normals.push_back(d);
-        mesh.uvs.push_back(SphereUv(d, 1));
+        mesh.uvs[0].push_back(SphereUv(d, 1));
     }
-    mesh.indices = std::move(tris);
+    mesh.submeshes[0] = std::move(tris);
     ComputeBounds(mesh);
     return mesh;
 }
@@ -176,7 +176,7 @@ PrimitiveMesh MakeCapsule(float radius, float height, int axis, int longitudes, 
             u = 0.5f + std::atan2(glm::dot(normal, across2), glm::dot(normal, across1)) / kTwoPi;
         }
         float v = halfLength > 0.0f ? 0.5f + glm::dot(offset, along) / (2.0f * halfLength) : 0.5f;
-        mesh.uvs.push_back({std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f)});
+        mesh.uvs[0].push_back({std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f)});
     };
     // One ring at polar angle `theta` from +along, on the cap whose centre sits at `capOffset`.
     auto addRing = [&](float theta, float capOffset) {

@@ -13,25 +13,24 @@
 ///     PrimitiveMesh capsule = MakeCapsule(0.1f, 0.6f, 1, 12, 4, collider.centre);
 
 #include "platform/math/Math.h"
+#include "platform/mesh/MeshArrays.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace sd {
 
-/// A triangle mesh in plain arrays; normals and uvs run parallel to positions.
-struct PrimitiveMesh {
-    std::vector<Vec3> positions;         ///< units of the caller's space
-    std::vector<Vec3> normals;           ///< unit length, pointing out
-    std::vector<Vec2> uvs;               ///< each in [0, 1]
-    std::vector<std::uint32_t> indices;  ///< three per triangle
-    Vec3 boundsMin{0.0f};                ///< smallest corner of the positions' box
-    Vec3 boundsMax{0.0f};                ///< largest corner of the positions' box
+/// A triangle mesh as the engine's plain arrays: positions (units of the caller's space), unit
+/// normals pointing out, UV set 0 (each in [0, 1]) and one submesh; with the positions' box.
+struct PrimitiveMesh : MeshArrays {
+    PrimitiveMesh() { submeshes.resize(1); }
+    Vec3 boundsMin{0.0f};  ///< smallest corner of the positions' box
+    Vec3 boundsMax{0.0f};  ///< largest corner of the positions' box
 
+    /// The one submesh's triangles, three indices each.
+    [[nodiscard]] const std::vector<std::uint32_t>& Triangles() const { return submeshes[0]; }
     /// True when there is no triangle (what bad arguments produce).
-    [[nodiscard]] bool Empty() const { return indices.empty(); }
-    /// Number of triangles.
-    [[nodiscard]] std::size_t TriangleCount() const { return indices.size() / 3; }
+    [[nodiscard]] bool Empty() const { return submeshes[0].empty(); }
 };
 
 /// A closed box of `size` (full edge lengths per axis, >= 0) centred at `centre`: 8 vertices,

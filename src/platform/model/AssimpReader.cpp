@@ -138,12 +138,8 @@ bool AppendMesh(const aiMesh& a, const std::unordered_map<std::string, int>& nod
             },
             Vec2(0.0f));
 
-    if (a.HasBones() || !M.joints.empty()) {
-        M.joints.resize(base, {0, 0, 0, 0});
-        M.weights.resize(base, Vec4(0.0f));
-        M.joints.resize(base + n, {0, 0, 0, 0});
-        M.weights.resize(base + n, Vec4(0.0f));
-    }
+    if (a.HasBones() || !M.boneWeights.empty())
+        M.boneWeights.resize(base + n);
     for (unsigned b = 0; b < a.mNumBones; ++b) {
         const aiBone& bone = *a.mBones[b];
         auto it = nodeByName.find(bone.mName.C_Str());
@@ -164,8 +160,8 @@ bool AppendMesh(const aiMesh& a, const std::unordered_map<std::string, int>& nod
             const aiVertexWeight& vw = bone.mWeights[w];
             if (vw.mVertexId >= n || !std::isfinite(vw.mWeight))
                 return fail("a bone weight is out of range or not finite");
-            auto& j = M.joints[base + vw.mVertexId];
-            Vec4& wt = M.weights[base + vw.mVertexId];
+            auto& j = M.boneWeights[base + vw.mVertexId].index;
+            auto& wt = M.boneWeights[base + vw.mVertexId].weight;
             // Keep the four strongest influences.
             int weakest = 0;
             for (int s = 1; s < 4; ++s)

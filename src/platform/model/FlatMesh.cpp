@@ -4,12 +4,6 @@
 
 namespace sd::model {
 
-std::size_t FlatMesh::TriangleCount() const {
-    std::size_t n = 0;
-    for (const auto& s : submeshes) n += s.size() / 3;
-    return n;
-}
-
 namespace {
 
 // Each bone's skin matrix (rest-pose world times bind pose); a bone past the lists holds its
@@ -24,8 +18,8 @@ std::vector<Mat4> SkinMatrices(const FlatMesh& m) {
 Mat4 Blend(const FlatMesh& m, const std::vector<Mat4>& skin, std::size_t v) {
     Mat4 out(0.0f);
     for (std::size_t s = 0; s < 4; ++s) {
-        const float w = m.weights[v][static_cast<int>(s)];
-        const std::uint32_t j = m.joints[v][s];
+        const float w = m.boneWeights[v].weight[s];
+        const std::uint32_t j = m.boneWeights[v].index[s];
         if (w != 0.0f && j < skin.size())
             out += w * skin[j];
     }
@@ -35,7 +29,7 @@ Mat4 Blend(const FlatMesh& m, const std::vector<Mat4>& skin, std::size_t v) {
 }  // namespace
 
 std::vector<Vec3> PosedPositions(const FlatMesh& m) {
-    if (m.joints.empty() || m.bindposes.empty())
+    if (m.boneWeights.empty() || m.bindposes.empty())
         return m.positions;
     const std::vector<Mat4> skin = SkinMatrices(m);
     std::vector<Vec3> out(m.positions.size());
@@ -45,7 +39,7 @@ std::vector<Vec3> PosedPositions(const FlatMesh& m) {
 }
 
 void BakePose(FlatMesh& m) {
-    if (!m.joints.empty() && !m.bindposes.empty()) {
+    if (!m.boneWeights.empty() && !m.bindposes.empty()) {
         const std::vector<Mat4> skin = SkinMatrices(m);
         for (std::size_t v = 0; v < m.positions.size(); ++v) {
             const Mat4 k = Blend(m, skin, v);
@@ -60,8 +54,7 @@ void BakePose(FlatMesh& m) {
                 m.tangents[v] = Vec4(lin * Vec3(m.tangents[v]), m.tangents[v].w);
         }
     }
-    m.joints.clear();
-    m.weights.clear();
+    m.boneWeights.clear();
     m.bindposes.clear();
     m.boneWorld.clear();
     m.boneNames.clear();
@@ -83,7 +76,7 @@ Result<FlatMesh> Flatten(const ModelData& model) {
         if (node.mesh < 0 || model.meshes[static_cast<std::size_t>(node.mesh)].primitives.empty())
             continue;
         const MeshData& mesh = model.meshes[static_cast<std::size_t>(node.mesh)];
-        const bool skinned = node.skin >= 0 && !mesh.joints.empty();
+        const bool skinned = node.skin >= 0 && !mesh.boneWeights.empty();
         placed.push_back({static_cast<int>(n), &mesh, skinned});
         anySkin |= skinned;
     }
@@ -150,13 +143,12 @@ Result<FlatMesh> Flatten(const ModelData& model) {
                     M.uvs[k].push_back(a.uvs[k].empty() ? Vec2(0.0f) : a.uvs[k][i]);
             if (anySkin) {
                 if (p.skinned) {
-                    std::array<std::uint32_t, 4> j = a.joints[i];
-                    for (auto& b : j) b += skinBase[skinIndex];
-                    M.joints.push_back(j);
-                    M.weights.push_back(a.weights[i]);
+                    BoneWeight w = a.boneWeights[i];
+                    for (auto& b : w.index) b += skinBase[skinIndex];
+                    M.boneWeights.push_back(w);
                 } else {
-                    M.joints.push_back({nodeBone[p.node], 0, 0, 0});
-                    M.weights.push_back(Vec4(1.0f, 0.0f, 0.0f, 0.0f));
+                    M.boneWeights.push_back(
+                        {{nodeBone[p.node], 0, 0, 0}, {1.0f, 0.0f, 0.0f, 0.0f}});
                 }
             }
         }

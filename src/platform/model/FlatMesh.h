@@ -15,31 +15,21 @@
 #include <vector>
 
 #include "platform/core/Result.h"
+#include "platform/mesh/MeshArrays.h"
 #include "platform/model/ModelData.h"
 
 namespace sd::model {
 
-struct FlatMesh {
-    std::vector<Vec3> positions;
-    std::vector<Vec3> normals;   ///< empty: none
-    std::vector<Vec4> tangents;  ///< empty: none
-    std::vector<Vec4> colors;    ///< empty: none
-    std::array<std::vector<Vec2>, 4> uvs;
-    /// Four bone slots per vertex (indices into `bindposes`) and their weights; empty when
-    /// unskinned.
-    std::vector<std::array<std::uint32_t, 4>> joints;
-    std::vector<Vec4> weights;
-    std::vector<Mat4> bindposes;  ///< one per bone: mesh space to bone space
+/// The shared mesh arrays (bone slots index `bindposes`), with what names and places the bones
+/// and materials beside them.
+struct FlatMesh : MeshArrays {
     /// Rest-pose world matrix and name of every bone, parallel to `bindposes` (a nameless joint
     /// is "joint<file index>", an unskinned mesh node's bone "node<file index>").
     std::vector<Mat4> boneWorld;
     std::vector<std::string> boneNames;
     /// The model node of every bone, parallel to `bindposes` (-1 when it came from no model).
     std::vector<int> boneNodes;
-    std::vector<std::vector<std::uint32_t>> submeshes;  ///< three indices per triangle
-    std::vector<int> submeshMaterials;                  ///< parallel to `submeshes`; -1: none
-
-    std::size_t TriangleCount() const;
+    std::vector<int> submeshMaterials;  ///< parallel to `submeshes`; -1: none
 };
 
 /// Where every vertex stands in the pose `boneWorld` gives, world space: for a skinned mesh

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/math/Math.h"
+#include "platform/mesh/MeshArrays.h"
 
 namespace sd::model {
 
@@ -55,8 +56,7 @@ struct MeshData {
     std::array<std::vector<Vec2>, 4> uvs;
     /// Skinning: four joint slots per vertex (indices into the skin's joint list) and their
     /// weights; empty when the mesh has none. A primitive without them gets joint 0 weight 0.
-    std::vector<std::array<std::uint32_t, 4>> joints;
-    std::vector<Vec4> weights;
+    std::vector<BoneWeight> boneWeights;
     std::vector<PrimitiveData> primitives;
 };
 

@@ -427,8 +427,8 @@ bool ReadMesh(const tinygltf::Model& model, const tinygltf::Mesh& src, MeshData&
             if (j.size() != count * 4 || f.size() != count * 4)
                 return err = "the joints or weights do not match the positions", false;
             for (std::size_t i = 0; i < count; ++i) {
-                pr.a.joints.push_back({j[4 * i], j[4 * i + 1], j[4 * i + 2], j[4 * i + 3]});
-                pr.a.weights.push_back({f[4 * i], f[4 * i + 1], f[4 * i + 2], f[4 * i + 3]});
+                pr.a.boneWeights.push_back({{j[4 * i], j[4 * i + 1], j[4 * i + 2], j[4 * i + 3]},
+                                            {f[4 * i], f[4 * i + 1], f[4 * i + 2], f[4 * i + 3]}});
             }
         }
         if (!ReadPrimitiveIndices(model, p, count, pr.idx, err))
@@ -444,7 +444,7 @@ bool ReadMesh(const tinygltf::Model& model, const tinygltf::Mesh& src, MeshData&
         hasN |= !pr.a.normals.empty();
         hasT |= !pr.a.tangents.empty();
         hasC |= !pr.a.colors.empty();
-        hasJ |= !pr.a.joints.empty();
+        hasJ |= !pr.a.boneWeights.empty();
         for (std::size_t k = 0; k < 4; ++k) hasUV[k] |= !pr.a.uvs[k].empty();
     }
     std::vector<std::uint32_t> bases;
@@ -478,8 +478,7 @@ bool ReadMesh(const tinygltf::Model& model, const tinygltf::Mesh& src, MeshData&
             if (hasUV[k])
                 append(M.uvs[k], pr.a.uvs[k], Vec2(0.0f));
         if (hasJ) {
-            append(M.joints, pr.a.joints, std::array<std::uint32_t, 4>{0, 0, 0, 0});
-            append(M.weights, pr.a.weights, Vec4(0.0f));
+            append(M.boneWeights, pr.a.boneWeights, BoneWeight{});
         }
         PrimitiveData out;
         out.material = pr.material;
@@ -632,8 +631,8 @@ Result<ModelData> ReadGltf(const std::string& path) {
         if (node.skin < 0 || node.mesh < 0)
             continue;
         const std::size_t jointCount = out.skins[static_cast<std::size_t>(node.skin)].joints.size();
-        for (const auto& j : out.meshes[static_cast<std::size_t>(node.mesh)].joints)
-            for (std::uint32_t ji : j)
+        for (const BoneWeight& w : out.meshes[static_cast<std::size_t>(node.mesh)].boneWeights)
+            for (std::uint32_t ji : w.index)
                 if (ji >= jointCount)
                     return Fail("a vertex names joint " + std::to_string(ji) + " of a skin with " +
                                 std::to_string(jointCount) + " joints");
@@ -715,10 +714,11 @@ Result<ModelData> ReadModel(const std::string& path, const ReadOptions& options)
         return Fail(r.error().empty() ? "the file could not be read" : r.error());
     if (options.normalizeWeights)
         for (MeshData& m : r->meshes)
-            for (Vec4& w : m.weights) {
-                const float sum = w.x + w.y + w.z + w.w;
+            for (BoneWeight& b : m.boneWeights) {
+                auto& w = b.weight;
+                const float sum = w[0] + w[1] + w[2] + w[3];
                 if (sum > 0.0f)
-                    w /= sum;
+                    for (float& x : w) x /= sum;
             }
     if (options.axes == Axes::Engine)
         ConvertToEngineAxes(*r, !gltf);

@@ -39,11 +39,11 @@ private:
 
 Result<> WriteObj(const std::string& path, const FlatMesh& skinned, const WriteOptions& options) {
     FlatMesh baked;
-    if (!skinned.joints.empty()) {
+    if (!skinned.boneWeights.empty()) {
         baked = skinned;
         BakePose(baked);
     }
-    const FlatMesh& m = skinned.joints.empty() ? skinned : baked;
+    const FlatMesh& m = skinned.boneWeights.empty() ? skinned : baked;
     const bool t = !m.uvs[0].empty(), n = !m.normals.empty();
     ObjText o;
     o.Reserve(m.positions.size() * (t ? 80 : 40) + m.TriangleCount() * (t || n ? 40 : 20));
@@ -161,18 +161,19 @@ Result<> WriteGltf(const std::string& path, bool binary, const FlatMesh& m,
         if (!m.colors.empty())
             attrs["COLOR_0"] =
                 AddAccessor(model, m.colors.data(), n * 16, n, F, TINYGLTF_TYPE_VEC4, AB);
-        const bool skinned = !m.joints.empty() && !m.bindposes.empty();
+        const bool skinned = !m.boneWeights.empty() && !m.bindposes.empty();
         if (skinned) {
             if (m.bindposes.size() > 65535)
                 return Fail("more than 65535 bones");
             std::vector<std::uint16_t> j(4 * n);
             std::vector<float> w(4 * n);
             for (std::size_t i = 0; i < n; ++i)
-                for (int s = 0; s < 4; ++s) {
-                    const bool used = m.weights[i][s] > 0;
-                    j[4 * i + static_cast<std::size_t>(s)] = static_cast<std::uint16_t>(
-                        used ? m.joints[i][static_cast<std::size_t>(s)] : 0);
-                    w[4 * i + static_cast<std::size_t>(s)] = used ? m.weights[i][s] : 0.0f;
+                for (std::size_t s = 0; s < 4; ++s) {
+                    // A slot without weight names no bone, whatever index it holds.
+                    const BoneWeight& bw = m.boneWeights[i];
+                    const bool used = bw.weight[s] > 0;
+                    j[4 * i + s] = static_cast<std::uint16_t>(used ? bw.index[s] : 0);
+                    w[4 * i + s] = used ? bw.weight[s] : 0.0f;
                 }
             attrs["JOINTS_0"] =
                 AddAccessor(model, j.data(), j.size() * 2, n,

@@ -20,6 +20,7 @@ const std::shared_ptr<Mesh>& LineRenderer::BuildMesh(const Vec3& cameraPosition)
     if (!mesh_)
         mesh_ = std::make_shared<Mesh>();
     MeshArrays a;
+    auto& tris = a.submeshes.emplace_back();
     std::size_t n = positions.size();
     if (n >= 2) {
         std::vector<Vec3> world(n);
@@ -42,7 +43,7 @@ const std::shared_ptr<Mesh>& LineRenderer::BuildMesh(const Vec3& cameraPosition)
             a.normals.push_back(a.normals.back());
             if (i + 1 < n) {
                 auto b = static_cast<std::uint32_t>(i * 2);
-                a.indices.insert(a.indices.end(), {b, b + 1, b + 2, b + 2, b + 1, b + 3});
+                tris.insert(tris.end(), {b, b + 1, b + 2, b + 2, b + 1, b + 3});
             }
         }
     }

@@ -36,14 +36,29 @@ void Mesh::SetArrays(MeshArrays&& a, const MeshBounds& bounds) {
     positions_ = Share(std::move(a.positions));
     normals_ = Share(std::move(a.normals));
     tangents_ = Share(std::move(a.tangents));
+    if (a.colors.empty() && !a.colors32.empty()) {
+        a.colors.reserve(a.colors32.size());
+        for (const Color32& c : a.colors32)
+            a.colors.emplace_back(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+    }
     colors_ = Share(std::move(a.colors));
     for (std::size_t i = 0; i < 4; ++i) uvs_[i] = Share(std::move(a.uvs[i]));
     boneWeights_ = Share(std::move(a.boneWeights));
     bindposes_ = Share(std::move(a.bindposes));
-    indices_ = Share(std::move(a.indices));
-    submeshes_ = std::move(a.submeshes);
-    if (submeshes_.empty() && !indices_->empty())
-        submeshes_.push_back({0, static_cast<std::uint32_t>(indices_->size())});
+    submeshes_.clear();
+    if (a.submeshes.size() == 1) {
+        submeshes_.push_back({0, static_cast<std::uint32_t>(a.submeshes[0].size())});
+        indices_ = Share(std::move(a.submeshes[0]));
+    } else {
+        std::vector<std::uint32_t> all;
+        all.reserve(a.TriangleCount() * 3);
+        for (const auto& s : a.submeshes) {
+            submeshes_.push_back(
+                {static_cast<std::uint32_t>(all.size()), static_cast<std::uint32_t>(s.size())});
+            all.insert(all.end(), s.begin(), s.end());
+        }
+        indices_ = Share(std::move(all));
+    }
     bounds_ = bounds;
     Changed();
 }
@@ -115,16 +130,32 @@ std::vector<std::uint32_t> Mesh::GetTriangles(int submesh) const {
 
 void Mesh::RecalculateBounds() {
     SD_ASSERT_MAIN_THREAD();
-    if (positions_->empty()) {
-        bounds_ = {};
-        return;
-    }
+    bounds_ = BoundsOf(*positions_);
+}
+
+MeshArrays Mesh::CopyArrays() const {
+    SD_ASSERT_MAIN_THREAD();
+    MeshArrays a;
+    a.positions = *positions_;
+    a.normals = *normals_;
+    a.tangents = *tangents_;
+    a.colors = *colors_;
+    for (std::size_t i = 0; i < 4; ++i) a.uvs[i] = *uvs_[i];
+    a.boneWeights = *boneWeights_;
+    a.bindposes = *bindposes_;
+    for (int s = 0; s < subMeshCount(); ++s) a.submeshes.push_back(GetTriangles(s));
+    return a;
+}
+
+MeshBounds BoundsOf(const std::vector<Vec3>& positions) {
+    if (positions.empty())
+        return {};
     Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-    for (const Vec3& p : *positions_) {
+    for (const Vec3& p : positions) {
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
-    bounds_ = {lo, hi};
+    return {lo, hi};
 }
 
 void Mesh::RecalculateNormals() {

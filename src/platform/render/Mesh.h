@@ -6,8 +6,8 @@
 /// uploads a changed mesh before it next draws it, so a mesh rebuilt this frame shows this
 /// frame. Main thread only (the shared arrays may be read from any thread).
 ///
-///     MeshArrays a;  a.positions = std::move(p);  a.indices = std::move(i);
-///     mesh->SetArrays(std::move(a));  // one submesh over all indices, bounds recalculated
+///     MeshArrays a;  a.positions = std::move(p);  a.submeshes = {std::move(triangles)};
+///     mesh->SetArrays(std::move(a));  // bounds recalculated
 
 #include <array>
 #include <cstdint>
@@ -17,14 +17,9 @@
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/math/Math.h"
+#include "platform/mesh/MeshArrays.h"
 
 namespace sd {
-
-/// Up to four bones moving one vertex; weights of a well-made mesh sum to 1.
-struct BoneWeight {
-    std::array<std::uint32_t, 4> index{0, 0, 0, 0};
-    std::array<float, 4> weight{0.0f, 0.0f, 0.0f, 0.0f};
-};
 
 /// A range of the index array drawn with one material; an empty one draws nothing.
 struct SubMesh {
@@ -40,19 +35,6 @@ struct MeshBounds {
     Vec3 extents() const { return (max - min) * 0.5f; }
 };
 
-/// Every array of a mesh, for building one in a single move.
-struct MeshArrays {
-    std::vector<Vec3> positions;
-    std::vector<Vec3> normals;             ///< empty or one per position
-    std::vector<Vec4> tangents;            ///< xyz direction, w handedness
-    std::vector<Vec4> colors;              ///< RGBA 0..1
-    std::array<std::vector<Vec2>, 4> uvs;  ///< four UV sets
-    std::vector<BoneWeight> boneWeights;   ///< empty or one per position
-    std::vector<Mat4> bindposes;           ///< one per bone: mesh space to bone space
-    std::vector<std::uint32_t> indices;    ///< three per triangle
-    std::vector<SubMesh> submeshes;        ///< empty: one submesh over all indices
-};
-
 template <typename T>
 using SharedArray = std::shared_ptr<const std::vector<T>>;
 
@@ -60,7 +42,9 @@ class Mesh : public Object {
 public:
     Mesh();
 
-    /// Takes every array at once (moved, not copied). Without `bounds` they are recalculated.
+    /// Takes every array at once (moved, not copied; the submeshes' triangles are laid end to
+    /// end in one index array, which a mesh of one submesh takes as it is). Byte colours become
+    /// float colours when there are no float ones. Without `bounds` they are recalculated.
     void SetArrays(MeshArrays&& arrays);
     void SetArrays(MeshArrays&& arrays, const MeshBounds& bounds);
     /// Forgets every array.
@@ -102,6 +86,9 @@ public:
     void SetBindposes(std::vector<Mat4> v);
     /// Indices with their submeshes (empty: one submesh over all).
     void SetIndices(std::vector<std::uint32_t> indices, std::vector<SubMesh> submeshes = {});
+    /// Every array as plain data (copies; one triangle list per submesh), e.g. for a mesh copy
+    /// the slicer cuts.
+    MeshArrays CopyArrays() const;
     /// Triangles of one submesh (a copy).
     std::vector<std::uint32_t> GetTriangles(int submesh) const;
 
@@ -129,6 +116,9 @@ private:
     MeshBounds bounds_;
     std::uint64_t version_ = 1;
 };
+
+/// Box around `positions` (empty: an empty box at the origin). Any thread.
+MeshBounds BoundsOf(const std::vector<Vec3>& positions);
 
 /// Bounds of a box in mesh space after `m` (the eight corners transformed). Any thread.
 MeshBounds TransformBounds(const MeshBounds& b, const Mat4& m);

@@ -25,21 +25,11 @@ std::shared_ptr<Mesh> BuildMesh(const model::MeshData& src, const model::SkinDat
     a.tangents = src.tangents;
     a.colors = src.colors;
     a.uvs = src.uvs;
-    if (skin && !src.joints.empty()) {
-        a.boneWeights.reserve(src.joints.size());
-        for (std::size_t i = 0; i < src.joints.size(); ++i) {
-            BoneWeight w;
-            w.index = src.joints[i];
-            for (int s = 0; s < 4; ++s) w.weight[static_cast<std::size_t>(s)] = src.weights[i][s];
-            a.boneWeights.push_back(w);
-        }
+    if (skin && !src.boneWeights.empty()) {
+        a.boneWeights = src.boneWeights;
         a.bindposes = skin->inverseBindMatrices;
     }
-    for (const model::PrimitiveData& p : src.primitives) {
-        a.submeshes.push_back({static_cast<std::uint32_t>(a.indices.size()),
-                               static_cast<std::uint32_t>(p.indices.size())});
-        a.indices.insert(a.indices.end(), p.indices.begin(), p.indices.end());
-    }
+    for (const model::PrimitiveData& p : src.primitives) a.submeshes.push_back(p.indices);
     auto mesh = std::make_shared<Mesh>();
     mesh->name = src.name;
     mesh->SetArrays(std::move(a));
@@ -83,7 +73,7 @@ std::shared_ptr<Model> Model::FromData(model::ModelData data, std::string_view a
         if (n.mesh < 0)
             continue;
         const model::MeshData& src = data.meshes[static_cast<std::size_t>(n.mesh)];
-        const int skin = n.skin >= 0 && !src.joints.empty() ? n.skin : -1;
+        const int skin = n.skin >= 0 && !src.boneWeights.empty() ? n.skin : -1;
         auto key = std::make_pair(n.mesh, skin);
         if (src.primitives.empty() || m->meshes_.count(key))
             continue;
@@ -168,27 +158,8 @@ GameObject* InstantiateModel(const Model& model, Transform* parent) {
 
 std::shared_ptr<Mesh> MeshFromFlat(model::FlatMesh&& f) {
     SD_ASSERT_MAIN_THREAD();
-    MeshArrays a;
-    a.positions = std::move(f.positions);
-    a.normals = std::move(f.normals);
-    a.tangents = std::move(f.tangents);
-    a.colors = std::move(f.colors);
-    a.uvs = std::move(f.uvs);
-    a.boneWeights.reserve(f.joints.size());
-    for (std::size_t i = 0; i < f.joints.size(); ++i) {
-        BoneWeight w;
-        w.index = f.joints[i];
-        for (int s = 0; s < 4; ++s) w.weight[static_cast<std::size_t>(s)] = f.weights[i][s];
-        a.boneWeights.push_back(w);
-    }
-    a.bindposes = std::move(f.bindposes);
-    for (const auto& s : f.submeshes) {
-        a.submeshes.push_back(
-            {static_cast<std::uint32_t>(a.indices.size()), static_cast<std::uint32_t>(s.size())});
-        a.indices.insert(a.indices.end(), s.begin(), s.end());
-    }
     auto mesh = std::make_shared<Mesh>();
-    mesh->SetArrays(std::move(a));
+    mesh->SetArrays(std::move(static_cast<MeshArrays&>(f)));
     return mesh;
 }
 

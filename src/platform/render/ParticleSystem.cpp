@@ -85,10 +85,11 @@ const std::shared_ptr<Mesh>& ParticleSystem::BuildMesh(const Vec3& right, const 
     if (!mesh_)
         mesh_ = std::make_shared<Mesh>();
     MeshArrays a;
+    auto& tris = a.submeshes.emplace_back();
     a.positions.reserve(particles_.size() * 4);
     a.colors.reserve(particles_.size() * 4);
     a.uvs[0].reserve(particles_.size() * 4);
-    a.indices.reserve(particles_.size() * 6);
+    tris.reserve(particles_.size() * 6);
     const Mat4& toWorld = transform()->localToWorldMatrix();
     for (const Particle& p : particles_) {
         Vec3 c = simulationSpace == SimulationSpace::World ? p.position
@@ -100,7 +101,7 @@ const std::shared_ptr<Mesh>& ParticleSystem::BuildMesh(const Vec3& right, const 
                                                c + right * h + up * h, c - right * h + up * h});
         a.uvs[0].insert(a.uvs[0].end(), {{0, 1}, {1, 1}, {1, 0}, {0, 0}});
         a.colors.insert(a.colors.end(), {col, col, col, col});
-        a.indices.insert(a.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+        tris.insert(tris.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
     }
     mesh_->SetArrays(std::move(a));
     return mesh_;

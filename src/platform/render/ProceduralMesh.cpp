@@ -13,6 +13,13 @@
 namespace sd {
 namespace {
 
+// The one submesh's triangles of a shape being built.
+std::vector<std::uint32_t>& Triangles(MeshArrays& a) {
+    if (a.submeshes.empty())
+        a.submeshes.emplace_back();
+    return a.submeshes[0];
+}
+
 // Flat-shaded box: each face has its own four vertices so edges stay crisp under the light.
 void AddBox(MeshArrays& a, const Vec3& size, int rows, bool skinned) {
     Vec3 h = size * 0.5f;
@@ -37,7 +44,7 @@ void AddBox(MeshArrays& a, const Vec3& size, int rows, bool skinned) {
             }
         for (int i = 0; i < r; ++i) {
             auto q = base + static_cast<std::uint32_t>(i * 2);
-            a.indices.insert(a.indices.end(), {q, q + 2, q + 1, q + 1, q + 2, q + 3});
+            Triangles(a).insert(Triangles(a).end(), {q, q + 2, q + 1, q + 1, q + 2, q + 3});
         }
     }
     (void)skinned;
@@ -64,7 +71,7 @@ void AddLathe(MeshArrays& a, float radius, float cylinder, int rings, int sides)
         for (int j = 0; j < sides; ++j) {
             std::uint32_t p =
                 base + static_cast<std::uint32_t>(i) * w + static_cast<std::uint32_t>(j);
-            a.indices.insert(a.indices.end(), {p, p + w, p + 1, p + 1, p + w, p + w + 1});
+            Triangles(a).insert(Triangles(a).end(), {p, p + w, p + 1, p + 1, p + w, p + w + 1});
         }
 }
 
@@ -82,7 +89,7 @@ std::shared_ptr<Mesh> ProceduralMesh::Build(ProceduralShape shape, const Vec3& s
             a.positions = {{-h.x, 0, -h.z}, {h.x, 0, -h.z}, {h.x, 0, h.z}, {-h.x, 0, h.z}};
             a.normals.assign(4, Vec3(0, 1, 0));
             a.uvs[0] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            a.indices = {0, 2, 1, 0, 3, 2};
+            a.submeshes = {{0, 2, 1, 0, 3, 2}};
             break;
         }
         case ProceduralShape::Sphere:

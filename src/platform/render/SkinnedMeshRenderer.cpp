@@ -35,14 +35,12 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) const {
     std::vector<Vec3> p(src.positions().size()), n(src.normals().size());
     SkinPositions(src.positions(), src.boneWeights(), skin, Mat4(1.0f), p);
     SkinNormals(src.normals(), src.boneWeights(), skin, Mat4(1.0f), n);
-    MeshArrays a;
+    MeshArrays a = src.CopyArrays();
     a.positions = std::move(p);
     a.normals = std::move(n);
-    a.tangents = src.tangents();
-    a.colors = src.colors();
-    for (int i = 0; i < 4; ++i) a.uvs[static_cast<std::size_t>(i)] = src.uv(i);
-    a.indices = src.indices();
-    a.submeshes = src.submeshes();
+    // The baked mesh holds its pose: it is drawn without bones.
+    a.boneWeights.clear();
+    a.bindposes.clear();
     out.SetArrays(std::move(a));
 }
 

@@ -28,11 +28,11 @@ inline void Push3(List& v, std::int32_t a, std::int32_t b, std::int32_t c) {
 // What the rebinding and the bone marks read of a vertex: its bone indexes and which of slots
 // 1-3 are weighted (slot 0 always counts). Two vertices with the same pattern rebind alike.
 struct SlotPattern {
-    std::array<std::int32_t, 4> index{-1, -1, -1, -1};
+    std::array<std::uint32_t, 4> index{~0u, ~0u, ~0u, ~0u};
     std::uint32_t weighted = ~0u;  // no vertex has this: the first one never matches
     SlotPattern() = default;
     explicit SlotPattern(const BoneWeight& w)
-        : index(w.boneIndex),
+        : index(w.index),
           weighted((w.weight[1] > 0.0f ? 2u : 0u) | (w.weight[2] > 0.0f ? 4u : 0u) |
                    (w.weight[3] > 0.0f ? 8u : 0u)) {}
     bool operator==(const SlotPattern&) const = default;
@@ -345,11 +345,12 @@ int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d, std::span<const std::in
     // and is reported.
     const auto& bones = *d.Bones;
     const std::size_t boneCount = bones.size();
-    std::vector<std::int32_t> remap(boneCount);
+    std::vector<std::uint32_t> remap(boneCount);
     std::vector<std::uint8_t> hasClone(boneCount, 0);
     for (std::size_t b = 0; b < boneCount; ++b) {
         auto it = mapedBones.find(bones[b]);
-        remap[b] = it != mapedBones.end() ? it->second : static_cast<std::int32_t>(b);
+        remap[b] =
+            static_cast<std::uint32_t>(it != mapedBones.end() ? it->second : static_cast<int>(b));
         hasClone[b] = it != mapedBones.end();
     }
     std::vector<std::uint8_t> localUsed;
@@ -360,36 +361,36 @@ int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d, std::span<const std::in
     // One entry past the bones takes the marks of slots that are left alone, so the per-slot
     // test (weights vary from vertex to vertex) selects values instead of branching.
     std::vector<std::uint8_t> sink(boneCount + 1, 0);
-    const std::int32_t* const rm = remap.data();
+    const std::uint32_t* const rm = remap.data();
     std::uint8_t* const mk = sink.data();
     const auto count = static_cast<std::uint32_t>(boneCount);
     BoneWeight* bw = d.BoneWeights.data();
     // Slot 0 always, the others when weighted; out-of-range indexes are left alone. The four
     // slots are spelled out so that the record stays in registers (only the indexes are stored).
-    auto rebind = [&](std::int32_t& slot, bool weighted) {
-        const auto b = static_cast<std::uint32_t>(slot);
+    auto rebind = [&](std::uint32_t& slot, bool weighted) {
+        const std::uint32_t b = slot;
         const bool take = weighted && b < count;
-        const std::int32_t to = rm[take ? b : 0u];
+        const std::uint32_t to = rm[take ? b : 0u];
         slot = take ? to : slot;
-        mk[take ? static_cast<std::uint32_t>(to) : count] = 1;
+        mk[take ? to : count] = 1;
     };
     // Neighbouring vertices mostly name the same bones with the same weighted slots: such a
     // vertex takes the previous one's result (its marks are already set).
     SlotPattern last;
-    std::array<std::int32_t, 4> lastOut{};
+    std::array<std::uint32_t, 4> lastOut{};
     for (std::int32_t v : sideVertices) {
         BoneWeight& w = bw[v];
         const SlotPattern now(w);
         if (now == last) {
-            w.boneIndex = lastOut;
+            w.index = lastOut;
             continue;
         }
-        rebind(w.boneIndex[0], true);
-        rebind(w.boneIndex[1], now.weighted & 2);
-        rebind(w.boneIndex[2], now.weighted & 4);
-        rebind(w.boneIndex[3], now.weighted & 8);
+        rebind(w.index[0], true);
+        rebind(w.index[1], now.weighted & 2);
+        rebind(w.index[2], now.weighted & 4);
+        rebind(w.index[3], now.weighted & 8);
         last = now;
-        lastOut = w.boneIndex;
+        lastOut = w.index;
     }
     std::copy(sink.begin(), sink.end() - 1, mark.begin());
     // Old bones without clone that the moving piece still uses (they map to themselves).
@@ -413,8 +414,8 @@ void SliceTarget::MarkUsedBones(const SmMeshDatas& d, std::span<const std::int32
     std::uint8_t* const mk = sink.data();
     const auto count = static_cast<std::uint32_t>(boneCount);
     const BoneWeight* bw = d.BoneWeights.data();
-    auto mark = [&](std::int32_t slot, bool weighted) {
-        const auto b = static_cast<std::uint32_t>(slot);
+    auto mark = [&](std::uint32_t slot, bool weighted) {
+        const std::uint32_t b = slot;
         mk[weighted && b < count ? b : count] = 1;
     };
     SlotPattern last;  // as in the rebinding: a repeat of the previous vertex marks nothing new
@@ -423,10 +424,10 @@ void SliceTarget::MarkUsedBones(const SmMeshDatas& d, std::span<const std::int32
         const SlotPattern now(w);
         if (now == last)
             continue;
-        mark(w.boneIndex[0], true);
-        mark(w.boneIndex[1], now.weighted & 2);
-        mark(w.boneIndex[2], now.weighted & 4);
-        mark(w.boneIndex[3], now.weighted & 8);
+        mark(w.index[0], true);
+        mark(w.index[1], now.weighted & 2);
+        mark(w.index[2], now.weighted & 4);
+        mark(w.index[3], now.weighted & 8);
         last = now;
     }
     std::copy(sink.begin(), sink.end() - 1, used.begin());

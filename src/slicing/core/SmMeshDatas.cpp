@@ -56,17 +56,20 @@ SmMeshDatas::SmMeshDatas(MeshArrays initMesh, TransformId newRoot,
         Bindposes = std::move(initMesh.bindposes);
         Bones = newBones ? std::move(*newBones) : std::vector<BoneId>{};
     }
-    Vertices = std::move(initMesh.vertices);
+    Vertices = std::move(initMesh.positions);
     Normals = std::move(initMesh.normals);
     Colors = std::move(initMesh.colors);
     Colors32 = std::move(initMesh.colors32);
-    UV = std::move(initMesh.uv[0]);
-    UV2 = std::move(initMesh.uv[1]);
-    UV3 = std::move(initMesh.uv[2]);
-    UV4 = std::move(initMesh.uv[3]);
+    UV = std::move(initMesh.uvs[0]);
+    UV2 = std::move(initMesh.uvs[1]);
+    UV3 = std::move(initMesh.uvs[2]);
+    UV4 = std::move(initMesh.uvs[3]);
     Tangents = std::move(initMesh.tangents);
     BoneWeights = std::move(initMesh.boneWeights);
-    SubMeshes = std::move(initMesh.subMeshes);
+    // The cut's triangle lists are signed (its working lists mark with -1); a mesh has far fewer
+    // than 2^31 vertices.
+    SubMeshes.reserve(initMesh.submeshes.size());
+    for (const auto& sm : initMesh.submeshes) SubMeshes.emplace_back(sm.begin(), sm.end());
     // Pre-size so that the vertices a cut appends do not move the whole arrays, with the room's
     // pages touched now (see the piece lists below).
     ReserveVertices(Vertices.size() / 8 + 64);
@@ -102,18 +105,19 @@ void SmMeshDatas::ReserveVertices(std::size_t extra) {
 
 MeshArrays SmMeshDatas::GenerateMesh() const {
     MeshArrays m;
-    m.vertices = Vertices;
+    m.positions = Vertices;
     m.normals = Normals;
     m.colors = Colors;
     m.colors32 = Colors32;
-    m.uv = {UV, UV2, UV3, UV4};
+    m.uvs = {UV, UV2, UV3, UV4};
     m.tangents = Tangents;
     if (BoneWeightsExists()) {
         m.boneWeights = BoneWeights;
         if (Bindposes)
             m.bindposes = *Bindposes;
     }
-    m.subMeshes = SubMeshes;
+    m.submeshes.reserve(SubMeshes.size());
+    for (const auto& sm : SubMeshes) m.submeshes.emplace_back(sm.begin(), sm.end());
     return m;
 }
 
@@ -132,26 +136,26 @@ MeshArrays SmMeshDatas::GeneratePartialMesh(std::span<const std::int32_t> vertic
         assert(map[verticeIndexes[i]] == -1 && "a vertex listed twice");
         map[verticeIndexes[i]] = static_cast<std::int32_t>(i);
     }
-    pick(Vertices, m.vertices);
+    pick(Vertices, m.positions);
     pick(Normals, m.normals);
     pick(Colors, m.colors);
     pick(Colors32, m.colors32);
-    pick(UV, m.uv[0]);
-    pick(UV2, m.uv[1]);
-    pick(UV3, m.uv[2]);
-    pick(UV4, m.uv[3]);
+    pick(UV, m.uvs[0]);
+    pick(UV2, m.uvs[1]);
+    pick(UV3, m.uvs[2]);
+    pick(UV4, m.uvs[3]);
     pick(Tangents, m.tangents);
     if (BoneWeightsExists()) {
         pick(BoneWeights, m.boneWeights);
         if (Bindposes)
             m.bindposes = *Bindposes;
     }
-    m.subMeshes.resize(1);
-    auto& tris = m.subMeshes[0];
+    m.submeshes.resize(1);
+    auto& tris = m.submeshes[0];
     tris.reserve(triangleIndexes.size());
     for (std::int32_t t : triangleIndexes) {
         assert(map[t] >= 0 && "a triangle corner that is not a listed vertex");
-        tris.push_back(map[t]);
+        tris.push_back(static_cast<std::uint32_t>(map[t]));
     }
     return m;
 }
@@ -172,10 +176,10 @@ namespace {
 // The blend of both vertices' influences at fraction t (not clamped), in first-insertion order
 // (from's bones first): the first four kept, sorted by weight and renormalised.
 BoneWeight BlendBoneWeights(const BoneWeight& wa, const BoneWeight& wb, float t) {
-    std::int32_t bone[8];
+    std::uint32_t bone[8];
     float acc[8];
     int count = 0;
-    auto find = [&](std::int32_t b) {
+    auto find = [&](std::uint32_t b) {
         for (int i = 0; i < count; ++i)
             if (bone[i] == b)
                 return i;
@@ -184,26 +188,26 @@ BoneWeight BlendBoneWeights(const BoneWeight& wa, const BoneWeight& wb, float t)
     for (int s = 0; s < 4; ++s) {
         if (wa.weight[s] == 0.0f)
             continue;
-        const int at = find(wa.boneIndex[s]);  // a bone named twice: summed
+        const int at = find(wa.index[s]);  // a bone named twice: summed
         if (at >= 0) {
             acc[at] += wa.weight[s] * (1.0f - t);
         } else {
-            bone[count] = wa.boneIndex[s];
+            bone[count] = wa.index[s];
             acc[count++] = wa.weight[s] * (1.0f - t);
         }
     }
     for (int s = 0; s < 4; ++s) {
         if (wb.weight[s] == 0.0f)
             continue;
-        int at = find(wb.boneIndex[s]);
+        int at = find(wb.index[s]);
         if (at < 0) {
             at = count++;
-            bone[at] = wb.boneIndex[s];
+            bone[at] = wb.index[s];
             acc[at] = 0.0f;
         }
         acc[at] += wb.weight[s] * t;
     }
-    int keptBone[4];
+    std::uint32_t keptBone[4];
     float keptWeight[4];
     int kept = 0;
     for (int i = 0; i < count && kept < 4; ++i) {
@@ -214,7 +218,7 @@ BoneWeight BlendBoneWeights(const BoneWeight& wa, const BoneWeight& wb, float t)
     }
     // Stable insertion sort, largest weight first.
     for (int i = 1; i < kept; ++i) {
-        const int b = keptBone[i];
+        const std::uint32_t b = keptBone[i];
         const float w = keptWeight[i];
         int j = i - 1;
         while (j >= 0 && keptWeight[j] < w) {
@@ -231,7 +235,7 @@ BoneWeight BlendBoneWeights(const BoneWeight& wa, const BoneWeight& wb, float t)
     if (kept > 0) {
         const float inv = 1.0f / s;
         for (int i = 0; i < kept; ++i) {
-            out.boneIndex[i] = keptBone[i];
+            out.index[i] = keptBone[i];
             out.weight[i] = keptWeight[i] * inv;
         }
     }
@@ -297,7 +301,7 @@ Vec3 SmMeshDatas::GetVerticeWorldPos(int index) const {
     Vec3 r(0.0f);
     for (int s = 0; s < 4; ++s) {
         if (bw.weight[s] > 0.0f)
-            r += bw.weight[s] * MulPoint(PointsLtoW[bw.boneIndex[s]], p);
+            r += bw.weight[s] * MulPoint(PointsLtoW[bw.index[s]], p);
     }
     return r;
 }

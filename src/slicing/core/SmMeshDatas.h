@@ -10,7 +10,7 @@
 /// pose snapshot, one worker runs the cut, the main thread reads the results.
 ///
 /// Usage (engine-facing slicer):
-///     SmMeshDatas data(ToMeshArrays(mesh), rootId, materialIds, boneIds);   // main thread, once
+///     SmMeshDatas data(mesh.CopyArrays(), rootId, materialIds, boneIds);   // main thread, once
 ///     data.TakePoseSnapshot(pose);                   // main thread: copies matrices only
 ///     queue([&] { data.ComputeVerticesWorldPos(); target.SliceMesh(data); }); // worker
 ///     MeshArrays result = data.GenerateMesh();       // main thread, after the job's flag

@@ -448,22 +448,22 @@ void ReferenceSliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
                                                    std::span<const std::int32_t> sideVertices) {
     if (!d.BoneWeightsExists() || !d.Bones)
         return;
-    auto remap = [&](std::int32_t& b) {
-        if (b < 0 || b >= static_cast<int>(d.Bones->size()))
+    auto remap = [&](std::uint32_t& b) {
+        if (b >= d.Bones->size())
             return;
         auto it = mapedBones.find((*d.Bones)[b]);
         if (it != mapedBones.end())
-            b = it->second;
+            b = static_cast<std::uint32_t>(it->second);
     };
     for (auto v : sideVertices) {
         BoneWeight w = d.BoneWeights[v];
-        remap(w.boneIndex[0]);
+        remap(w.index[0]);
         if (w.weight[1] > 0)
-            remap(w.boneIndex[1]);
+            remap(w.index[1]);
         if (w.weight[2] > 0)
-            remap(w.boneIndex[2]);
+            remap(w.index[2]);
         if (w.weight[3] > 0)
-            remap(w.boneIndex[3]);
+            remap(w.index[3]);
         d.BoneWeights[v] = w;
     }
 }
@@ -478,10 +478,10 @@ void ReferenceSliceTarget::GetAllInvisableBones(const SmMeshDatas& d,
     if (d.BoneWeightsExists()) {
         for (auto v : sideVertices) {
             const BoneWeight& w = d.BoneWeights[v];
-            used.insert(w.boneIndex[0]);
+            used.insert(w.index[0]);
             for (int s = 1; s < 4; ++s)
                 if (w.weight[s] > 0)
-                    used.insert(w.boneIndex[s]);
+                    used.insert(w.index[s]);
         }
     }
     int begin = 0, end = boneSliceIndex;

@@ -73,13 +73,13 @@ void AddCapsule(MeshArrays& m, std::vector<std::uint32_t>& indices, Vec3 a, Vec3
     for (std::size_t i = 0; i < c.positions.size(); ++i) {
         m.positions.push_back(mid + q * c.positions[i]);
         m.normals.push_back(q * c.normals[i]);
-        m.uvs[0].push_back(c.uvs[i]);
+        m.uvs[0].push_back(c.uvs[0][i]);
         BoneWeight w;
         w.index = {bone, 0, 0, 0};
         w.weight = {1.0f, 0, 0, 0};
         m.boneWeights.push_back(w);
     }
-    for (std::uint32_t i : c.indices) indices.push_back(base + i);
+    for (std::uint32_t i : c.Triangles()) indices.push_back(base + i);
 }
 
 void AddRagdollPart(GameObject* go, const BoneSpec& s, const Vec3& segment, Rigidbody* parentBody) {
@@ -202,7 +202,7 @@ TestFighter MakeFighter(const FighterOptions& o, Vec3 at) {
             bone = static_cast<std::uint32_t>(std::size(kBones));
         AddCapsule(m, indices, a, a + segmentOf(s), s.radius, bone, lon, lat);
     }
-    m.indices = std::move(indices);
+    m.submeshes = {std::move(indices)};
     m.bindposes = BindPoses(f.body->bones, bodyObject->transform());
     f.body->sharedMesh = std::make_shared<Mesh>();
     f.body->sharedMesh->name = "FighterBody";
@@ -217,7 +217,7 @@ TestFighter MakeFighter(const FighterOptions& o, Vec3 at) {
         std::vector<std::uint32_t> hi;
         const Vec3 head = f.bones.at("Head")->position();
         AddCapsule(hm, hi, head + Vec3(0, 0.02f, 0), head + Vec3(0, 0.1f, 0), 0.12f, 5, 12, 4);
-        hm.indices = std::move(hi);
+        hm.submeshes = {std::move(hi)};
         hm.bindposes = BindPoses(f.helmet->bones, h->transform());
         f.helmet->sharedMesh = std::make_shared<Mesh>();
         f.helmet->sharedMesh->SetArrays(std::move(hm));
@@ -284,6 +284,7 @@ TestFighter MakeTube(int boneCount, int triangles, Vec3 at) {
     const int around = 32;
     const int rings = std::max(boneCount + 1, triangles / (2 * around));
     MeshArrays m;
+    auto& tris = m.submeshes.emplace_back();
     for (int r = 0; r < rings; ++r) {
         const float t = static_cast<float>(r) / static_cast<float>(rings - 1);
         const float y = 0.1f + 1.6f * t;
@@ -302,7 +303,7 @@ TestFighter MakeTube(int boneCount, int triangles, Vec3 at) {
             const auto a = static_cast<std::uint32_t>(r * around + k);
             const auto b = static_cast<std::uint32_t>(r * around + (k + 1) % around);
             const auto c = a + around, d = b + around;
-            m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
+            tris.insert(tris.end(), {a, c, b, b, c, d});
         }
     for (int end = 0; end < 2; ++end) {
         const auto centre = static_cast<std::uint32_t>(m.positions.size());
@@ -316,9 +317,9 @@ TestFighter MakeTube(int boneCount, int triangles, Vec3 at) {
             const auto a = ring + static_cast<std::uint32_t>(k),
                        b = ring + static_cast<std::uint32_t>((k + 1) % around);
             if (end)
-                m.indices.insert(m.indices.end(), {centre, b, a});
+                tris.insert(tris.end(), {centre, b, a});
             else
-                m.indices.insert(m.indices.end(), {centre, a, b});
+                tris.insert(tris.end(), {centre, a, b});
         }
     }
     m.bindposes = BindPoses(f.body->bones, bodyObject->transform());

@@ -10,10 +10,10 @@ namespace sd::slicing::testing {
 namespace {
 constexpr float kPi = 3.14159265358979f;
 
-void Tri(MeshArrays& m, int a, int b, int c) {
-    if (m.subMeshes.empty())
-        m.subMeshes.emplace_back();
-    m.subMeshes[0].insert(m.subMeshes[0].end(), {a, b, c});
+void Tri(MeshArrays& m, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    if (m.submeshes.empty())
+        m.submeshes.emplace_back();
+    m.submeshes[0].insert(m.submeshes[0].end(), {a, b, c});
 }
 
 // A closed surface of `rings` rings of `lon` vertices between two poles: a fan round each pole
@@ -33,20 +33,20 @@ void PoleToPole(MeshArrays& m, int top, int bottom, int rings, int lon, Id id) {
 MeshArrays UvSphere(int lon, int lat, bool seam) {
     MeshArrays m;
     const int cols = seam ? lon + 1 : lon;
-    m.vertices.push_back({0, 1, 0});
-    m.uv[0].push_back({0.5f, 1});
+    m.positions.push_back({0, 1, 0});
+    m.uvs[0].push_back({0.5f, 1});
     for (int j = 1; j < lat; ++j) {
         const float th = kPi * j / lat;
         for (int i = 0; i < cols; ++i) {
             const float ph = 2 * kPi * (i % lon) / lon;
-            m.vertices.push_back(
+            m.positions.push_back(
                 {std::sin(th) * std::cos(ph), std::cos(th), -std::sin(th) * std::sin(ph)});
-            m.uv[0].push_back({static_cast<float>(i) / lon, 1.0f - static_cast<float>(j) / lat});
+            m.uvs[0].push_back({static_cast<float>(i) / lon, 1.0f - static_cast<float>(j) / lat});
         }
     }
-    const int bottom = static_cast<int>(m.vertices.size());
-    m.vertices.push_back({0, -1, 0});
-    m.uv[0].push_back({0.5f, 0});
+    const int bottom = static_cast<int>(m.positions.size());
+    m.positions.push_back({0, -1, 0});
+    m.uvs[0].push_back({0.5f, 0});
     PoleToPole(m, 0, bottom, lat - 1, lon,
                [&](int j, int i) { return 1 + j * cols + (seam ? i : i % lon); });
     return m;
@@ -62,7 +62,7 @@ MeshArrays Icosphere(int f) {
                               {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
                               {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
     MeshArrays m;
-    m.subMeshes.emplace_back();
+    m.submeshes.emplace_back();
     std::unordered_map<std::uint64_t, int> index;
     index.reserve(static_cast<std::size_t>(10 * f * f + 2) * 2);
     auto vertex = [&](int A, int B, int C, int a, int b, int c) {
@@ -78,22 +78,23 @@ MeshArrays Icosphere(int f) {
                 key * 4096 + static_cast<std::uint64_t>(id) * 256 + static_cast<std::uint64_t>(wt);
             p += glm::dvec3(v0[id]) * static_cast<double>(wt);
         }
-        auto [it, isNew] = index.emplace(key, static_cast<int>(m.vertices.size()));
+        auto [it, isNew] = index.emplace(key, static_cast<int>(m.positions.size()));
         if (isNew)
-            m.vertices.push_back(Vec3(glm::normalize(p)));
+            m.positions.push_back(Vec3(glm::normalize(p)));
         return it->second;
     };
     for (const auto& fc : faces) {
         for (int i = 0; i < f; ++i)
             for (int j = 0; j < f - i; ++j) {
                 // Barycentric steps: i toward B, j toward C.
-                const int a = vertex(fc[0], fc[1], fc[2], f - i - j, i, j);
-                const int b = vertex(fc[0], fc[1], fc[2], f - i - j - 1, i + 1, j);
-                const int c = vertex(fc[0], fc[1], fc[2], f - i - j - 1, i, j + 1);
-                m.subMeshes[0].insert(m.subMeshes[0].end(), {a, b, c});
+                const std::uint32_t a = vertex(fc[0], fc[1], fc[2], f - i - j, i, j);
+                const std::uint32_t b = vertex(fc[0], fc[1], fc[2], f - i - j - 1, i + 1, j);
+                const std::uint32_t c = vertex(fc[0], fc[1], fc[2], f - i - j - 1, i, j + 1);
+                m.submeshes[0].insert(m.submeshes[0].end(), {a, b, c});
                 if (j + i + 1 < f) {
-                    const int d = vertex(fc[0], fc[1], fc[2], f - i - j - 2, i + 1, j + 1);
-                    m.subMeshes[0].insert(m.subMeshes[0].end(), {b, d, c});
+                    const std::uint32_t d =
+                        vertex(fc[0], fc[1], fc[2], f - i - j - 2, i + 1, j + 1);
+                    m.submeshes[0].insert(m.submeshes[0].end(), {b, d, c});
                 }
             }
     }
@@ -102,7 +103,7 @@ MeshArrays Icosphere(int f) {
 
 MeshArrays WavySphere(int frequency, int petals, float petalAmp, float waveFreq, float waveAmp) {
     MeshArrays m = Icosphere(frequency);
-    for (Vec3& p : m.vertices) {
+    for (Vec3& p : m.positions) {
         const float w = 1.0f - p.y * p.y;
         const float y = p.y + waveAmp * std::sin(waveFreq * p.x) * std::sin(waveFreq * p.z) * w;
         const float phi = std::atan2(p.z, p.x);
@@ -117,8 +118,8 @@ MeshArrays Torus(int nu, int nv, float R, float r) {
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
             const float u = 2 * kPi * i / nu, v = 2 * kPi * j / nv;
-            m.vertices.push_back({(R + r * std::cos(v)) * std::cos(u), r * std::sin(v),
-                                  -(R + r * std::cos(v)) * std::sin(u)});
+            m.positions.push_back({(R + r * std::cos(v)) * std::cos(u), r * std::sin(v),
+                                   -(R + r * std::cos(v)) * std::sin(u)});
         }
     auto id = [&](int i, int j) { return (i % nu) * nv + (j % nv); };
     for (int i = 0; i < nu; ++i)
@@ -133,9 +134,9 @@ MeshArrays GridBox(int nx, int ny, int nz) {
     MeshArrays m;
     // One face: origin o, axes u (nu steps) and v (nv steps), outward normal = u x v.
     auto face = [&](Vec3 o, Vec3 u, int nu, Vec3 v, int nv) {
-        const int base = static_cast<int>(m.vertices.size());
+        const int base = static_cast<int>(m.positions.size());
         for (int j = 0; j <= nv; ++j)
-            for (int i = 0; i <= nu; ++i) m.vertices.push_back(o + u * float(i) + v * float(j));
+            for (int i = 0; i <= nu; ++i) m.positions.push_back(o + u * float(i) + v * float(j));
         auto id = [&](int i, int j) { return base + j * (nu + 1) + i; };
         for (int j = 0; j < nv; ++j)
             for (int i = 0; i < nu; ++i) {
@@ -157,7 +158,7 @@ MeshArrays OpenPatch(int nx, int nz, float h, std::mt19937_64& rng) {
     MeshArrays m;
     std::uniform_real_distribution<float> U(-h, h);
     for (int j = 0; j <= nz; ++j)
-        for (int i = 0; i <= nx; ++i) m.vertices.push_back({float(i), U(rng), float(j)});
+        for (int i = 0; i <= nx; ++i) m.positions.push_back({float(i), U(rng), float(j)});
     auto id = [&](int i, int j) { return j * (nx + 1) + i; };
     for (int j = 0; j < nz; ++j)
         for (int i = 0; i < nx; ++i) {
@@ -180,14 +181,14 @@ MeshArrays Capsule(float radius, float y0, float y1, int lon, int latPerCap, int
         prof.push_back({radius * std::cos(a), y0 - radius * std::sin(a)});
     }
     MeshArrays m;
-    m.vertices.push_back({0, y1 + radius, 0});
+    m.positions.push_back({0, y1 + radius, 0});
     for (auto [r, y] : prof)
         for (int i = 0; i < lon; ++i) {
             const float ph = 2 * kPi * i / lon;
-            m.vertices.push_back({r * std::cos(ph), y, -r * std::sin(ph)});
+            m.positions.push_back({r * std::cos(ph), y, -r * std::sin(ph)});
         }
-    const int bottom = static_cast<int>(m.vertices.size());
-    m.vertices.push_back({0, y0 - radius, 0});
+    const int bottom = static_cast<int>(m.positions.size());
+    m.positions.push_back({0, y0 - radius, 0});
     const int nr = static_cast<int>(prof.size());
     PoleToPole(m, 0, bottom, nr, lon, [&](int j, int i) { return 1 + j * lon + (i % lon); });
     return m;
@@ -195,19 +196,19 @@ MeshArrays Capsule(float radius, float y0, float y1, int lon, int latPerCap, int
 
 MeshArrays Merge(const std::vector<MeshArrays>& parts) {
     MeshArrays m;
-    m.subMeshes.emplace_back();
+    m.submeshes.emplace_back();
     for (const auto& p : parts) {
-        const int base = static_cast<int>(m.vertices.size());
-        m.vertices.insert(m.vertices.end(), p.vertices.begin(), p.vertices.end());
-        for (const auto& sm : p.subMeshes)
-            for (int i : sm) m.subMeshes[0].push_back(base + i);
+        const int base = static_cast<int>(m.positions.size());
+        m.positions.insert(m.positions.end(), p.positions.begin(), p.positions.end());
+        for (const auto& sm : p.submeshes)
+            for (int i : sm) m.submeshes[0].push_back(base + i);
     }
     return m;
 }
 
 void TransformMesh(MeshArrays& m, const Mat4& t) {
     const Mat3 l(t);
-    for (Vec3& p : m.vertices) p = Vec3(t * Vec4(p, 1.0f));
+    for (Vec3& p : m.positions) p = Vec3(t * Vec4(p, 1.0f));
     for (Vec3& n : m.normals) n = glm::normalize(glm::transpose(glm::inverse(l)) * n);
     for (Vec4& tg : m.tangents) tg = Vec4(l * Vec3(tg), tg.w);
 }
@@ -215,9 +216,9 @@ void TransformMesh(MeshArrays& m, const Mat4& t) {
 void AddAttributes(MeshArrays& m, unsigned mask, std::mt19937_64& rng) {
     std::uniform_real_distribution<float> U(0.0f, 1.0f);
     const float phase = U(rng) * 6.0f;
-    const std::size_t n = m.vertices.size();
+    const std::size_t n = m.positions.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const Vec3 p = m.vertices[i];
+        const Vec3 p = m.positions[i];
         const float s = std::sin(p.x * 1.7f + phase), c = std::cos(p.z * 1.3f - phase);
         if (mask & 1)
             m.normals.push_back(glm::length(p) > 1e-6f ? glm::normalize(p) : Vec3(0, 1, 0));
@@ -227,29 +228,29 @@ void AddAttributes(MeshArrays& m, unsigned mask, std::mt19937_64& rng) {
             m.colors32.push_back({static_cast<std::uint8_t>(U(rng) * 255),
                                   static_cast<std::uint8_t>(i % 256),
                                   static_cast<std::uint8_t>(127 + 127 * s), 255});
-        if ((mask & 8) && m.uv[0].size() < n)
-            m.uv[0].push_back({0.5f + 0.5f * s, 0.5f + 0.5f * c});
+        if ((mask & 8) && m.uvs[0].size() < n)
+            m.uvs[0].push_back({0.5f + 0.5f * s, 0.5f + 0.5f * c});
         if (mask & 16)
-            m.uv[1].push_back({p.x, p.y});
+            m.uvs[1].push_back({p.x, p.y});
         if (mask & 32)
-            m.uv[2].push_back({U(rng), U(rng)});
+            m.uvs[2].push_back({U(rng), U(rng)});
         if (mask & 64)
-            m.uv[3].push_back({p.z, s});
+            m.uvs[3].push_back({p.z, s});
         if (mask & 128)
             m.tangents.push_back({c, 0.0f, s, U(rng) < 0.5f ? -1.0f : 1.0f});
     }
     if (!(mask & 8))
-        m.uv[0].clear();
+        m.uvs[0].clear();
 }
 
 void SplitSubmeshes(MeshArrays& m, int count, std::mt19937_64& rng) {
-    if (count <= 1 || m.subMeshes.empty())
+    if (count <= 1 || m.submeshes.empty())
         return;
-    std::vector<std::int32_t> all = std::move(m.subMeshes[0]);
-    m.subMeshes.assign(count, {});
+    std::vector<std::uint32_t> all = std::move(m.submeshes[0]);
+    m.submeshes.assign(count, {});
     std::uniform_int_distribution<int> pick(0, count - 1);
     for (std::size_t k = 0; k + 2 < all.size(); k += 3) {
-        auto& sm = m.subMeshes[pick(rng)];
+        auto& sm = m.submeshes[pick(rng)];
         sm.insert(sm.end(), {all[k], all[k + 1], all[k + 2]});
     }
 }
@@ -262,7 +263,7 @@ void SkinToBones(SkinnedMesh& s, const std::vector<Vec3>& restPos, int influence
         s.bones.push_back(static_cast<BoneId>(1000 + b));
         s.mesh.bindposes.push_back(glm::inverse(glm::translate(Mat4(1.0f), restPos[b])));
     }
-    for (const Vec3& p : s.mesh.vertices) {
+    for (const Vec3& p : s.mesh.positions) {
         std::vector<std::pair<float, int>> d;
         for (int b = 0; b < nb; ++b) d.push_back({glm::length(p - restPos[b]), b});
         std::sort(d.begin(), d.end());
@@ -270,7 +271,7 @@ void SkinToBones(SkinnedMesh& s, const std::vector<Vec3>& restPos, int influence
         float sum = 0;
         const int k = std::min(influences, nb);
         for (int i = 0; i < k; ++i) {
-            w.boneIndex[i] = d[i].second;
+            w.index[i] = d[i].second;
             w.weight[i] = 1.0f / (d[i].first + 0.05f);
             sum += w.weight[i];
         }
@@ -315,7 +316,7 @@ SkinnedMesh SkinRandomly(MeshArrays m, int boneCount, std::mt19937_64& rng) {
                           glm::inverse(bind);
         s.pose.boneLocalToWorld.push_back(pose);
     }
-    for (std::size_t i = 0; i < s.mesh.vertices.size(); ++i) {
+    for (std::size_t i = 0; i < s.mesh.positions.size(); ++i) {
         BoneWeight w;
         const int k = std::min(infl(rng), boneCount);
         float sum = 0;
@@ -323,9 +324,9 @@ SkinnedMesh SkinRandomly(MeshArrays m, int boneCount, std::mt19937_64& rng) {
             int b = bone(rng);
             // distinct bones inside one vertex
             for (int t = 0; t < j; ++t)
-                if (w.boneIndex[t] == b)
+                if (w.index[t] == static_cast<std::uint32_t>(b))
                     b = (b + 1) % boneCount, t = -1;
-            w.boneIndex[j] = b;
+            w.index[j] = b;
             w.weight[j] = 0.1f + U(rng);
             sum += w.weight[j];
         }
