@@ -154,10 +154,15 @@ void CutTestScript::Update() {
         slow_ = !slow_;
         Time::SetTimeScale(slow_ ? kSlowMotion : 1.0f);
     }
-    if (Input::GetMouseButton(1)) {
-        yaw_ += Input::GetAxis("Mouse X") * 10.0f * kOrbitPerPixel;
-        pitch_ =
-            std::clamp(pitch_ - Input::GetAxis("Mouse Y") * 10.0f * kOrbitPerPixel, -10.0f, 70.0f);
+    // Orbiting follows the pointer from where the right button went down, so a pointer that
+    // jumps there (a fresh window, a touch screen) does not swing the view.
+    if (Input::GetMouseButtonDown(1))
+        orbitFrom_ = Input::mousePosition();
+    else if (Input::GetMouseButton(1)) {
+        const Vec2 delta = Input::mousePosition() - orbitFrom_;
+        orbitFrom_ = Input::mousePosition();
+        yaw_ += delta.x * kOrbitPerPixel;
+        pitch_ = std::clamp(pitch_ - delta.y * kOrbitPerPixel, -10.0f, 70.0f);
         UpdateCamera();
     }
     if (const float wheel = Input::GetAxis("Mouse ScrollWheel"); wheel != 0.0f) {

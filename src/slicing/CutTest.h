@@ -109,6 +109,7 @@ private:
     Vec3 pivot_{0.0f, 1.1f, 0.0f};
     float yaw_ = 0.0f, pitch_ = 10.0f, distance_ = 4.0f;
     bool orbitReady_ = false;
+    Vec2 orbitFrom_{0.0f};
     // The stroke under way.
     bool stroking_ = false;
     Vec2 pressAt_{0.0f};

@@ -12,6 +12,7 @@
 #include "platform/core/CoreTypes.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/jobs/ThreadPool.h"
@@ -153,6 +154,44 @@ TEST_F(CutTestSceneTest, AFreshFighterTakesThePlaceOfTheOldAndItsPieces) {
     ASSERT_NE(Slicer(), nullptr);
     EXPECT_TRUE(Victim()->IsAlive());
     EXPECT_EQ(Slicer()->CutNumber(), 0);
+}
+
+TEST_F(CutTestSceneTest, RightDragOrbitsTheWheelZoomsSpaceSlowsAndRRenews) {
+    Transform* cam = Camera::main()->transform();
+    const Vec3 pivot{0, 1.1f, 0};
+    const Vec3 start = cam->position();
+    const float distance = glm::length(start - pivot);
+
+    Input::Inject(MouseButtonEvent{.button = 1, .down = true, .position = {270, 480}});
+    Step(1);
+    Input::Inject(MouseMoveEvent{.position = {370, 480}});
+    Step(1);
+    Input::Inject(MouseButtonEvent{.button = 1, .down = false, .position = {370, 480}});
+    Step(1);
+    EXPECT_GT(glm::length(cam->position() - start), 0.5f);
+    EXPECT_NEAR(glm::length(cam->position() - pivot), distance, 1e-3f);
+    EXPECT_NEAR(cam->position().y, start.y, 1e-3f);  // a sideways drag keeps the height
+    EXPECT_EQ(Slicer()->CutNumber(), 0);             // and cuts nothing
+
+    Input::Inject(MouseWheelEvent{.notches = 2});
+    Step(1);
+    EXPECT_LT(glm::length(cam->position() - pivot), distance * 0.9f);
+
+    auto press = [&](KeyCode key) {
+        Input::Inject(KeyEvent{.key = key, .down = true});
+        Step(1);
+        Input::Inject(KeyEvent{.key = key, .down = false});
+        Step(1);
+    };
+    press(KeyCode::Space);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.25f);
+    press(KeyCode::Space);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+
+    Ref<GameObject> old = Slicer()->gameObject();
+    press(KeyCode::R);
+    EXPECT_EQ(old.Get(), nullptr);
+    EXPECT_NE(Slicer(), nullptr);
 }
 
 }  // namespace
