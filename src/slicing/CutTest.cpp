@@ -104,7 +104,7 @@ void CutTestScript::Start() {
     if (Text* t = controlsText.Get())
         t->text = "R new fighter · Space slow motion · right-drag to look";
     if (Button* b = newFighterButton.Get())
-        b->onClick.AddListener([this] { NewFighter(); });
+        newFighterListener_ = b->onClick.AddListener([this] { NewFighter(); });
     if (LineRenderer* line = trail.Get()) {
         line->startColor = {1.0f, 1.0f, 1.0f, 1.0f};
         line->endColor = {0.2f, 0.9f, 1.0f, 0.0f};
@@ -328,6 +328,9 @@ void CutTestScript::PlayOne(const std::vector<std::shared_ptr<AudioClip>>& clips
 }
 
 void CutTestScript::OnDestroy() {
+    // The button may outlive this script within the unloading scene.
+    if (Button* b = newFighterButton.Get())
+        b->onClick.RemoveListener(newFighterListener_);
     if (slow_)
         Time::SetTimeScale(1.0f);
     log::Info("CutTest summary: {} strokes, {} cuts applied, {} fighters, {} deaths", strokes_,

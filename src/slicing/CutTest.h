@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/render/Material.h"
 #include "slicing/SliceVictim.h"
@@ -124,6 +125,7 @@ private:
     int fighterCuts_ = 0;
     bool deathLogged_ = false;
     bool slow_ = false;
+    ListenerId newFighterListener_{};
 };
 
 /// Registers the cut test scene's components (RegisterSlicingTypes calls it).
