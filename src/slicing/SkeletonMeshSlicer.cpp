@@ -19,6 +19,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "slicing/CutCore.h"
+#include "slicing/CutTest.h"
 #include "slicing/SliceJobs.h"
 #include "slicing/SliceWeapon.h"
 
@@ -756,6 +757,7 @@ void RegisterSlicingTypes() {
         .Field("capMaterial", &SkeletonMeshSlicer::capMaterial)
         .Field("minBoundsLength", &SkeletonMeshSlicer::minBoundsLength)
         .Field("cutOffParts", &SkeletonMeshSlicer::cutOffParts);
+    RegisterCutTestTypes();
 }
 
 }  // namespace sd::slicing

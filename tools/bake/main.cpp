@@ -19,6 +19,7 @@
 #include "IntroStage.h"
 #include "LevelsStage.h"
 #include "SoundStage.h"
+#include "TexturesStage.h"
 #include "platform/jobs/ThreadPool.h"
 
 int main(int argc, char** argv) {
@@ -66,5 +67,6 @@ int main(int argc, char** argv) {
     baker.Add(std::make_unique<sd::bake::IntroStage>());
     baker.Add(std::make_unique<sd::bake::SoundStage>());
     baker.Add(std::make_unique<sd::bake::FontsStage>());
+    baker.Add(std::make_unique<sd::bake::TexturesStage>());
     return baker.Run(stdout, stderr);
 }
