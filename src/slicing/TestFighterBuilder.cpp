@@ -157,14 +157,14 @@ std::pair<int, int> Resolution(int triangles, int count) {
     return {lon, lat};
 }
 
+}  // namespace
+
 std::vector<Mat4> BindPoses(const std::vector<Ref<Transform>>& bones, const Transform* renderer) {
     std::vector<Mat4> out;
     for (const auto& b : bones)
         out.push_back(glm::inverse(b->localToWorldMatrix()) * renderer->localToWorldMatrix());
     return out;
 }
-
-}  // namespace
 
 GameObject* MakeTestFloor() {
     GameObject* go = GameObject::Create("Floor");

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -43,6 +44,9 @@ struct TestFighter {
 
 /// A static floor collider whose top is at y = 0.
 GameObject* MakeTestFloor();
+/// The bind poses of `bones` as they stand now, for a mesh drawn by `renderer`: what makes the
+/// current pose the mesh's rest pose.
+std::vector<Mat4> BindPoses(const std::vector<Ref<Transform>>& bones, const Transform* renderer);
 /// A fighter standing at `at` (its feet on y = at.y), named "Fighter".
 TestFighter BuildTestFighter(const TestFighterOptions& options, Vec3 at = Vec3(0.0f));
 

@@ -69,17 +69,7 @@ void DropBadSteps(RewardsItemScrObj& rewards, const std::string& file) {
 }
 
 std::shared_ptr<Object> LoadRewards(const std::filesystem::path& file, std::string_view path) {
-    std::string text;
-    if (!Assets::ReadText(file, text)) {
-        log::Error("Asset '{}' could not be read", path);
-        return nullptr;
-    }
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        log::Error("{}: not valid JSON", path);
-        return nullptr;
-    }
-    std::shared_ptr<Object> built = ContentLoader::BuildDataAsset(doc, path);
+    std::shared_ptr<Object> built = Assets::LoadDataAsset(file, path);
     auto* rewards = dynamic_cast<RewardsItemScrObj*>(built.get());
     if (!rewards) {
         if (built)

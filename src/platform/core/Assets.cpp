@@ -40,8 +40,10 @@ State& S() {
     return s;
 }
 
-/// A JSON data asset of a registered type.
-std::shared_ptr<Object> LoadDataAsset(const std::filesystem::path& file, std::string_view path) {
+}  // namespace
+
+std::shared_ptr<Object> Assets::LoadDataAsset(const std::filesystem::path& file,
+                                              std::string_view path) {
     std::string text;
     if (!Assets::ReadText(file, text)) {
         log::Error("Asset '{}' could not be read", path);
@@ -54,7 +56,6 @@ std::shared_ptr<Object> LoadDataAsset(const std::filesystem::path& file, std::st
     }
     return std::shared_ptr<Object>(ContentLoader::BuildDataAsset(doc, path));
 }
-}  // namespace
 
 void Assets::SetRoots(std::vector<std::filesystem::path> roots) {
     S().roots = std::move(roots);

@@ -68,6 +68,11 @@ public:
 
     /// Reads a whole text file; false when it cannot be read.
     [[nodiscard]] static bool ReadText(const std::filesystem::path& file, std::string& out);
+    /// The JSON data asset of a registered type in `file` (named `path`): what the asset layer
+    /// loads for types without a loader of their own, for loaders that add checks to it. Null
+    /// after one error line.
+    static std::shared_ptr<Object> LoadDataAsset(const std::filesystem::path& file,
+                                                 std::string_view path);
 };
 
 }  // namespace sd

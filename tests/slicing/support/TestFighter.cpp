@@ -14,17 +14,6 @@
 
 namespace sd::test {
 
-namespace {
-
-std::vector<Mat4> BindPoses(const std::vector<Ref<Transform>>& bones, const Transform* renderer) {
-    std::vector<Mat4> out;
-    for (const auto& b : bones)
-        out.push_back(glm::inverse(b->localToWorldMatrix()) * renderer->localToWorldMatrix());
-    return out;
-}
-
-}  // namespace
-
 GameObject* MakeFloor() {
     return slicing::MakeTestFloor();
 }
@@ -102,7 +91,7 @@ TestFighter MakeTube(int boneCount, int triangles, Vec3 at) {
                 indices.insert(indices.end(), {centre, a, b});
         }
     }
-    m.bindposes = BindPoses(f.body->bones, bodyObject->transform());
+    m.bindposes = slicing::BindPoses(f.body->bones, bodyObject->transform());
     f.body->sharedMesh = std::make_shared<Mesh>();
     f.body->sharedMesh->SetArrays(std::move(m));
     f.victim = f.root->AddComponent<slicing::SliceVictim>();
