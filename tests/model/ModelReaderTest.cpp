@@ -272,6 +272,55 @@ TEST(ModelReaderTest, ObjNumbersReadExactlyAsWritten) {
     }
 }
 
+// Numbers are read several digits at a time where the text leaves room: every count of digits
+// on either side of the point, and numbers and indices at the very end of a file that has no
+// last '\n', read exactly as std::from_chars reads them.
+TEST(ModelReaderTest, ObjNumbersOfEveryLengthReadExactly) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::vector<std::string> numbers;
+    for (int whole = 0; whole <= 18; ++whole)
+        for (int frac = 0; frac <= 18; ++frac) {
+            if (whole + frac == 0)
+                continue;
+            for (int k = 0; k < 4; ++k) {
+                std::string n = k % 2 ? "-" : "";
+                for (int i = 0; i < whole; ++i) n += static_cast<char>('0' + digit(rng));
+                if (frac > 0 || k == 2)
+                    n += '.';
+                for (int i = 0; i < frac; ++i) n += static_cast<char>('0' + digit(rng));
+                numbers.push_back(n);
+            }
+        }
+    auto fromChars = [](const std::string& n) {
+        float f = 0;
+        std::from_chars(n.data(), n.data() + n.size(), f);
+        return f;
+    };
+    for (const bool lastNewline : {true, false}) {
+        SCOPED_TRACE(lastNewline ? "ends with a newline" : "no last newline");
+        std::string text;
+        for (const std::string& n : numbers) text += "v 0 " + n + " 0\n";
+        text += "f 1 2 3\n";
+        for (std::size_t i = 4; i <= numbers.size(); ++i)
+            text += "f 1 2 " + std::to_string(i) + "\n";
+        // Near the end: a new vertex named by counting back, then the file's last number.
+        const std::string nearEnd = numbers[numbers.size() / 2], last = numbers[numbers.size() / 3];
+        text += "v 0 " + nearEnd + " 0\nf 1 2 -1\nv 0 0 " + last + "\nf 1 2 -1";
+        if (lastNewline)
+            text += '\n';
+        std::ofstream(Path("lengths.obj")) << text;
+        Result<ModelData> r = ReadModel(Path("lengths.obj"), {.axes = Axes::File});
+        ASSERT_TRUE(r.ok()) << r.error();
+        const auto& p = r->meshes[0].positions;
+        ASSERT_EQ(p.size(), numbers.size() + 2);
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            EXPECT_EQ(p[i].y, fromChars(numbers[i])) << numbers[i];
+        EXPECT_EQ(p[numbers.size()].y, fromChars(nearEnd)) << nearEnd;
+        EXPECT_EQ(p[numbers.size() + 1].z, fromChars(last)) << last;
+    }
+}
+
 TEST(ModelReaderTest, BrokenFilesGiveOneLineReasons) {
     struct Case {
         const char* what;
