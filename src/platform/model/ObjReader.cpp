@@ -213,6 +213,16 @@ constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     return p + count;
 }
 
+// The index of `length` (1..7) bytes at `p` is followed by "/", itself, "/", itself and no
+// further digit; the 32 bytes from `p` must be readable.
+[[gnu::always_inline]] inline bool SameIndexThrice(const char* p, std::size_t length) {
+    const std::uint64_t mask = (std::uint64_t{1} << (8 * length)) - 1;
+    const std::uint64_t index = Load8(p) & mask;
+    return p[length] == '/' && p[2 * length + 1] == '/' &&
+           (Load8(p + length + 1) & mask) == index && (Load8(p + 2 * length + 2) & mask) == index &&
+           !IsDigit(p[3 * length + 2]);
+}
+
 // A growing list of plain values in one malloc'd block, grown by realloc: a large block grows
 // by having its pages remapped rather than copied, so the long lists of a big file are neither
 // copied nor faulted in twice as they grow.
@@ -400,10 +410,16 @@ const char* ObjParser::Face(const char* p, const char* end, const char*& error) 
         // left out.
         error = "a face corner is not a number";
         int idx[3] = {0, 0, 0};
+        const char* const text = p;
         p = ParseIndex(p, end, idx[0]);
         if (!p || idx[0] == 0)
             return nullptr;
-        if (*p == '/') {
+        const std::size_t length = static_cast<std::size_t>(p - text);
+        if (end - text >= 32 && length < 8 && SameIndexThrice(text, length)) {
+            // "7/7/7", as files whose three lists run in step write every corner.
+            idx[1] = idx[2] = idx[0];
+            p += 2 * length + 2;
+        } else if (*p == '/') {
             ++p;
             if (*p != '/') {
                 p = ParseIndex(p, end, idx[1]);
