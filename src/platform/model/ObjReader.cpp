@@ -48,6 +48,9 @@ constexpr std::array<std::uint8_t, 256> kClass = [] {
     return kClass[static_cast<unsigned char>(c)] & kDigit;
 }
 [[gnu::always_inline]] inline const char* SkipSpaces(const char* p) {
+    // Words are mostly parted by one space.
+    if (p[0] == ' ' && !IsSpace(p[1]))
+        return p + 1;
     while (IsSpace(*p)) ++p;
     return p;
 }
@@ -171,7 +174,10 @@ constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     const bool negative = *p == '-';
     const char* q = p + negative;
     std::uint64_t whole, frac = 0;
-    const int wholeDigits = DigitRun(q, whole);
+    // Most coordinates have one digit before the point.
+    const int wholeDigits = IsDigit(q[0]) && q[1] == '.'
+                                ? (whole = static_cast<unsigned>(q[0] - '0'), 1)
+                                : DigitRun(q, whole);
     q += wholeDigits;
     int fracDigits = 0;
     if (*q == '.') {
