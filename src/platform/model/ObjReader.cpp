@@ -516,7 +516,8 @@ int ObjParser::NewVertex(int p, int t, int n) {
 
 // At the first face: room for the mesh, guessed from what has been read so far (about one
 // vertex per position) and from a face line halfway through the rest of the text, whose
-// indices have about as many digits as most (the first faces' indices are short).
+// indices have about as many digits as most (the first faces' indices are short). Room given
+// and not used costs address space only.
 void ObjParser::ReserveForFaces(const char* line, const char* end) {
     reserved_ = true;
     const std::size_t vertices = std::max({v_.size(), vt_.size(), vn_.size()});
@@ -533,9 +534,13 @@ void ObjParser::ReserveForFaces(const char* line, const char* end) {
     std::size_t corners = 0;
     const char* q = sample + 1;
     for (; *q != '\n'; ++q) corners += IsSpace(q[0]) && !IsBreak(q[1]);
-    if (corners >= 3)
-        mesh_.primitives.back().indices.reserve(3 * (corners - 2) * rest /
-                                                static_cast<std::size_t>(q + 1 - sample));
+    if (corners >= 3) {
+        // An eighth more, as a list that runs out doubles (copied, and its pages touched
+        // twice), while room never used is never touched.
+        const std::size_t guess =
+            3 * (corners - 2) * rest / static_cast<std::size_t>(q + 1 - sample);
+        mesh_.primitives.back().indices.reserve(guess + guess / 8);
+    }
 }
 
 // A group, object or material change starts a primitive; other lines are not read.
