@@ -250,6 +250,9 @@ public:
             Grow();
         data_[size_++] = value;
     }
+    void resize(std::size_t size, const T& value) {
+        while (size_ < size) push_back(value);
+    }
 
 private:
     void Grow() {
@@ -267,10 +270,16 @@ private:
 
 // A position as read, and the first corner that used it: most files use each position with
 // one UV and normal, so that corner is found beside the position itself; the position's other
-// corners go to the CornerTable.
+// corners go to the CornerTable. The first corner's UV and normal indices are kept in
+// ObjParser::firstUse_, unless they are the position's own index (files whose three lists run
+// in step), which needs no room.
 struct Position {
     Vec3 p;
-    int corner, t, n;  // corner -1: not used yet; t, n -1: none
+    int corner;  // -1: not used yet
+};
+struct FirstUse {
+    int t, n;  // -1: none
+    bool operator==(const FirstUse&) const = default;
 };
 
 // The corners whose position was first used with another UV or normal, by their index triple:
@@ -347,6 +356,10 @@ private:
     ModelData& out_;
     MeshData& mesh_;
     PodList<Position> v_;
+    // Parallel to v_ once some position's first corner is not in step with it (and as far as
+    // such a position); kInStep (and positions past its end) stand for (own index, own index).
+    static constexpr FirstUse kInStep{-2, -2};
+    PodList<FirstUse> firstUse_;
     PodList<Vec2> vt_;
     PodList<Vec3> vn_;
     CornerTable others_;
@@ -362,7 +375,7 @@ Result<> ObjParser::Lines(const char* p, const char* const end) {
         p = SkipSpaces(p);
         // p[1] exists unless p is at the final '\n', and p[2] unless p[1] is a '\n'.
         if (p[0] == 'v' && IsBreak(p[1])) {
-            Position q{{}, -1, -1, -1};
+            Position q{{}, -1};
             if (!(p = Float(p + 1, end, q.p.x)) || !(p = Float(p, end, q.p.y)) ||
                 !(p = Float(p, end, q.p.z)))
                 return Bad("a vertex needs three finite numbers");
@@ -450,13 +463,21 @@ const char* ObjParser::Face(const char* p, const char* end, const char*& error) 
             error = "a face names a vertex that does not exist";
             return nullptr;
         }
-        Position& pos = v_[static_cast<std::size_t>(vi)];
+        const auto at = static_cast<std::size_t>(vi);
+        Position& pos = v_[at];
+        const bool inStep = ti == vi && ni == vi;
         int corner;
         if (pos.corner < 0) {
-            pos.t = ti;
-            pos.n = ni;
+            if (!inStep) {
+                firstUse_.resize(at + 1, kInStep);
+                firstUse_[at] = {ti, ni};
+            } else if (at < firstUse_.size()) {
+                firstUse_[at] = kInStep;
+            }
             corner = pos.corner = NewVertex(vi, ti, ni);
-        } else if (pos.t == ti && pos.n == ni) {
+        } else if (at < firstUse_.size() && !(firstUse_[at] == kInStep)
+                       ? firstUse_[at] == FirstUse{ti, ni}
+                       : inStep) {
             corner = pos.corner;
         } else {
             const int next = static_cast<int>(mesh_.positions.size());
