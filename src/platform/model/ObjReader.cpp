@@ -114,20 +114,29 @@ constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 // and the power at most 10^22, both operands are exact and the division rounds once; that
 // double then rounds to the same float as the decimal itself unless it lies exactly halfway
 // between two floats.
-[[gnu::always_inline]] inline bool ExactFloat(std::uint64_t mantissa, std::ptrdiff_t exponent,
-                                              bool negative, float& out) {
-    if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22)
-        return false;
-    const double d = exponent < 0 ? static_cast<double>(mantissa) / kPow10[-exponent]
-                                  : static_cast<double>(mantissa) * kPow10[exponent];
+// `d` (not negative), the double nearest a decimal, rounded to the float nearest that decimal;
+// false when that may differ: `d` halfway between two floats, or outside the normal floats
+// (where the halfway test below does not hold) but not zero.
+[[gnu::always_inline]] inline bool NearestFloat(double d, bool negative, float& out) {
     std::uint64_t bits;
     std::memcpy(&bits, &d, 8);
     // Halfway between two normal floats: the 29 bits a float drops are 1000...0.
     const bool halfway = (bits & ((std::uint64_t{1} << 29) - 1)) == (std::uint64_t{1} << 28);
-    if ((d != 0.0 && (d < 1.1754943508222875e-38 || d > 3.4028234663852886e38)) || halfway)
+    // The smallest and largest normal float as doubles; their bit patterns order as they do.
+    constexpr std::uint64_t kMin = 0x3810000000000000ull, kMax = 0x47EFFFFFE0000000ull;
+    if ((bits != 0 && bits - kMin > kMax - kMin) || halfway)
         return false;
     out = static_cast<float>(negative ? -d : d);
     return true;
+}
+
+[[gnu::always_inline]] inline bool ExactFloat(std::uint64_t mantissa, std::ptrdiff_t exponent,
+                                              bool negative, float& out) {
+    if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22)
+        return false;
+    return NearestFloat(exponent < 0 ? static_cast<double>(mantissa) / kPow10[-exponent]
+                                     : static_cast<double>(mantissa) * kPow10[exponent],
+                        negative, out);
 }
 
 // ParseFloat for any text: a digit at a time, with exponents, and std::from_chars for what
@@ -185,10 +194,12 @@ constexpr std::uint64_t kOnes = 0x0101010101010101ull;
         q += 1 + fracDigits;
     }
     const int digits = wholeDigits + fracDigits;
-    if (digits == 0 || digits > 19 || wholeDigits == 16 || fracDigits == 16 || *q == 'e' ||
-        *q == 'E' ||
-        !ExactFloat(whole * kPow10Int[static_cast<std::size_t>(fracDigits)] + frac, -fracDigits,
-                    negative, out))
+    // Up to fifteen digits the mantissa is below 2^53 and the power of ten exact.
+    if (static_cast<unsigned>(digits - 1) >= 15u || (*q | 0x20) == 'e' ||
+        !NearestFloat(
+            static_cast<double>(whole * kPow10Int[static_cast<std::size_t>(fracDigits)] + frac) /
+                kPow10[fracDigits],
+            negative, out))
         return ParseAnyFloat(p, end, out);
     return q;
 }
