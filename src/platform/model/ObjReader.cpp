@@ -109,11 +109,6 @@ constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     return 8 + more;
 }
 
-// The float nearest `mantissa` * 10^exponent, as std::from_chars rounds the decimal it came
-// from, when one double division gives it; false when it does not. With mantissa below 2^53
-// and the power at most 10^22, both operands are exact and the division rounds once; that
-// double then rounds to the same float as the decimal itself unless it lies exactly halfway
-// between two floats.
 // `d` (not negative), the double nearest a decimal, rounded to the float nearest that decimal;
 // false when that may differ: `d` halfway between two floats, or outside the normal floats
 // (where the halfway test below does not hold) but not zero.
@@ -130,6 +125,11 @@ constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     return true;
 }
 
+// The float nearest `mantissa` * 10^exponent, as std::from_chars rounds the decimal it came
+// from, when one double multiplication or division gives it; false when it does not. With mantissa
+// below 2^53 and the power at most 10^22, both operands are exact and the operation rounds once;
+// that double then rounds to the same float as the decimal itself unless it lies exactly halfway
+// between two floats.
 [[gnu::always_inline]] inline bool ExactFloat(std::uint64_t mantissa, std::ptrdiff_t exponent,
                                               bool negative, float& out) {
     if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22)
