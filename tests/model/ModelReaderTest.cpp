@@ -275,6 +275,111 @@ TEST(ModelReaderTest, ObjNumbersReadExactlyAsWritten) {
     }
 }
 
+// Numbers are read several digits at a time where the text leaves room: every count of digits
+// on either side of the point, and numbers and indices at the very end of a file that has no
+// last '\n', read exactly as std::from_chars reads them.
+TEST(ModelReaderTest, ObjNumbersOfEveryLengthReadExactly) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::vector<std::string> numbers;
+    for (int whole = 0; whole <= 18; ++whole)
+        for (int frac = 0; frac <= 18; ++frac) {
+            if (whole + frac == 0)
+                continue;
+            for (int k = 0; k < 4; ++k) {
+                std::string n = k % 2 ? "-" : "";
+                for (int i = 0; i < whole; ++i) n += static_cast<char>('0' + digit(rng));
+                if (frac > 0 || k == 2)
+                    n += '.';
+                for (int i = 0; i < frac; ++i) n += static_cast<char>('0' + digit(rng));
+                numbers.push_back(n);
+            }
+        }
+    auto fromChars = [](const std::string& n) {
+        float f = 0;
+        std::from_chars(n.data(), n.data() + n.size(), f);
+        return f;
+    };
+    for (const bool lastNewline : {true, false}) {
+        SCOPED_TRACE(lastNewline ? "ends with a newline" : "no last newline");
+        std::string text;
+        for (const std::string& n : numbers) text += "v 0 " + n + " 0\n";
+        text += "f 1 2 3\n";
+        for (std::size_t i = 4; i <= numbers.size(); ++i)
+            text += "f 1 2 " + std::to_string(i) + "\n";
+        // Near the end: a new vertex named by counting back, then the file's last number.
+        const std::string nearEnd = numbers[numbers.size() / 2], last = numbers[numbers.size() / 3];
+        text += "v 0 " + nearEnd + " 0\nf 1 2 -1\nv 0 0 " + last + "\nf 1 2 -1";
+        if (lastNewline)
+            text += '\n';
+        std::ofstream(Path("lengths.obj")) << text;
+        Result<ModelData> r = ReadModel(Path("lengths.obj"), {.axes = Axes::File});
+        ASSERT_TRUE(r.ok()) << r.error();
+        const auto& p = r->meshes[0].positions;
+        ASSERT_EQ(p.size(), numbers.size() + 2);
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            EXPECT_EQ(p[i].y, fromChars(numbers[i])) << numbers[i];
+        EXPECT_EQ(p[numbers.size()].y, fromChars(nearEnd)) << nearEnd;
+        EXPECT_EQ(p[numbers.size() + 1].z, fromChars(last)) << last;
+    }
+}
+
+// Corners whose three indices are written alike ("12/12/12") and those that only look alike
+// ("12/12/123", "12/1/12", "12//12") each name their own position, UV and normal.
+TEST(ModelReaderTest, ObjCornersWithLikeIndicesNameTheirOwnLists) {
+    std::string text;
+    const int n = 200;
+    for (int i = 0; i < n; ++i) {
+        const std::string f = std::to_string(i);
+        text += "v " + f + " 0 0\nvt 0 " + f + "\nvn 0 0 " + f + "\n";
+    }
+    const std::vector<std::string> forms = {"{a}/{a}/{a}", "{a}/{a}/{b}", "{a}/{b}/{a}",
+                                            "{a}//{a}",    "{a}/{a}",     "{b}/{a}/{a}"};
+    struct Expect {
+        float p, t, n;
+    };
+    std::vector<Expect> expected;
+    auto form = [](std::string s, int a, int b) {
+        for (auto [key, value] : {std::pair{"{a}", a}, std::pair{"{b}", b}})
+            for (std::size_t at; (at = s.find(key)) != std::string::npos;)
+                s.replace(at, 3, std::to_string(value));
+        return s;
+    };
+    for (int i = 1; i + 2 <= n; ++i) {
+        text += "f";
+        for (int c = 0; c < 3; ++c) {
+            const int a = i + c, b = a * 10 % n + 1;
+            const std::string corner = form(forms[(i + c) % forms.size()], a, b);
+            text += " " + corner;
+            const int slash = static_cast<int>(corner.find('/'));
+            const std::string rest = corner.substr(static_cast<std::size_t>(slash) + 1);
+            const int t = rest[0] == '/' ? 0 : std::stoi(rest);
+            const std::size_t second = rest.find('/');
+            const int nn = second == std::string::npos ? 0 : std::stoi(rest.substr(second + 1));
+            expected.push_back({static_cast<float>(std::stoi(corner) - 1),
+                                t ? static_cast<float>(t - 1) : -1.0f,
+                                nn ? static_cast<float>(nn - 1) : -1.0f});
+        }
+        text += "\n";
+    }
+    text += "# a long last line, so that every face is far from the end of the file\n";
+    std::ofstream(Path("like.obj")) << text;
+    Result<ModelData> r = ReadModel(Path("like.obj"), {.axes = Axes::File});
+    ASSERT_TRUE(r.ok()) << r.error();
+    const MeshData& m = r->meshes[0];
+    std::vector<std::uint32_t> indices;
+    for (const PrimitiveData& prim : m.primitives)
+        indices.insert(indices.end(), prim.indices.begin(), prim.indices.end());
+    ASSERT_EQ(indices.size(), expected.size());
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        SCOPED_TRACE("corner " + std::to_string(i));
+        const std::uint32_t v = indices[i];
+        EXPECT_EQ(m.positions[v].x, expected[i].p);
+        EXPECT_EQ(m.uvs[0][v].y, expected[i].t < 0 ? 0.0f : expected[i].t);
+        EXPECT_EQ(m.normals[v].z, expected[i].n < 0 ? 0.0f : expected[i].n);
+    }
+}
+
 TEST(ModelReaderTest, BrokenFilesGiveOneLineReasons) {
     struct Case {
         const char* what;
