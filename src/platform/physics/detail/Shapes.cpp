@@ -38,7 +38,8 @@ bool WorldState::BuildShape(Collider& c, const ShapeDesc& d, const Vec3& scale, 
     s.shape.reset();
     s.meshArray.reset();
     s.volume = 0.0f;
-    const std::string path = c.gameObject()->Path();
+    // The object path is only for warning lines: a cut rebuilds many shapes at once.
+    auto path = [&c] { return c.gameObject()->Path(); };
     const float maxScale = std::max({scale.x, scale.y, scale.z});
     switch (d.kind) {
         case ShapeDesc::Kind::None:
@@ -49,7 +50,7 @@ bool WorldState::BuildShape(Collider& c, const ShapeDesc& d, const Vec3& scale, 
                 log::Warning(
                     "BoxCollider on '{}': size ({}, {}, {}) must be above 0 on every axis; it has "
                     "no shape",
-                    path, d.size.x, d.size.y, d.size.z);
+                    path(), d.size.x, d.size.y, d.size.z);
                 return false;
             }
             auto box = std::make_unique<btBoxShape>(ToBt(size * 0.5f));
@@ -63,7 +64,7 @@ bool WorldState::BuildShape(Collider& c, const ShapeDesc& d, const Vec3& scale, 
             float r = d.radius * maxScale;
             if (!(r > 0.0f) || !std::isfinite(r)) {
                 log::Warning("SphereCollider on '{}': radius {} must be above 0; it has no shape",
-                             path, d.radius);
+                             path(), d.radius);
                 return false;
             }
             s.shape = std::make_unique<btSphereShape>(r);
@@ -74,7 +75,7 @@ bool WorldState::BuildShape(Collider& c, const ShapeDesc& d, const Vec3& scale, 
             int dir = d.direction;
             if (dir < 0 || dir > 2) {
                 log::Warning("CapsuleCollider on '{}': direction {} is not 0, 1 or 2; using 1 (Y)",
-                             path, dir);
+                             path(), dir);
                 dir = 1;
             }
             float axisScale = scale[dir];
@@ -85,7 +86,7 @@ bool WorldState::BuildShape(Collider& c, const ShapeDesc& d, const Vec3& scale, 
                 log::Warning(
                     "CapsuleCollider on '{}': radius {} and height {} must be above 0; it has no "
                     "shape",
-                    path, d.radius, d.height);
+                    path(), d.radius, d.height);
                 return false;
             }
             float cylinder = std::max(0.0f, h - 2.0f * r);
@@ -102,7 +103,8 @@ bool WorldState::BuildShape(Collider& c, const ShapeDesc& d, const Vec3& scale, 
         case ShapeDesc::Kind::TriangleMesh: {
             if (d.kind == ShapeDesc::Kind::ConvexPoints && d.hull) {
                 if (!d.hull->valid) {
-                    log::Warning("MeshCollider on '{}': {}; it has no shape", path, d.hull->error);
+                    log::Warning("MeshCollider on '{}': {}; it has no shape", path(),
+                                 d.hull->error);
                     return false;
                 }
                 return InstallHull(s, *d.hull, scale);
@@ -121,7 +123,7 @@ bool WorldState::BuildShape(Collider& c, const ShapeDesc& d, const Vec3& scale, 
                         "MeshCollider on '{}': the triangle list is empty or points outside the {} "
                         "vertices; "
                         "it has no shape",
-                        path, pts.size());
+                        path(), pts.size());
                     return false;
                 }
                 s.meshVertices.clear();
@@ -138,7 +140,7 @@ bool WorldState::BuildShape(Collider& c, const ShapeDesc& d, const Vec3& scale, 
             // Loose points: their hull, made here at the collider's scale.
             ConvexHull hull = BuildConvexHull(pts);
             if (!hull.valid) {
-                log::Warning("MeshCollider on '{}': {}; it has no shape", path, hull.error);
+                log::Warning("MeshCollider on '{}': {}; it has no shape", path(), hull.error);
                 return false;
             }
             return InstallHull(s, hull, Vec3(1.0f));
