@@ -51,6 +51,20 @@ TEST(IndexVectorTest, EqualityAndSearch) {
     EXPECT_EQ(a.ToString(), "(3 -> 7)");
 }
 
+// A cap loop whose points coincide has no extent: its texture coordinates are the middle of the
+// texture, never NaN; a loop with extent keeps its bounding square on the unit square.
+TEST(SliceEdgeCases, CapTextureCoordinatesOfALoopWithoutExtentAreTheMiddle) {
+    for (const std::vector<Vec2>& loop :
+         {std::vector<Vec2>{{1, 2}, {1, 2}, {1, 2}}, std::vector<Vec2>{{0, 0}}}) {
+        for (const Vec2& uv : SliceTarget::CapTextureCoordinates(loop))
+            EXPECT_EQ(uv, Vec2(0.5f, 0.5f));
+    }
+    const std::vector<Vec2> uv = SliceTarget::CapTextureCoordinates({{0, 0}, {2, 0}, {2, 1}});
+    EXPECT_EQ(uv[0], Vec2(0.0f, 0.25f));
+    EXPECT_EQ(uv[1], Vec2(1.0f, 0.25f));
+    EXPECT_EQ(uv[2], Vec2(1.0f, 0.75f));
+}
+
 TEST(SliceEdgeCases, SingleTriangleWithOneNegativeCorner) {
     SmMeshDatas d = Plain({{0, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2});
     SliceTarget t = Target({0, 1, 0}, {0, 0, 0});

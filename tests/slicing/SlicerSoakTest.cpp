@@ -26,15 +26,11 @@ int EnvInt(const char* name, int fallback) {
     return v && *v ? std::atoi(v) : fallback;
 }
 
-// Texture coordinates that are not finite: the core gives a cap whose loop points all coincide
-// such coordinates; they are counted and printed rather than failed until it gives (0.5, 0.5).
-int nonFiniteUvs = 0;
-
 void ExpectSound(const SkinnedMeshRenderer& r) {
     const Mesh& m = *r.sharedMesh;
     for (const Vec3& p : m.positions()) ASSERT_TRUE(std::isfinite(p.x + p.y + p.z));
     for (const Vec3& n : m.normals()) ASSERT_TRUE(std::isfinite(n.x + n.y + n.z));
-    for (const Vec2& uv : m.uv(0)) nonFiniteUvs += std::isfinite(uv.x + uv.y) ? 0 : 1;
+    for (const Vec2& uv : m.uv(0)) ASSERT_TRUE(std::isfinite(uv.x + uv.y));
     ASSERT_EQ(m.bindposes().size(), r.bones.size());
     for (const BoneWeight& w : m.boneWeights()) {
         ASSERT_NEAR(w.weight[0] + w.weight[1] + w.weight[2] + w.weight[3], 1.0f, 1e-5f);
@@ -110,7 +106,6 @@ TEST(SlicerSoakTest, SeededSuccessiveCutsKeepTheInvariants) {
         }
     }
     Physics::ResetSettings();
-    std::printf("SlicerSoakTest: %d non-finite cap texture coordinates\n", nonFiniteUvs);
 }
 
 }  // namespace

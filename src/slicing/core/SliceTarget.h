@@ -140,7 +140,8 @@ public:
         std::vector<std::vector<std::int32_t>>& posOrderedCapEdges,
         std::vector<std::vector<std::int32_t>>& negOrderedCapEdges,
         const SmMeshDatas& nowDataBase) const;
-    /// Texture coordinates of one projected loop: its bounding square mapped to the unit square.
+    /// Texture coordinates of one projected loop: its bounding square mapped to the unit square
+    /// ((0.5, 0.5) for every point of a loop with no extent).
     static std::vector<Vec2> CapTextureCoordinates(const std::vector<Vec2>& q);
 
 private:

@@ -262,6 +262,12 @@ std::vector<Vec2> SliceTarget::CapTextureCoordinates(const std::vector<Vec2>& Q)
         maxY = std::max(maxY, p.y);
     }
     const float w = maxX - minX, h = maxY - minY, s = std::max(w, h);
+    // A loop of coinciding points has no extent to map: its cap samples the texture's middle
+    // rather than dividing by zero into NaN coordinates.
+    if (!(s > 0.0f)) {
+        uv.assign(Q.size(), Vec2(0.5f, 0.5f));
+        return uv;
+    }
     const float ox = minX + (w - s) / 2.0f, oy = minY + (h - s) / 2.0f;
     for (const Vec2& p : Q) uv.emplace_back((p.x - ox) / s, (p.y - oy) / s);
     return uv;

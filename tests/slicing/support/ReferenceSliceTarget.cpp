@@ -408,8 +408,9 @@ std::vector<std::vector<Vec2>> ReferenceSliceTarget::CreateAllCaps(
             const float w = maxX - minX, h = maxY - minY;
             const float s = std::max(w, h);
             for (const auto& p : Q)
-                uv.push_back(
-                    Vec2((p.x - (minX + (w - s) / 2.0f)) / s, (p.y - (minY + (h - s) / 2.0f)) / s));
+                uv.push_back(!(s > 0.0f) ? Vec2(0.5f, 0.5f)
+                                         : Vec2((p.x - (minX + (w - s) / 2.0f)) / s,
+                                                (p.y - (minY + (h - s) / 2.0f)) / s));
         }
         result.push_back(uv);
     }
