@@ -442,6 +442,29 @@ std::pair<std::vector<std::vector<std::int32_t>>, int> SmMeshDatas::DuplicateVer
     return {std::move(out), static_cast<int>(total)};
 }
 
+std::int32_t SmMeshDatas::AppendVertexRoom(std::size_t extra) {
+    const auto first = static_cast<std::int32_t>(Vertices.size());
+    ReserveVertices(extra);
+    auto grow = [&](auto& list) { list.resize(list.size() + extra); };
+    ForEachVertexList(grow);
+    grow(VerticesWorldPos);
+    return first;
+}
+
+void SmMeshDatas::CopyVerticesTwice(std::span<const std::int32_t> from, std::size_t first,
+                                    std::size_t second) {
+    auto copyInto = [&](auto& list) {
+        auto* data = list.data();
+        for (std::size_t j = 0; j < from.size(); ++j) {
+            const auto v = data[from[j]];
+            data[first + j] = v;
+            data[second + j] = v;
+        }
+    };
+    ForEachVertexList(copyInto);
+    copyInto(VerticesWorldPos);
+}
+
 void SmMeshDatas::SetVerticesNormalsAndUVs(
     const std::vector<std::vector<std::int32_t>>& verticeIndexes,
     const std::vector<Vec3>& newNormals, const std::vector<std::vector<Vec2>>& capsUVList) {
