@@ -4,6 +4,7 @@
 // the output of the reference cut in `tests/slicing/support`.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "slicing/core/CapClipping.h"
 #include "slicing/core/SlicePredicates.h"
@@ -107,6 +108,13 @@ private:
     std::size_t mask_ = 0;
 };
 
+// Appends first, first + 1, ..., first + n - 1.
+void AppendRun(IndexList& list, std::int32_t first, std::size_t n) {
+    const std::size_t at = list.size();
+    list.resize(at + n);
+    std::iota(list.begin() + static_cast<std::ptrdiff_t>(at), list.end(), first);
+}
+
 }  // namespace
 
 void SliceTarget::AddCaps(SmMeshDatas& d, std::vector<IndexVector>& E, CutReport& lastCut) const {
@@ -172,20 +180,16 @@ void SliceTarget::AddCaps(SmMeshDatas& d, std::vector<IndexVector>& E, CutReport
         const Vec3 posNormal = m, negNormal = -m;
         const bool setPos = normals && glm::length(posNormal) != 0.0f;
         const bool setNeg = normals && glm::length(negNormal) != 0.0f;
-        for (std::size_t j = 0; j < n; ++j) {
-            const std::int32_t p = posAt + static_cast<std::int32_t>(j);
-            const std::int32_t g = negAt + static_cast<std::int32_t>(j);
-            if (setPos)
-                d.Normals[p] = posNormal;
-            if (setNeg)
-                d.Normals[g] = negNormal;
-            if (uvs) {
-                d.UV[p] = uv[j];
-                d.UV[g] = uv[j];
-            }
-            d.posPoints.push_back(p);
-            d.negPoints.push_back(g);
+        if (setPos)
+            std::fill_n(d.Normals.begin() + posAt, n, posNormal);
+        if (setNeg)
+            std::fill_n(d.Normals.begin() + negAt, n, negNormal);
+        if (uvs) {
+            std::copy(uv.begin(), uv.end(), d.UV.begin() + posAt);
+            std::copy(uv.begin(), uv.end(), d.UV.begin() + negAt);
         }
+        AppendRun(d.posPoints, posAt, n);
+        AppendRun(d.negPoints, negAt, n);
         const auto& posTris = swapped ? tn : tp;
         const auto& negTris = swapped ? tp : tn;
         d.posTriangles.insert(d.posTriangles.end(), posTris.begin(), posTris.end());
