@@ -128,10 +128,11 @@ void SliceTarget::AddCaps(SmMeshDatas& d, std::vector<IndexVector>& E, CutReport
     DivideDifferentEdge(E, loops, d, buffers);
     std::size_t total = 0;
     for (const auto& loop : loops) total += loop.size();
-    // Each loop point gets two copies, one per cap: all loops' first copies, then all second ones.
-    // A loop is finished (copies, clipping, normals, texture coordinates, piece lists) before the
-    // next starts, so that every step after the copying finds the loop's vertices in cache.
-    const std::int32_t firstPos = d.AppendVertexRoom(2 * total);
+    // Each loop point gets two copies, one per cap: all loops' first copies, then all second ones,
+    // both written from one read of the source. Then a loop is finished (clipping, normals,
+    // texture coordinates, piece lists) before the next starts, so that its steps find the loop's
+    // data in cache instead of each step passing over all loops.
+    const std::int32_t firstPos = d.AppendCopiesTwice(loops, total);
     const std::int32_t shift = static_cast<std::int32_t>(total);
     const Quat q = PlaneToXYRotation(plane.normal);
     const bool normals = d.NormalsExists(), uvs = d.UVExists();
@@ -145,8 +146,6 @@ void SliceTarget::AddCaps(SmMeshDatas& d, std::vector<IndexVector>& E, CutReport
     std::int32_t at = firstPos;
     for (const auto& loop : loops) {
         const std::size_t n = loop.size();
-        d.CopyVerticesTwice(loop, static_cast<std::size_t>(at),
-                            static_cast<std::size_t>(at + shift));
         copies.resize(n);
         projected.resize(n);
         for (std::size_t j = 0; j < n; ++j) {

@@ -442,27 +442,26 @@ std::pair<std::vector<std::vector<std::int32_t>>, int> SmMeshDatas::DuplicateVer
     return {std::move(out), static_cast<int>(total)};
 }
 
-std::int32_t SmMeshDatas::AppendVertexRoom(std::size_t extra) {
+std::int32_t SmMeshDatas::AppendCopiesTwice(const std::vector<std::vector<std::int32_t>>& groups,
+                                            std::size_t total) {
     const auto first = static_cast<std::int32_t>(Vertices.size());
-    ReserveVertices(extra);
-    auto grow = [&](auto& list) { list.resize(list.size() + extra); };
-    ForEachVertexList(grow);
-    grow(VerticesWorldPos);
-    return first;
-}
-
-void SmMeshDatas::CopyVerticesTwice(std::span<const std::int32_t> from, std::size_t first,
-                                    std::size_t second) {
+    ReserveVertices(2 * total);
     auto copyInto = [&](auto& list) {
-        auto* data = list.data();
-        for (std::size_t j = 0; j < from.size(); ++j) {
-            const auto v = data[from[j]];
-            data[first + j] = v;
-            data[second + j] = v;
+        const std::size_t at = list.size();
+        list.resize(at + 2 * total);
+        auto* a = list.data() + at;
+        auto* b = a + total;
+        for (const auto& g : groups) {
+            for (const std::int32_t v : g) {
+                const auto x = list[static_cast<std::size_t>(v)];
+                *a++ = x;
+                *b++ = x;
+            }
         }
     };
     ForEachVertexList(copyInto);
     copyInto(VerticesWorldPos);
+    return first;
 }
 
 void SmMeshDatas::SetVerticesNormalsAndUVs(
