@@ -10,7 +10,8 @@
 // and checks that the core and the reference cut give identical output, also after the core's
 // copy was cut again and again (the steady state the timing measures).
 // Usage: slice_bench [--quick] [--max-triangles N] [--filter TEXT] [--phases] [--runs N]
-//        slice_bench --stacked [--runs N]  (caps over 200 to 4,000 coincident outlines)
+//        slice_bench --stacked [--runs N] [--copies N]  (caps over 200 to 4,000 coincident
+//        outlines; --copies: that one row only, for profiling it alone)
 // (--phases: only the fast cut, steady state, with the median time of each of its phases; for
 // profiling without the reference cut's time in the picture; --runs: timed fast cuts per case)
 // (--filter: only the cases whose "mesh/triangles$", e.g. "icosphere/10000$", contains TEXT;
@@ -272,7 +273,7 @@ void PrintStacked(const std::vector<int>& counts, int runs) {
 
 int main(int argc, char** argv) {
     bool quick = false, phases = false, stacked = false;
-    int runs = 0;
+    int runs = 0, copies = 0;
     long maxTriangles = 1'000'000;
     std::string filter;
     for (int i = 1; i < argc; ++i) {
@@ -284,13 +285,17 @@ int main(int argc, char** argv) {
             phases = true;
         if (!std::strcmp(argv[i], "--stacked"))
             stacked = true;
+        if (!std::strcmp(argv[i], "--copies") && i + 1 < argc)
+            copies = std::max(1, std::atoi(argv[++i]));
         if (!std::strcmp(argv[i], "--max-triangles") && i + 1 < argc)
             maxTriangles = std::atol(argv[++i]);
         if (!std::strcmp(argv[i], "--filter") && i + 1 < argc)
             filter = argv[++i];
     }
     if (stacked) {
-        PrintStacked({200, 500, 1'000, 2'000, 4'000}, runs ? runs : quick ? 1 : 5);
+        const std::vector<int> rows =
+            copies ? std::vector<int>{copies} : std::vector<int>{200, 500, 1'000, 2'000, 4'000};
+        PrintStacked(rows, runs ? runs : quick ? 1 : 5);
         return 0;
     }
     std::printf(

@@ -6,6 +6,7 @@
 /// hold the most recent cut's values (for statistics and tests), never state a cut relies on.
 /// Plain data; one thread at a time.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,7 +29,8 @@ struct JoinBuffers {
         Chain from, to;
         bool taken = false;
     };
-    std::vector<Slot> slots;
+    std::vector<Slot> slots;  ///< free but for those listed in `touched`
+    std::vector<std::size_t> touched;
     std::vector<std::int32_t> nextFrom, nextTo;  ///< the chains, segment to segment
     std::vector<Vec3> fromPos, toPos;
     std::vector<std::uint64_t> keyFrom, keyTo;

@@ -4,6 +4,7 @@
 // the output of the reference cut in `tests/slicing/support`.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "slicing/core/CapClipping.h"
 #include "slicing/core/SlicePredicates.h"
@@ -30,7 +31,14 @@ public:
         std::size_t slots = 16;
         while (slots < 2 * m) slots *= 2;
         mask_ = slots - 1;
-        b.slots.assign(slots, JoinBuffers::Slot{});
+        // The table is sized for all ends distinct, but coincident outlines share a few positions:
+        // only the slots the previous join took are freed, not the whole table.
+        if (b.slots.size() == slots) {
+            for (const std::size_t s : b.touched) b.slots[s] = JoinBuffers::Slot{};
+        } else {
+            b.slots.assign(slots, JoinBuffers::Slot{});
+        }
+        b.touched.clear();
         b.nextFrom.assign(m, -1);
         b.nextTo.assign(m, -1);
         b.keyFrom.resize(m);
@@ -63,7 +71,10 @@ private:
     }
 
     JoinBuffers::Slot& Claim(std::uint64_t key) {
-        JoinBuffers::Slot& slot = b_.slots[Probe(key)];
+        const std::size_t s = Probe(key);
+        JoinBuffers::Slot& slot = b_.slots[s];
+        if (!slot.taken)
+            b_.touched.push_back(s);
         slot.taken = true;
         slot.key = key;
         return slot;
@@ -97,6 +108,13 @@ private:
     std::size_t mask_ = 0;
 };
 
+// Appends first, first + 1, ..., first + n - 1.
+void AppendRun(IndexList& list, std::int32_t first, std::size_t n) {
+    const std::size_t at = list.size();
+    list.resize(at + n);
+    std::iota(list.begin() + static_cast<std::ptrdiff_t>(at), list.end(), first);
+}
+
 }  // namespace
 
 void SliceTarget::AddCaps(SmMeshDatas& d, std::vector<IndexVector>& E, CutReport& lastCut) const {
@@ -108,24 +126,84 @@ void SliceTarget::AddCaps(SmMeshDatas& d, std::vector<IndexVector>& E, CutReport
                           JoinBuffers& buffers) const {
     std::vector<std::vector<std::int32_t>> loops;
     DivideDifferentEdge(E, loops, d, buffers);
-    auto Lp = d.DuplicateVerticesData(loops).first;
-    std::vector<std::vector<std::int32_t>> Tp, Tn;
-    const auto U = CreateAllCaps(Lp, Tp, Tn, d);
-    auto [Ln, total] = d.DuplicateVerticesData(Lp);
-    SmMeshDatas::DuplicateTriangles(Tn, total);
-    d.AddNewSubmeshs(Tp, capMaterial);
-    d.AddNewSubmeshs(Tn, capMaterial);
-    std::vector<Vec3> Np, Nn;
-    CalculateCapNormalsAndSwitchCapSide(Tp, Tn, Np, Nn, Lp, Ln, d);
-    d.SetVerticesNormalsAndUVs(Lp, Np, U);
-    d.SetVerticesNormalsAndUVs(Ln, Nn, U);
-    for (const auto& g : Lp) d.posPoints.insert(d.posPoints.end(), g.begin(), g.end());
-    for (const auto& g : Ln) d.negPoints.insert(d.negPoints.end(), g.begin(), g.end());
-    for (const auto& g : Tp) d.posTriangles.insert(d.posTriangles.end(), g.begin(), g.end());
-    for (const auto& g : Tn) d.negTriangles.insert(d.negTriangles.end(), g.begin(), g.end());
+    std::size_t total = 0;
+    for (const auto& loop : loops) total += loop.size();
+    // Each loop point gets two copies, one per cap: all loops' first copies, then all second ones,
+    // both written from one read of the source. Then a loop is finished (clipping, normals,
+    // texture coordinates, piece lists) before the next starts, so that its steps find the loop's
+    // data in cache instead of each step passing over all loops.
+    const std::int32_t firstPos = d.AppendCopiesTwice(loops, total);
+    const std::int32_t shift = static_cast<std::int32_t>(total);
+    const Quat q = PlaneToXYRotation(plane.normal);
+    const bool normals = d.NormalsExists(), uvs = d.UVExists();
+    // The two cap submeshes list the first copies' triangles and the second copies' ones, before
+    // the choice of which copy closes which piece.
+    std::vector<std::int32_t> subFirst, subSecond;
+    subFirst.reserve(3 * total);
+    subSecond.reserve(3 * total);
+    std::vector<std::int32_t> copies;
+    std::vector<Vec2> projected;
+    std::int32_t at = firstPos;
+    for (const auto& loop : loops) {
+        const std::size_t n = loop.size();
+        copies.resize(n);
+        projected.resize(n);
+        for (std::size_t j = 0; j < n; ++j) {
+            copies[j] = at + static_cast<std::int32_t>(j);
+            const Vec3 r = q * d.VerticesWorldPos[copies[j]];
+            projected[j] = Vec2(r.x, r.y);
+        }
+        std::vector<std::int32_t> tp = ClipCapLoop(copies, projected);
+        std::vector<std::int32_t> tn(tp);
+        for (std::size_t k = 0; k + 2 < tn.size(); k += 3) std::swap(tn[k + 1], tn[k + 2]);
+        for (std::int32_t& i : tn) i += shift;
+        subFirst.insert(subFirst.end(), tp.begin(), tp.end());
+        subSecond.insert(subSecond.end(), tn.begin(), tn.end());
+
+        Vec3 m(0.0f);
+        bool swapped = false;
+        if (tp.size() > 2) {
+            const std::int32_t t0 = tp[0], t1 = tp[1], t2 = tp[2];
+            const auto& V = d.Vertices;
+            const auto& W = d.VerticesWorldPos;
+            m = math::Normalize(glm::cross(V[t1] - V[t0], V[t2] - V[t0]));
+            const Vec3 w = math::Normalize(glm::cross(W[t1] - W[t0], W[t2] - W[t0]));
+            // The positive cap must face away from the positive piece.
+            if (glm::dot(w, plane.normal) > 0.0f) {
+                swapped = true;
+                m = -m;
+            }
+        }
+        const std::int32_t posAt = swapped ? at + shift : at, negAt = swapped ? at : at + shift;
+        const std::vector<Vec2> uv = CapTextureCoordinates(projected);
+        const Vec3 posNormal = m, negNormal = -m;
+        const bool setPos = normals && glm::length(posNormal) != 0.0f;
+        const bool setNeg = normals && glm::length(negNormal) != 0.0f;
+        if (setPos)
+            std::fill_n(d.Normals.begin() + posAt, n, posNormal);
+        if (setNeg)
+            std::fill_n(d.Normals.begin() + negAt, n, negNormal);
+        if (uvs) {
+            std::copy(uv.begin(), uv.end(), d.UV.begin() + posAt);
+            std::copy(uv.begin(), uv.end(), d.UV.begin() + negAt);
+        }
+        AppendRun(d.posPoints, posAt, n);
+        AppendRun(d.negPoints, negAt, n);
+        const auto& posTris = swapped ? tn : tp;
+        const auto& negTris = swapped ? tp : tn;
+        d.posTriangles.insert(d.posTriangles.end(), posTris.begin(), posTris.end());
+        d.negTriangles.insert(d.negTriangles.end(), negTris.begin(), negTris.end());
+        lastCut.capTrianglesPos += static_cast<int>(posTris.size() / 3);
+        lastCut.capTrianglesNeg += static_cast<int>(negTris.size() / 3);
+        at += static_cast<std::int32_t>(n);
+    }
+    d.SubMeshes.push_back(std::move(subFirst));
+    if (d.Materials)
+        d.Materials->push_back(capMaterial);
+    d.SubMeshes.push_back(std::move(subSecond));
+    if (d.Materials)
+        d.Materials->push_back(capMaterial);
     lastCut.loops = static_cast<int>(loops.size());
-    for (const auto& g : Tp) lastCut.capTrianglesPos += static_cast<int>(g.size() / 3);
-    for (const auto& g : Tn) lastCut.capTrianglesNeg += static_cast<int>(g.size() / 3);
 }
 
 void SliceTarget::DivideDifferentEdge(std::vector<IndexVector>& sectionEdges,

@@ -442,6 +442,28 @@ std::pair<std::vector<std::vector<std::int32_t>>, int> SmMeshDatas::DuplicateVer
     return {std::move(out), static_cast<int>(total)};
 }
 
+std::int32_t SmMeshDatas::AppendCopiesTwice(const std::vector<std::vector<std::int32_t>>& groups,
+                                            std::size_t total) {
+    const auto first = static_cast<std::int32_t>(Vertices.size());
+    ReserveVertices(2 * total);
+    auto copyInto = [&](auto& list) {
+        const std::size_t at = list.size();
+        list.resize(at + 2 * total);
+        auto* a = list.data() + at;
+        auto* b = a + total;
+        for (const auto& g : groups) {
+            for (const std::int32_t v : g) {
+                const auto x = list[static_cast<std::size_t>(v)];
+                *a++ = x;
+                *b++ = x;
+            }
+        }
+    };
+    ForEachVertexList(copyInto);
+    copyInto(VerticesWorldPos);
+    return first;
+}
+
 void SmMeshDatas::SetVerticesNormalsAndUVs(
     const std::vector<std::vector<std::int32_t>>& verticeIndexes,
     const std::vector<Vec3>& newNormals, const std::vector<std::vector<Vec2>>& capsUVList) {

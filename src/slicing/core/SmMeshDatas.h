@@ -126,6 +126,10 @@ public:
     /// The same group by group; the groups of copy indexes and the total number of indexes.
     std::pair<std::vector<std::vector<std::int32_t>>, int> DuplicateVerticesData(
         const std::vector<std::vector<std::int32_t>>& verticeIndexes);
+    /// Appends two copies of the listed vertices, each in group order: all first copies, then all
+    /// second ones (`total` entries in all); the index of the first.
+    std::int32_t AppendCopiesTwice(const std::vector<std::vector<std::int32_t>>& groups,
+                                   std::size_t total);
     /// Per group i: normal `newNormals[i]` (when not zero) and UV `capsUVList[i][j]` on its
     /// vertices.
     void SetVerticesNormalsAndUVs(const std::vector<std::vector<std::int32_t>>& verticeIndexes,
