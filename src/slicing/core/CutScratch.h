@@ -3,7 +3,9 @@
 /// buffers those steps fill and drop. A `SliceTarget` keeps one for its mesh job, so that a
 /// long-lived target cut again reuses their room and a cut allocates next to nothing; a collider
 /// work item brings its own. The lists are emptied by the cut that uses them: between cuts they
-/// hold the most recent cut's values (for statistics and tests), never state a cut relies on.
+/// hold the most recent cut's values (for statistics and tests). The one exception is the join's
+/// slot table, kept free between cuts but for the slots its `touched` list names, so a cut clears
+/// only what the last one used.
 /// Plain data; one thread at a time.
 
 #include <cstddef>
