@@ -2,7 +2,7 @@
 /// Mesh files for the slicing tool: read from glTF 2.0 (.gltf/.glb), Wavefront OBJ or any format
 /// the engine's model library reads through assimp, written as glTF or OBJ; into and from the
 /// engine's plain mesh arrays, in the files' own axes (no mirroring into the engine's) and
-/// with bone weights as written. Any thread (no shared state).
+/// with the file's bone weights unchanged. Any thread (no shared state).
 
 #include <string>
 #include <vector>

@@ -672,8 +672,8 @@ PrefOpenResult PrefStore::Open(const std::filesystem::path& dataDir,
             return result;
         }
         std::filesystem::rename(file.string() + "-shm", aside + "-shm", moved);
-        log::Warning("prefs: {}-wal was written by another database; moved aside as {}",
-                     file.string(), std::filesystem::path(aside).filename().string());
+        log::Warning("prefs: {}-wal belongs to another database; moved aside as {}", file.string(),
+                     std::filesystem::path(aside).filename().string());
     }
 
     auto open = [&](std::string& why) {

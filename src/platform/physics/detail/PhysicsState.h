@@ -196,7 +196,7 @@ struct WorldState {
     float lastStep = 0.02f;
     bool stepping = false;
     // Queries sync only when something changed since the last sync: a component came or went
-    // or changed its shape (structureDirty), or any transform was written.
+    // or changed its shape (structureDirty), or any transform moved.
     bool structureDirty = true;
     std::uint64_t seenPoseWrites = 0;
 
