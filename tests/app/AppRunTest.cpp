@@ -13,27 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "e2e/GameRun.h"
 #include "platform/prefs/PrefStore.h"
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-RunResult RunGame(const std::string& args) {
-    std::string cmd = std::string(SD_GAME_BINARY) + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using RunResult = sd::e2e::GameRun;
+using sd::e2e::RunGame;
 
 std::filesystem::path FreshDir(const char* tag) {
     auto dir = std::filesystem::temp_directory_path() /
