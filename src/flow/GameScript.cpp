@@ -26,8 +26,15 @@ GameScript::GameScript() {
     Instance = Ref<GameScript>(this);
 }
 
+void GameScript::Awake() {
+    if (PlayerHooks::Hide)
+        PlayerHooks::Hide();
+}
+
 void GameScript::Start() {
     MoneyReward = 0;
+    if (PlayerHooks::Rebuild)
+        PlayerHooks::Rebuild();
     AnalyticsHelper::LevelStart();
 }
 
@@ -39,6 +46,14 @@ void HubScript::Start() {
     // Until the player figure exists, the hub only needs to know whether its tutorial runs.
     bool tutorialDone = persistence::SLS::Data().IsHubTutorDone.Value();
     log::Debug("Hub tutorial done: {}", tutorialDone);
+    // During the hub tutorial the player figure is hidden; the tutorial shows it when its turn
+    // comes. Otherwise the hub shows the equipped body.
+    if (tutorialDone) {
+        if (PlayerHooks::Rebuild)
+            PlayerHooks::Rebuild();
+    } else if (PlayerHooks::Hide) {
+        PlayerHooks::Hide();
+    }
 }
 
 void RegisterFlowTypes() {
