@@ -35,6 +35,7 @@
 #include "platform/video/VideoSystem.h"
 #include "platform/video/VideoTypes.h"
 #include "slicing/SkeletonMeshSlicer.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace sd::app {
 namespace {
@@ -136,6 +137,7 @@ void RegisterAllTypes() {
     flow::RegisterFlowTypes();
     meta::RegisterCatalogueTypes();
     slicing::RegisterSlicingTypes();
+    toolkit::RegisterToolkitTypes();
 }
 
 bool StartServices(World& world, const Options& options, const std::filesystem::path& dataDir) {
