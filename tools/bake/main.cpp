@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "Baker.h"
+#include "BodiesStage.h"
 #include "FontsStage.h"
 #include "IntroStage.h"
 #include "LevelsStage.h"
@@ -68,5 +69,6 @@ int main(int argc, char** argv) {
     baker.Add(std::make_unique<sd::bake::SoundStage>());
     baker.Add(std::make_unique<sd::bake::FontsStage>());
     baker.Add(std::make_unique<sd::bake::TexturesStage>());
+    baker.Add(std::make_unique<sd::bake::BodiesStage>());
     return baker.Run(stdout, stderr);
 }
