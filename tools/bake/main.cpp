@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "AnimStage.h"
 #include "Baker.h"
 #include "BodiesStage.h"
 #include "FontsStage.h"
@@ -70,5 +71,6 @@ int main(int argc, char** argv) {
     baker.Add(std::make_unique<sd::bake::FontsStage>());
     baker.Add(std::make_unique<sd::bake::TexturesStage>());
     baker.Add(std::make_unique<sd::bake::BodiesStage>());
+    baker.Add(std::make_unique<sd::bake::AnimStage>());
     return baker.Run(stdout, stderr);
 }
