@@ -1,6 +1,6 @@
 // Layers, the collision matrix, and collision and trigger events on both sides of a pair.
-#include "physics/PhysicsFixture.h"
 #include <nlohmann/json.hpp>
+#include "physics/PhysicsFixture.h"
 
 #include "platform/core/Log.h"
 
