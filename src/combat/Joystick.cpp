@@ -78,6 +78,8 @@ void Joystick::OnDrag(PointerEventData& data) {
     cam.Reset();
     if (c->renderMode == CanvasRenderMode::ScreenSpaceCamera)
         cam = c->worldCamera;
+    // A base just placed under the finger is laid out before its centre is read.
+    base->Apply();
     const Vec2 centre = WorldToScreenPoint(cam.Get(), base->transform()->position());
     const Vec2 radius = base->rect().size() * 0.5f;
     const Vec2 scale = radius * c->scaleFactor();
