@@ -92,8 +92,10 @@ Vec3 CameraScript::FramingPosition() const {
             Vec3 s = ti->position() - tj->position();
             s.y = 0.0f;
             s -= f * glm::dot(s, f);
+            // Fighters lined up along the view are no separation at all, whatever rounding
+            // leaves of the projection.
             const float len = glm::length(s);
-            if (len > a) {
+            if (len > a && len > 1e-5f) {
                 a = len;
                 p1 = ti->position() + targetsPointOffset;
                 p2 = tj->position() + targetsPointOffset;
