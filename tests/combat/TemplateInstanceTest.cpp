@@ -45,7 +45,8 @@ TEST_F(TemplateInstanceTest, AnInstanceIsBuiltAsIfWrittenOutWithItsOverrides) {
                      {"path": "Model", "type": "Animator", "fields": {"speed": 0.5}}]},
       {"id": 2, "name": "Other", "template": "templates/Fighter.json"},
       {"name": "Watcher", "components": [{"type": "CharacterScript",
-                                          "fields": {"CurrentEnemy": {"ref": 1}}}]}]})");
+         "fields": {"CurrentEnemy": {"ref": 1}, "anim": {"ref": "2/Model"},
+                    "handSlot": {"ref": "2/HandSlot_L"}, "leftHandSlot": {"ref": "1/Model/Grip"}}}]}]})");
     ASSERT_EQ(roots.size(), 3u);
     EXPECT_EQ(logs.CountLevel(log::Level::Error), 0);
     GameObject& player = *roots[0];
@@ -66,7 +67,12 @@ TEST_F(TemplateInstanceTest, AnInstanceIsBuiltAsIfWrittenOutWithItsOverrides) {
     // The file's ids name the instances' roots.
     auto* other = roots[1]->GetComponent<CharacterScript>();
     EXPECT_EQ(c->CurrentEnemy.Get(), other);
-    EXPECT_EQ(roots[2]->GetComponent<CharacterScript>()->CurrentEnemy.Get(), c);
+    auto* watcher = roots[2]->GetComponent<CharacterScript>();
+    EXPECT_EQ(watcher->CurrentEnemy.Get(), c);
+    // Objects inside an instance, by name or by path below its root.
+    EXPECT_EQ(watcher->anim.Get(), other->anim.Get());
+    EXPECT_EQ(watcher->handSlot.Get(), roots[1]->transform()->Find("Model/HandSlot_L"));
+    EXPECT_EQ(watcher->leftHandSlot.Get(), c->handSlot.Get());
     EXPECT_NE(other->anim.Get(), c->anim.Get());
     EXPECT_EQ(other->rotSpeed, 10);
 }

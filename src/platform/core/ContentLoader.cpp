@@ -214,6 +214,8 @@ private:
             go = std::make_unique<GameObject>(objName);
         }
         ReadId(j, go.get());
+        if (j.contains("template"))
+            NameInside(j, *go);
         if (auto it = j.find("tag"); it != j.end()) {
             if (it->is_string())
                 go->tag = it->get<std::string>();
@@ -309,6 +311,32 @@ private:
         if (!go)
             Field("template", "'" + name + "' gave no object; the object is left out");
         return go;
+    }
+
+    /// The objects inside an instance with an id X get the ids "X/<name>" (the first object of
+    /// that name, in hierarchy order) and "X/<path below the root>", so the file can point
+    /// into the copy without knowing the template's own ids.
+    void NameInside(const Json& j, GameObject& root) {
+        auto id = j.find("id");
+        if (id == j.end() || !(id->is_string() || id->is_number_integer()))
+            return;
+        const std::string prefix = IdKey(*id) + "/";
+        struct Item {
+            GameObject* go;
+            std::string path;
+        };
+        std::vector<Item> stack;
+        for (auto& c : root.transform()->ChildObjects()) stack.push_back({c.get(), c->name});
+        std::reverse(stack.begin(), stack.end());
+        while (!stack.empty()) {
+            Item item = std::move(stack.back());
+            stack.pop_back();
+            ids.emplace(prefix + item.go->name, item.go);
+            ids.emplace(prefix + item.path, item.go);
+            const auto& children = item.go->transform()->ChildObjects();
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                stack.push_back({it->get(), item.path + "/" + (*it)->name});
+        }
     }
 
     /// "overrides": [{"path": "Model/Body", "type": "SkinnedMeshRenderer", "fields": {...}}]:

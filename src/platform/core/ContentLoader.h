@@ -9,8 +9,9 @@
 /// out in its place: {"id": 7, "template": "templates/players/Player_Recruit.json",
 /// "transform": {...}, "overrides": [{"path": "Model", "type": "Animator", "fields": {...}}]}.
 /// Its own name, tag, layer, active flag and transform replace the template root's; its
-/// components and children are added to the root; its id names the root. The template keeps
-/// its own ids; overrides are read with the file's.
+/// components and children are added to the root; its id names the root, and "7/HandSlot_R"
+/// (the first object of that name inside) or "7/Model/Body" (a path below the root) name
+/// objects inside it. The template keeps its own ids; overrides are read with the file's.
 /// Main thread only.
 
 #include <functional>
