@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "AnimStage.h"
 #include "Baker.h"
+#include "BodiesStage.h"
 #include "FontsStage.h"
 #include "IntroStage.h"
 #include "LevelsStage.h"
@@ -68,5 +70,7 @@ int main(int argc, char** argv) {
     baker.Add(std::make_unique<sd::bake::SoundStage>());
     baker.Add(std::make_unique<sd::bake::FontsStage>());
     baker.Add(std::make_unique<sd::bake::TexturesStage>());
+    baker.Add(std::make_unique<sd::bake::BodiesStage>());
+    baker.Add(std::make_unique<sd::bake::AnimStage>());
     return baker.Run(stdout, stderr);
 }
