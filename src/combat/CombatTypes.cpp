@@ -3,6 +3,7 @@
 #include "combat/BotScript.h"
 #include "combat/CameraScript.h"
 #include "combat/CharacterScript.h"
+#include "combat/DuelTestScript.h"
 #include "combat/Joystick.h"
 #include "combat/PlayerScript.h"
 #include "combat/SaberswordScript.h"
@@ -136,6 +137,10 @@ void RegisterCombatTypes() {
         .Field("Targets", &CameraScript::Targets)
         .LiveInstance(&CameraScript::Instance)
         .Method("WinEffect", &CameraScript::WinEffect);
+
+    r.Add<DuelTestScript, Behaviour>("DuelTestScript")
+        .Field("colorID", &DuelTestScript::colorID)
+        .Field("weaponID", &DuelTestScript::weaponID);
 }
 
 }  // namespace sd::combat

@@ -63,6 +63,28 @@ void SaberswordScript::SetOwner(CharacterScript* owner, bool right) {
     if (!owner)
         return;
     (right ? owner->Lightsaber : owner->LeftLightsaber) = this;
+    held_ = transform()->parent() != nullptr;
+    heldPosition_ = transform()->localPosition();
+    heldRotation_ = transform()->localRotation();
+}
+
+void SaberswordScript::FollowHand() {
+    // The held body is dynamic so that its triggers meet the fighters' kinematic body parts,
+    // and frozen so that nothing pushes it; but a frozen body does not go along when the
+    // fighter's own body moves it, so the hand puts it back before each step and each picture.
+    if (!held_)
+        return;
+    Transform* t = transform();
+    if (t->localPosition() != heldPosition_ || t->localRotation() != heldRotation_)
+        t->SetLocalPose(heldPosition_, heldRotation_, t->localScale());
+}
+
+void SaberswordScript::FixedUpdate() {
+    FollowHand();
+}
+
+void SaberswordScript::LateUpdate() {
+    FollowHand();
 }
 
 void SaberswordScript::OnTriggerEnter(Collider& other) {
@@ -186,6 +208,7 @@ void SaberswordScript::Off() {
     if (CharacterScript* owner = Owner.Get())
         if (slicing::SkeletonMeshSlicer* s = owner->slicer.Get())
             holder = s->cutOffParts.Get();
+    held_ = false;
     transform()->SetParent(holder, true);
     if (Rigidbody* body = rb.Get()) {
         body->constraints = RigidbodyConstraints::None;

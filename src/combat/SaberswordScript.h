@@ -71,15 +71,24 @@ public:
 
     void Awake() override;
     void Start() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
     void OnTriggerEnter(Collider& other) override;
 
 private:
+    /// Puts a held saber back where its hand holds it.
+    void FollowHand();
+
     Routine C_Ready();
     Routine C_Slice(Ref<slicing::SkeletonMeshSlicer> target, std::uint64_t collider);
     // The colliders a cut is waiting for: a blade resting in a body is told of its overlaps
     // again after every cut, and one waiting cut per collider is enough.
     std::vector<std::uint64_t> pendingColliders_;
     std::uint64_t hitCollider_ = 0;  // the collider of the hit being handled
+    // Where the hand holds the saber, from SetOwner until Off.
+    bool held_ = false;
+    Vec3 heldPosition_{0.0f};
+    Quat heldRotation_ = math::Identity;
 };
 
 }  // namespace sd::combat

@@ -92,6 +92,20 @@ TEST_F(ArmingTest, EveryWeaponPutsItsSabersInTheRightHands) {
     EXPECT_FALSE(f->Lightsaber);
 }
 
+TEST_F(ArmingTest, AHeldSaberStaysInTheHandOfAWalkingFighter) {
+    auto* f = Fighter<CharacterScript>("F", Vec3(0));
+    f->UpdateSabersword(0);
+    Frames(3);
+    for (int i = 0; i < 40; ++i) {
+        f->Move({0, 0, 1});
+        Frames(1);
+    }
+    EXPECT_GT(f->transform()->position().z, 1.5f);
+    ASSERT_TRUE(f->Lightsaber);
+    EXPECT_NEAR(glm::length(f->Lightsaber->transform()->position() - f->handSlot->position()), 0,
+                1e-3f);
+}
+
 TEST_F(ArmingTest, ColoursComeFromTheCatalogueAndNoneIsTheTutorSkin) {
     auto* f = Fighter<CharacterScript>("F", Vec3(0));
     ASSERT_TRUE(f->skinRenderer);
