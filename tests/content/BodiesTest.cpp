@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/RigFixture.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Assets.h"
@@ -35,18 +36,6 @@
 
 namespace sd::test {
 namespace {
-
-const std::filesystem::path kContent = std::filesystem::path(SD_SOURCE_DIR) / "content";
-const std::filesystem::path kBaked = SD_BAKED_DIR;
-
-// The catalogue's bodies, in its order.
-std::vector<std::string> BodyNames() {
-    std::ifstream in(kContent / "catalogue/Bodies.json");
-    const Json doc = Json::parse(in);
-    std::vector<std::string> names;
-    for (const Json& b : doc["fields"]["BodiesData"]) names.push_back(b["Name"].get<std::string>());
-    return names;
-}
 
 model::FlatMesh ReadBody(const std::string& name) {
     const std::string path = (kBaked / "models/bodies" / (name + ".glb")).string();
@@ -250,56 +239,12 @@ TEST(BodiesTest, TheSlicingCoreCutsEachBodyIntoClosedCappedPieces) {
     }
 }
 
-class RigTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RegisterCoreTypes();
-        RegisterPhysicsTypes();
-        RegisterRenderTypes();
-        RegisterAnimTypes();
-        ASSERT_TRUE(Physics::LoadSettingsFile((kContent / "physics.json").string()));
-        Assets::SetRoots({kContent, kBaked});
-        world = std::make_unique<World>(
-            WorldSettings{.fixedFrameTime = 0.02f, .fixedDeltaTime = 0.02f, .lockstep = true});
-        physics = std::make_unique<PhysicsWorld>(*world);
-        world->Scenes().CreateScene("Test");
-    }
-    void TearDown() override {
-        physics.reset();
-        world.reset();
-        Assets::ClearCache();
-        Physics::ResetSettings();
-    }
-    GameObject* Rig(const std::string& name) {
-        auto t = Assets::Load<Template>("templates/bodies/" + name + ".json");
-        EXPECT_NE(t, nullptr) << name;
-        return t ? Instantiate(*t) : nullptr;
-    }
-    static GameObject* Find(GameObject* root, const std::string& name) {
-        if (root->name == name)
-            return root;
-        for (int i = 0; i < root->transform()->childCount(); ++i)
-            if (GameObject* f = Find(root->transform()->GetChild(i)->gameObject(), name))
-                return f;
-        return nullptr;
-    }
-    static void Walk(GameObject* o, const std::function<void(GameObject*)>& visit) {
-        visit(o);
-        for (int i = 0; i < o->transform()->childCount(); ++i)
-            Walk(o->transform()->GetChild(i)->gameObject(), visit);
-    }
-
-    log::Capture capture;
-    std::unique_ptr<World> world;
-    std::unique_ptr<PhysicsWorld> physics;
-};
-
 TEST_F(RigTest, EachRigCarriesTheModelTheBonesTheRagdollAndTheHandSlots) {
     for (const std::string& name : BodyNames()) {
         SCOPED_TRACE(name);
         GameObject* rig = Rig(name);
         ASSERT_NE(rig, nullptr);
-        world->StepFrames(1);
+        // Read before the animation system first poses it.
         GameObject* model = Find(rig, "Model");
         ASSERT_NE(model, nullptr);
         EXPECT_EQ(model->transform()->parent(), rig->transform());

@@ -86,8 +86,8 @@ Json RigTemplate(const BodyModel& body, const std::string& modelPath) {
                                   {"type", "Rigidbody"},
                                   {"fields",
                                    {{"mass", Round(p->mass)},
-                                    {"drag", 0.1},
-                                    {"angularDrag", 1.5},
+                                    {"drag", 0.3},
+                                    {"angularDrag", 3.0},
                                     {"isKinematic", true}}}});
             Json collider;
             switch (p->shape) {
