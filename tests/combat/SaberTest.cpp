@@ -191,6 +191,19 @@ TEST_F(SaberTest, AnOwnerDyingCancelsThePendingCut) {
     EXPECT_EQ(s->rb->constraints, RigidbodyConstraints::None);
 }
 
+TEST_F(SaberTest, AVictimGoneBeforeTheCutStopsTheRoutine) {
+    slicing::TestFighter f = Victim();
+    SaberswordScript* s = ReadySaber({-0.55f, 0.6f, -1.0f});
+    s->transform()->SetPosition({-0.55f, 0.6f, 0.05f});
+    Frames(3);
+    ASSERT_GE(s->PendingCuts(), 1);
+    Object::Destroy(f.root);
+    Frames(20);
+    EXPECT_FALSE(logs.Contains("Saber cut"));
+    EXPECT_EQ(s->PendingCuts(), 0);
+    EXPECT_EQ(logs.CountLevel(log::Level::Error), 0);
+}
+
 TEST_F(SaberTest, ABladeRestingInABodyWaitsForOneCutPerColliderAtATime) {
     // A living victim of five colliders whose slicer has nothing to cut: every request is
     // refused or misses, so the blade stays in for the whole run.
