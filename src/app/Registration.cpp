@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "combat/CombatTypes.h"
 #include "flow/GameScript.h"
 #include "meta/catalogue/CatalogueTypes.h"
 #include "platform/analytics/AnalyticsClient.h"
@@ -137,6 +138,7 @@ void RegisterAllTypes() {
     flow::RegisterFlowTypes();
     meta::RegisterCatalogueTypes();
     slicing::RegisterSlicingTypes();
+    combat::RegisterCombatTypes();
     toolkit::RegisterToolkitTypes();
 }
 

@@ -56,8 +56,12 @@ public:
                   {"ItemType": "Color", "ItemID": 1, "RewardPercent": 50},
                   {"ItemType": "Body", "ItemID": 0, "RewardPercent": 25}]}})");
         Edit("catalogue/Weapons.json", [](Json& d) {
-            for (Json& w : d["fields"]["WeaponsData"])
+            for (Json& w : d["fields"]["WeaponsData"]) {
                 w["animOvveride"] = "anim/overrides/Single.json";
+                // The saber templates are not part of this small tree.
+                w.erase("saberPrefab");
+                w.erase("leftSaberPrefab");
+            }
         });
         Spit(content_ / "templates" / "Wall.json", R"({"objects": [{"name": "Wall", "components": [
                {"type": "MeshRenderer", "fields": {"sharedMaterials": ["materials/skins/Jade.json"]}},
