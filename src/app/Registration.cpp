@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "flow/GameScript.h"
+#include "meta/MetaTypes.h"
 #include "meta/catalogue/CatalogueTypes.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/analytics/HttpBackend.h"
@@ -136,6 +137,7 @@ void RegisterAllTypes() {
     RegisterAnimTypes();
     flow::RegisterFlowTypes();
     meta::RegisterCatalogueTypes();
+    meta::RegisterMetaTypes();
     slicing::RegisterSlicingTypes();
     toolkit::RegisterToolkitTypes();
 }
