@@ -100,10 +100,20 @@ def with_id(component, cid):
     return c
 
 
+def sound(name, clip, oid):
+    """A sound of the screen: its source on the "Other" channel and its clip."""
+    return obj(name, {"type": "AudioSource", "fields": {"mixer": "audio/GameMixer.json",
+                                                        "outputGroup": "Other"}},
+               {"id": oid, "type": "AudioHelper", "fields": {"audioClips": [clip]}})
+
+
+TAP = {"target": {"ref": "tapSound"}, "method": "Play"}
+
+
 def button(name, box, color, label, label_color, calls, size=64, oid=None):
-    """A pill button with its label; `calls` is the onClick list."""
+    """A pill button with its label; `calls` is the onClick list, after the tap sound."""
     return obj(name, box, image(WHITE, PILL, target=True),
-               {"type": "Button", "fields": {"normalColor": color, "onClick": calls}},
+               {"type": "Button", "fields": {"normalColor": color, "onClick": [TAP] + calls}},
                children=[obj("Label", stretch(), text(label, size, label_color))], oid=oid)
 
 
@@ -152,7 +162,7 @@ def level_screen():
                 "type": "CircleBar", "fields": {
                     "circlesRoot": {"ref": "zones"}, "currentCircleText": {"ref": "circleText"},
                     "arrow": {"ref": "needle"}, "minFakeArrow": {"ref": "minArrow"},
-                    "maxFakeArrow": {"ref": "maxArrow"}}},
+                    "maxFakeArrow": {"ref": "maxArrow"}, "tickSound": {"ref": "tickSound"}}},
                 children=[
                     obj("Zones", stretch(), children=wheel_zones(), oid="zones"),
                     # The needle pivots at its base in the wheel's centre; the two reference
@@ -178,7 +188,8 @@ def level_screen():
               {"id": "endUI", "type": "EndUI", "fields": {
                   "winUI": {"ref": "win"}, "loseUI": {"ref": "lose"},
                   "NextBtn": {"ref": "nextBtn"}, "StopCircleBarBtn": {"ref": "stopBtn"},
-                  "circleBar": {"ref": "wheel"}, "moneyText": {"ref": "reward"}}},
+                  "circleBar": {"ref": "wheel"}, "moneyText": {"ref": "reward"},
+                  "stopSound": {"ref": "stopSound"}, "coinsSound": {"ref": "coinsSound"}}},
               active=False, children=[
                   obj("WinBanner", rect(140, 330, 800, 180), image(PANEL, PILL),
                       children=[obj("Label", stretch(), text("VICTORY", 120, GOLD))], oid="win"),
@@ -202,7 +213,8 @@ def level_screen():
                    {"id": "newItemUI", "type": "NewItemUI", "fields": {
                        "percentText": {"ref": "percent"},
                        "rewardsData": "catalogue/Rewards.json",
-                       "newItem": {"ref": "newTile"}, "nextBtn": {"ref": "newNext"}}},
+                       "newItem": {"ref": "newTile"}, "nextBtn": {"ref": "newNext"},
+                       "unlockSound": {"ref": "unlockSound"}, "burstEffect": {"ref": "burst"}}},
                    active=False, children=[
                        obj("Title", rect(140, 330, 800, 130), text("NEW ITEM", 100, CYAN)),
                        obj("NewItemTile", rect(290, 560, tile_w, tile_w), image(PANEL, PILL),
@@ -216,6 +228,8 @@ def level_screen():
                                    oid="nFill", active=False)]),
                        obj("Percent", rect(290, 1100, 500, 130), with_id(
                            text("0%", 100, WHITE), "percentT"), oid="percent"),
+                       obj("NewItemBurst", rect(190, 460, 700, 700), image(GOLD + "55", DISC),
+                           oid="burst", active=False),
                        button("NewItemNextBtn", rect(240, 1480, 600, 160), GREEN, "NEXT", WHITE,
                               [{"target": {"ref": "endUI"}, "method": "NextClick"}], size=80,
                               oid="newNext"),
@@ -252,6 +266,12 @@ def level_screen():
                        oid="eight", active=False),
                    end,
                    new_item,
+                   obj("Sounds", children=[
+                       sound("TapSound", "ui/tap.wav", "tapSound"),
+                       sound("TickSound", "ui/wheel_tick.wav", "tickSound"),
+                       sound("StopSound", "ui/wheel_stop.wav", "stopSound"),
+                       sound("CoinsSound", "ui/coins.wav", "coinsSound"),
+                       sound("UnlockSound", "ui/unlock.wav", "unlockSound")]),
                ])
     return {"objects": [root]}
 
@@ -337,13 +357,15 @@ def hub_canvas():
                         image(WHITE, PILL, target=True),
                         {"type": "Button", "fields": {"normalColor": PANEL,
                                                       "disabledColor": CYAN, "onClick": [
-                            {"target": {"ref": "hubUI"}, "method": "%sTabClick" % kind}]}},
+                            TAP, {"target": {"ref": "hubUI"}, "method": "%sTabClick" % kind}]}},
                         oid="%sBtn" % kind,
                         children=[obj("Label", stretch(), text(kind.upper(), 56, WHITE))]))
     fields = {"ChoosenWeaponEffect": {"ref": "equipped"}, "IsDragSystem": True,
               "ItemPrefabs": "templates/ItemTile.json", "PlayBtn": {"ref": "play"},
               "ColorSlot": {"ref": "ColorSlot"}, "BodySlot": {"ref": "BodySlot"},
-              "BodyDemo": {"ref": "bodyDemo"}}
+              "BodyDemo": {"ref": "bodyDemo"}, "craftEffect": {"ref": "craft"},
+              "buySound": {"ref": "buySound"}, "deniedSound": {"ref": "deniedSound"},
+              "equipSound": {"ref": "equipSound"}, "craftSound": {"ref": "craftSound"}}
     for kind, _ in PAGES:
         fields[kind + "Tab"] = {"ref": kind + "Tab"}
         fields[kind + "Btn"] = {"ref": kind + "Btn"}
@@ -370,6 +392,12 @@ def hub_canvas():
                            obj("Ribbon", inner(40, 250, 240, 56, 320, 320), image(CYAN, PILL),
                                children=[obj("Label", stretch(), text("EQUIPPED", 34, NAVY))]),
                        ]),
+                   obj("Sounds", children=[
+                       sound("TapSound", "ui/tap.wav", "tapSound"),
+                       sound("BuySound", "ui/buy.wav", "buySound"),
+                       sound("DeniedSound", "ui/denied.wav", "deniedSound"),
+                       sound("EquipSound", "ui/equip.wav", "equipSound"),
+                       sound("CraftSound", "ui/craft.wav", "craftSound")]),
                ])
 
 
@@ -377,11 +405,21 @@ def hub():
     path = os.path.join(CONTENT, "scenes/HUB.json")
     with open(path) as f:
         scene = json.load(f)
-    objects = [o for o in scene["objects"] if o.get("name") not in ("Canvas", "HubCanvas")]
+    objects = [o for o in scene["objects"]
+               if o.get("name") not in ("Canvas", "HubCanvas", "CraftPuff")]
     # The hub's screen goes before the settings so the settings panel draws over it.
     at = next((i for i, o in enumerate(objects) if o.get("name") == "SettingsCanvas"),
               len(objects))
     objects.insert(at, hub_canvas())
+    # The puff of sparks around the fighter when it is rebuilt with a new body or colour.
+    objects.insert(at, {"name": "CraftPuff", "id": "craft",
+                        "transform": {"position": [0, 1, 0]}, "components": [
+        {"type": "ParticleSystem", "fields": {
+            "playOnAwake": False, "loop": False, "duration": 0.4, "rateOverTime": 0,
+            "burstCount": 60, "startLifetimeMin": 0.4, "startLifetimeMax": 0.8,
+            "startSpeedMin": 1.5, "startSpeedMax": 3.5, "startSize": 0.12,
+            "startColor": CYAN, "endColor": "#38D6FF00", "shapeAngle": 180,
+            "material": "materials/CutSparks.json"}}]})
     scene["objects"] = objects
     write("scenes/HUB.json", scene)
 

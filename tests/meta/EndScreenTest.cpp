@@ -22,6 +22,7 @@ using persistence::SLS;
 class EndScreenTest : public test::MetaWorld {
 protected:
     EndScreenTest() {
+        Boot();
         // The hub sizes the reward arrays on every visit; this world's hub is a stand-in.
         SLS::Data().LateInitHubArrays({.colours = 8,
                                        .bodies = 5,

@@ -33,8 +33,11 @@
 #include "platform/core/World.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/haptics/RecordingBackend.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
 
@@ -50,6 +53,9 @@ inline int PulseCount(const RecordingBackend& b, HapticPulse p) {
 class MetaWorld : public ::testing::Test {
 protected:
     explicit MetaWorld(bool realHub = false) : world(WorldSettings{.fixedFrameTime = 0.02f}) {
+        // One screen pixel per canvas unit of the 1080x1920 layout.
+        Screen::width = 1080;
+        Screen::height = 1920;
         RegisterCoreTypes();
         RegisterRenderTypes();
         RegisterUiTypes();
@@ -80,10 +86,15 @@ protected:
                   R"({"objects": [{"name": "Level", "components": [{"type": "GameScript"}]}]})");
         Assets::SetRoots({dir, std::filesystem::path(SD_SOURCE_DIR) / "content",
                           std::filesystem::path(SD_BINARY_DIR) / "content"});
+        world.AddSystem(input.get());
         world.AddSystem(&ui);
         world.Scenes().SetBuildList(
             {"Intro", "MainScene", "HUB", "TutorLevel", "Level_1", "Level_2", "Level_3"});
         world.Scenes().LoadScene("MainScene", LoadSceneMode::Single);
+    }
+    /// Loads the main scene, gives it the fixture catalogue and loads the hub. The store may
+    /// be prepared through PrefStore before.
+    void Boot() {
         world.Step();  // the main scene loads and asks for the hub
         flow::MainScript* main = flow::MainScript::Instance.Get();
         auto weapons = std::make_shared<WeaponsScrObj>();
@@ -98,9 +109,14 @@ protected:
         main->Colors = colors;
         main->Bodies = bodies;
         world.Step();  // the hub loads
+        world.Step();  // and starts
     }
     ~MetaWorld() override {
         world.RemoveSystem(&ui);
+        world.RemoveSystem(input.get());
+        Input::Reset();
+        Screen::width = 540;
+        Screen::height = 960;
         flow::PlayerHooks::Rebuild = nullptr;
         flow::PlayerHooks::Rearm = nullptr;
         Haptics::Instance().SetBackend(nullptr);
@@ -121,6 +137,7 @@ protected:
     static GameObject* Find(std::string_view name) { return GameObject::Find(name); }
 
     World world;
+    std::unique_ptr<InputSystem> input = InputSystem::Create(false);
     UiSystem ui;
     std::filesystem::path dir;
     std::shared_ptr<RecordingBackend> haptics = std::make_shared<RecordingBackend>();
