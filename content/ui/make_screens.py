@@ -24,8 +24,18 @@ VIOLET = "#9B5CFF"
 BOLD = "fonts/DejaVuSans-Bold.ttf"
 REGULAR = "fonts/DejaVuSans.ttf"
 COINS = "ui/icons.json"
-DISC = "ui/settings_circle.json"
-PILL = "ui/panel.json"
+# Baked by the pictures stage (tools/bake/ui/).
+DISC = "ui/screens/disc.json"
+RING = "ui/screens/ring.json"
+PILL = "ui/screens/pill.json"
+FRAME = "ui/screens/frame.json"
+PADLOCK = "ui/screens/padlock.json"
+DROP = "ui/screens/drop.json"
+FIGURE = "ui/screens/figure.json"
+FIGURE_OUTLINE = "ui/screens/figure_outline.json"
+EIGHT = "ui/screens/eight.json"
+NEEDLE = "ui/screens/needle.json"
+SLICED = (PILL, FRAME)
 
 
 def anchor(lo, size, full):
@@ -68,7 +78,7 @@ def image(color=WHITE, sprite=None, target=False, **extra):
     f = {"color": color, "raycastTarget": target}
     if sprite:
         f["sprite"] = sprite
-        if sprite == PILL:
+        if sprite in SLICED:
             f["type"] = "Sliced"
     f.update(extra)
     return {"type": "Image", "fields": f}
@@ -170,12 +180,11 @@ def level_screen():
                     # passes over the top.
                     obj("Needle", {"type": "RectTransform", "fields": {
                         "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0],
-                        "anchoredPosition": [0, 0], "sizeDelta": [26, WHEEL_R - 20]}},
-                        image(WHITE), oid="needle",
-                        children=[obj("Tip", inner(0, 0, 26, 40, 26, WHEEL_R - 20),
-                                      image(RED))]),
+                        "anchoredPosition": [0, 0], "sizeDelta": [40, WHEEL_R - 20]}},
+                        image(WHITE, NEEDLE), oid="needle"),
                     obj("Cap", inner(WHEEL_R - 55, WHEEL_R - 55, 110, 110, d, d),
-                        image(NAVY, DISC)),
+                        image(NAVY, DISC), children=[
+                            obj("Rim", stretch(), image(GOLD, RING))]),
                     obj("MinArrow", {"type": "RectTransform", "fields": {"sizeDelta": [0, 0]}},
                         oid="minArrow"),
                     obj("MaxArrow", {"type": "RectTransform", "fields": {"sizeDelta": [0, 0]}},
@@ -217,13 +226,15 @@ def level_screen():
                        "unlockSound": {"ref": "unlockSound"}, "burstEffect": {"ref": "burst"}}},
                    active=False, children=[
                        obj("Title", rect(140, 330, 800, 130), text("NEW ITEM", 100, CYAN)),
-                       obj("NewItemTile", rect(290, 560, tile_w, tile_w), image(PANEL, PILL),
+                       obj("NewItemTile", rect(290, 560, tile_w, tile_w), image("#2B3658", FRAME),
                            {"type": "Item", "fields": {
                                "image": {"ref": "nPic"}, "newItemImage": {"ref": "nFill"},
                                "backImage": {"ref": "nBack"}}}, oid="newTile", children=[
-                               obj("Back", stretch(), image(WHITE), oid="nBack", active=False),
-                               obj("Picture", stretch(), image(WHITE), oid="nPic"),
-                               obj("Fill", stretch(), image(WHITE, type="Filled",
+                               obj("Back", inner(75, 75, 350, 350, 500, 500), image(WHITE),
+                                   oid="nBack", active=False),
+                               obj("Picture", inner(75, 75, 350, 350, 500, 500), image(WHITE),
+                                   oid="nPic"),
+                               obj("Fill", inner(75, 75, 350, 350, 500, 500), image(WHITE, type="Filled",
                                    fillMethod="Vertical", fillOrigin=0, fillAmount=0),
                                    oid="nFill", active=False)]),
                        obj("Percent", rect(290, 1100, 500, 130), with_id(
@@ -262,7 +273,7 @@ def level_screen():
                                "cellSize": [60, 60], "spacing": [100, 0],
                                "constraint": "Flexible"}}, oid="markers"),
                        ]),
-                   obj("EightImage", rect(290, 1350, 500, 300), text("8", 280, "#38D6FF80"),
+                   obj("EightImage", rect(415, 1300, 250, 400), image("#38D6FFB0", EIGHT),
                        oid="eight", active=False),
                    end,
                    new_item,
@@ -291,7 +302,7 @@ def stage_marker():
 
 def item_tile():
     return {"objects": [obj("ItemTile", {"type": "RectTransform", "fields": {
-        "sizeDelta": [300, 300]}}, image("#2B3658", PILL, target=True),
+        "sizeDelta": [300, 300]}}, image("#2B3658", FRAME, target=True),
         {"id": "item", "type": "Item", "fields": {
             "image": {"ref": "pic"}, "newItemImage": {"ref": "newPic"},
             "backImage": {"ref": "back"}, "lockUI": {"ref": "lock"}, "BuyBtn": {"ref": "buy"},
@@ -303,8 +314,8 @@ def item_tile():
             obj("NewPicture", inner(50, 50, 200, 200, 300, 300), image(
                 WHITE, type="Filled", fillMethod="Vertical", fillOrigin=0, fillAmount=0),
                 oid="newPic", active=False),
-            obj("Lock", stretch(), image("#0000008C", PILL), oid="lock", children=[
-                obj("Padlock", inner(105, 50, 90, 110, 300, 300), image(WHITE, DISC)),
+            obj("Lock", stretch(), image("#0000008C", FRAME), oid="lock", children=[
+                obj("Padlock", inner(105, 50, 90, 105, 300, 300), image(WHITE, PADLOCK)),
                 obj("BuyBtn", inner(30, 200, 240, 76, 300, 300), image(WHITE, PILL, target=True),
                     {"type": "Button", "fields": {"normalColor": GREEN, "onClick": [
                         {"target": {"ref": "item"}, "method": "TryBuyWeapon"}]}}, oid="buy",
@@ -322,9 +333,9 @@ def page(kind, slots):
     cells = []
     for i in range(slots):
         cells.append(obj("%sSlot%d" % (kind, i), {"type": "RectTransform", "fields": {
-            "sizeDelta": [300, 300]}}, image("#18203A", PILL, target=True),
+            "sizeDelta": [300, 300]}}, image("#18203A", FRAME, target=True),
             {"type": "Slot", "fields": {"lockImage": {"ref": "%sLock%d" % (kind, i)}}},
-            children=[obj("Lock", inner(105, 95, 90, 110, 300, 300), image("#5A6380", DISC),
+            children=[obj("Lock", inner(105, 97, 90, 105, 300, 300), image("#5A6380", PADLOCK),
                           oid="%sLock%d" % (kind, i), active=False)]))
     return obj("%sTab" % kind, rect(0, 1180, 1080, 540), image(PANEL),
                {"type": "RectMask"},
@@ -341,12 +352,14 @@ def page(kind, slots):
                            "fitContent": True}}, oid="%sGrid" % kind, children=cells)])
 
 
-def equipment(name, x, label, lock_color):
+def equipment(name, x, label, lock, lock_size):
+    lw, lh = lock_size
     return obj(name, rect(x, 560, 220, 220), image("#2B3658", DISC, target=True),
                {"type": "Slot", "fields": {"lockImage": {"ref": name + "Lock"}}}, oid=name,
                children=[
-                   obj("Lock", inner(60, 60, 100, 100, 220, 220), image(lock_color, DISC),
-                       oid=name + "Lock", active=False),
+                   obj("Rim", stretch(), image(CYAN + "80", RING)),
+                   obj("Lock", inner((220 - lw) / 2, (220 - lh) / 2, lw, lh, 220, 220),
+                       image("#8A93B0", lock), oid=name + "Lock", active=False),
                    obj("Label", inner(-40, 230, 300, 70, 220, 220), text(label, 52, WHITE))])
 
 
@@ -376,9 +389,9 @@ def hub_canvas():
                {"id": "hubUI", "type": "HubUI", "fields": fields},
                children=[
                    money(rect(700, 40, 340, 100)),
-                   equipment("ColorSlot", 60, "COLOR", "#FF4A4A"),
-                   equipment("BodySlot", 800, "BODY", "#8A93B0"),
-                   obj("BodyDemo", rect(800, 560, 220, 220), image("#FFFFFF80", DISC),
+                   equipment("ColorSlot", 60, "COLOR", DROP, (96, 96)),
+                   equipment("BodySlot", 800, "BODY", FIGURE_OUTLINE, (72, 120)),
+                   obj("BodyDemo", rect(850, 590, 120, 160), image("#FFFFFF80", FIGURE),
                        oid="bodyDemo"),
                    *tabs,
                    *[page(kind, n) for kind, n in PAGES],
@@ -388,7 +401,7 @@ def hub_canvas():
                    # The highlight waits off-screen until a weapon is equipped.
                    obj("ChoosenWeaponEffect", rect(-600, -600, 320, 320), oid="equipped",
                        children=[
-                           obj("Ring", stretch(), image(CYAN + "99", DISC)),
+                           obj("Ring", stretch(), image(CYAN, RING)),
                            obj("Ribbon", inner(40, 250, 240, 56, 320, 320), image(CYAN, PILL),
                                children=[obj("Label", stretch(), text("EQUIPPED", 34, NAVY))]),
                        ]),

@@ -13,6 +13,7 @@
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
 
 namespace sd::meta {
 namespace {
@@ -126,10 +127,15 @@ void HubUI::OpenTab(HubTab tab, bool init) {
     const Page pages[] = {{HubTab::Bodies, BodiesBtn.Get(), BodiesTab.Get()},
                           {HubTab::Colors, ColorsBtn.Get(), ColorsTab.Get()},
                           {HubTab::Weapons, WeaponsBtn.Get(), WeaponsTab.Get()}};
+    // The open tab's button stands out cyan (its disabled tint) with dark text on it.
+    const Vec4 darkText{0x14 / 255.0f, 0x1A / 255.0f, 0x2E / 255.0f, 1.0f};
     for (const Page& p : pages) {
         const bool open = p.tab == tab;
-        if (p.button)
+        if (p.button) {
             p.button->SetInteractable(!open);
+            if (Text* label = p.button->gameObject()->GetComponentInChildren<Text>())
+                label->color = open ? darkText : Vec4(1.0f);
+        }
         if (p.page)
             p.page->SetActive(open);
     }
