@@ -23,7 +23,7 @@ VIOLET = "#9B5CFF"
 
 BOLD = "fonts/DejaVuSans-Bold.ttf"
 REGULAR = "fonts/DejaVuSans.ttf"
-COINS = "ui/icons.json"
+COINS = "ui/screens/coins.json"
 # Baked by the pictures stage (tools/bake/ui/).
 DISC = "ui/screens/disc.json"
 RING = "ui/screens/ring.json"
@@ -315,14 +315,14 @@ def item_tile():
                 WHITE, type="Filled", fillMethod="Vertical", fillOrigin=0, fillAmount=0),
                 oid="newPic", active=False),
             obj("Lock", stretch(), image("#0000008C", FRAME), oid="lock", children=[
-                obj("Padlock", inner(105, 50, 90, 105, 300, 300), image(WHITE, PADLOCK)),
-                obj("BuyBtn", inner(30, 200, 240, 76, 300, 300), image(WHITE, PILL, target=True),
-                    {"type": "Button", "fields": {"normalColor": GREEN, "onClick": [
-                        {"target": {"ref": "item"}, "method": "TryBuyWeapon"}]}}, oid="buy",
-                    children=[obj("Price", stretch(), with_id(
-                        text("200 <sprite=0>", 44, WHITE, coins=True), "priceC"),
-                        oid="price")]),
-            ]),
+                obj("Padlock", inner(105, 50, 90, 105, 300, 300), image(WHITE, PADLOCK))]),
+            # The buy button stands over the lock and goes with it; a direct child of the tile
+            # so scripts find it as "WeaponTile1/BuyBtn".
+            obj("BuyBtn", inner(30, 200, 240, 76, 300, 300), image(WHITE, PILL, target=True),
+                {"type": "Button", "fields": {"normalColor": GREEN, "onClick": [
+                    {"target": {"ref": "item"}, "method": "TryBuyWeapon"}]}}, oid="buy",
+                children=[obj("Price", stretch(), with_id(
+                    text("200 <sprite=0>", 44, WHITE, coins=True), "priceC"), oid="price")]),
         ])]}
 
 

@@ -111,7 +111,9 @@ void Item::SetData(meta::ItemType itemType, std::int32_t itemID) {
         }
     }
     const bool locked = itemType == meta::ItemType::Weapon && !SLS::Data().WeaponBought.Get(itemID);
+    // The buy button stands over the lock and comes and goes with it.
     SetShown(lockUI, locked);
+    SetShown(BuyBtn, locked);
     if (locked)
         if (Text* t = priceText.Get()) {
             const WeaponData* weapon = Catalogues::Weapon(itemID);
@@ -156,6 +158,7 @@ void Item::TryBuyWeapon() {
     MoneyUI::AddMoney(-weapon->Price);
     data.WeaponBought.Set(ItemID, true);
     SetShown(lockUI, false);
+    SetShown(BuyBtn, false);
     if (hub)
         PlaySound(hub->buySound);
     WeaponClick();

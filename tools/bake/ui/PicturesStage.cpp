@@ -182,6 +182,21 @@ Picture Frame(int n, float radius, float rim) {
     });
 }
 
+// The coin of the money labels: a gold disc with a darker rim and a raised inner ring.
+Picture Coin(int n) {
+    return Draw(n, n, [n](P2 p) {
+        const float h = static_cast<float>(n) / 2;
+        const float d = DiscDistance(p, {h, h}, h - 1.5f);
+        const Rgba gold = Hex("#FFC83A");
+        const Rgba rim{0.78f, 0.52f, 0.1f, 1};
+        Rgba c = d > -h * 0.14f ? rim : gold;
+        if (std::abs(DiscDistance(p, {h, h}, h * 0.6f)) < h * 0.05f)
+            c = Mix(gold, rim, 0.6f);
+        const float shine = std::exp(-Len({p.x - h * 0.7f, p.y - h * 0.65f}) / (h * 0.25f));
+        return WithAlpha(Mix(c, kWhite, shine * 0.45f), Cover(d));
+    });
+}
+
 Picture Eight(int w, int h) {
     return Draw(w, h, [=](P2 p) {
         const float r = static_cast<float>(w) * 0.36f;
@@ -394,6 +409,17 @@ Result<std::string> PicturesStage::Run(const BakeContext& context, StageOutput& 
         pictures.push_back({"ui/items/body_" + std::to_string(i),
                             Figure(200, 200, 120, build, head, Hex("#C8D2EA")), 0});
     }
+
+    // The inline picture sheet of money labels: the coin is entry 0 ("<sprite=0>").
+    const Picture coin = Coin(128);
+    if (Result<> w = out.Write("ui/screens/coins.png", EncodePng(coin)); !w)
+        return Fail(w.error());
+    if (Result<> w = out.Write(
+            "ui/screens/coins.json",
+            R"({"image": "ui/screens/coins.png", "sprites": [{"name": "coin", "rect": [0, 0, 128, 128]}]})"
+            "\n");
+        !w)
+        return Fail(w.error());
 
     for (const NamedPicture& p : pictures) {
         if (Result<> w = out.Write(p.name + ".png", EncodePng(p.picture)); !w)
