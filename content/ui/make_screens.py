@@ -172,7 +172,7 @@ def level_screen():
                 "type": "CircleBar", "fields": {
                     "circlesRoot": {"ref": "zones"}, "currentCircleText": {"ref": "circleText"},
                     "arrow": {"ref": "needle"}, "minFakeArrow": {"ref": "minArrow"},
-                    "maxFakeArrow": {"ref": "maxArrow"}, "tickSound": {"ref": "tickSound"}}},
+                    "maxFakeArrow": {"ref": "maxArrow"}}},
                 children=[
                     obj("Zones", stretch(), children=wheel_zones(), oid="zones"),
                     # The needle pivots at its base in the wheel's centre; the two reference
@@ -198,7 +198,8 @@ def level_screen():
                   "winUI": {"ref": "win"}, "loseUI": {"ref": "lose"},
                   "NextBtn": {"ref": "nextBtn"}, "StopCircleBarBtn": {"ref": "stopBtn"},
                   "circleBar": {"ref": "wheel"}, "moneyText": {"ref": "reward"},
-                  "stopSound": {"ref": "stopSound"}, "coinsSound": {"ref": "coinsSound"}}},
+                  "tickSound": {"ref": "tickSound"}, "stopSound": {"ref": "stopSound"},
+                  "coinsSound": {"ref": "coinsSound"}}},
               active=False, children=[
                   obj("WinBanner", rect(140, 330, 800, 180), image(PANEL, PILL),
                       children=[obj("Label", stretch(), text("VICTORY", 120, GOLD))], oid="win"),

@@ -173,12 +173,9 @@ void CircleBar::Step() {
     if (EndUI* end = EndUI::Instance.Get())
         end->BarScriptChange(multiplier);
     if (multiplier != shown_) {
-        const bool first = shown_ < 0.0f;
         shown_ = multiplier;
         if (Text* t = currentCircleText.Get())
             t->text = prefix + MultiplierText(multiplier) + suffix;
-        if (!first)
-            PlaySound(tickSound);
     }
     if (Transform* a = arrow.Get(); a && minFakeArrow && maxFakeArrow) {
         const float t = maxFill > 0.0f ? currentValue / maxFill : 0.0f;
@@ -242,6 +239,10 @@ Routine EndUI::C_Show(bool won) {
 }
 
 void EndUI::BarScriptChange(float resultValue) {
+    // A tick each time the arrow crosses into another zone's multiplier.
+    if (lastMultiplier_ >= 0.0f && resultValue != lastMultiplier_)
+        PlaySound(tickSound);
+    lastMultiplier_ = resultValue;
     const std::int32_t reward = TruncToInt(static_cast<double>(LevelMoney()) * resultValue);
     const bool changed = reward != currentReward;
     currentReward = reward;
@@ -378,6 +379,7 @@ Routine NewItemUI::C_FillNew(float startPercent, float endPercent, bool full) {
             log::Error("NewItemUI {}: scaleSpeed {} is not above 0; the pulse ends at once",
                        gameObject()->Path(), scaleSpeed);
         co_await C_Pulse(Ref<Transform>(tile->transform()), scaleSpeed);
+        SetShown(burstEffect, false);
     }
     co_await Seconds(1.0);
     SetShown(nextBtn, true);

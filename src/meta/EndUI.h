@@ -52,8 +52,6 @@ public:
     std::vector<float> values;
     float currentValue = 0.0f;
     std::int32_t direction = 1;
-    /// Plays when the multiplier under the arrow changes; may be absent.
-    Ref<flow::AudioHelper> tickSound;
 
     void Init();
     /// The multiplier of the narrowest zone reaching `searchPointer`.
@@ -92,7 +90,9 @@ public:
     /// The screen has shown a result in this scene.
     bool showed = false;
     bool win = false;
-    /// Sounds, each optional.
+    /// Sounds, each optional: the multiplier under the arrow changes, the wheel stops, the
+    /// money pays out.
+    Ref<flow::AudioHelper> tickSound;
     Ref<flow::AudioHelper> stopSound;
     Ref<flow::AudioHelper> coinsSound;
 
@@ -114,6 +114,7 @@ private:
     Routine C_StopCircleEffect();
     bool stopped_ = false;
     bool leaving_ = false;
+    float lastMultiplier_ = -1.0f;
     bool warnedScale_ = false;
 };
 

@@ -44,8 +44,7 @@ void RegisterMetaTypes() {
         .Field("minFakeArrow", &CircleBar::minFakeArrow)
         .Field("maxFakeArrow", &CircleBar::maxFakeArrow)
         .Field("currentValue", &CircleBar::currentValue)
-        .Field("direction", &CircleBar::direction)
-        .Field("tickSound", &CircleBar::tickSound);
+        .Field("direction", &CircleBar::direction);
     r.Add<EndUI, Behaviour>("EndUI")
         .Field("scaleSpeed", &EndUI::scaleSpeed)
         .Field("waitForShowTime", &EndUI::waitForShowTime)
@@ -55,6 +54,7 @@ void RegisterMetaTypes() {
         .Field("StopCircleBarBtn", &EndUI::StopCircleBarBtn)
         .Field("circleBar", &EndUI::circleBar)
         .Field("moneyText", &EndUI::moneyText)
+        .Field("tickSound", &EndUI::tickSound)
         .Field("stopSound", &EndUI::stopSound)
         .Field("coinsSound", &EndUI::coinsSound)
         .LiveInstance(&EndUI::Instance)

@@ -53,7 +53,7 @@ protected:
         RegisterAudioTypes();
         flow::RegisterFlowTypes();
         RegisterCatalogueTypes();
-        Assets::SetRoots({kContent});
+        Assets::SetRoots({kContent, std::filesystem::path(SD_BINARY_DIR) / "content"});
         Json fields = MainScriptFields();
         fields.erase("MainCanvas");  // a scene reference, not content
         LoadContext ctx;

@@ -4,12 +4,14 @@
 
 #include <cmath>
 
+#include "flow/AudioHelper.h"
 #include "meta/EndUI.h"
 #include "meta/GameUI.h"
 #include "meta/Item.h"
 #include "meta/MetaFixture.h"
 #include "meta/MoneyUI.h"
 #include "meta/catalogue/RewardRules.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -177,6 +179,7 @@ TEST_F(EndScreenTest, TheArrowSwingsOverTheTopClampingAndTurningAtBothEnds) {
     }
     EXPECT_TRUE(sawMax);
     EXPECT_TRUE(sawZero);
+    EXPECT_TRUE(end->tickSound->audioSource->isPlaying());
     // Left to right over the top and back: x2 x3 x5 x3 x2 x3 x5 ...
     ASSERT_GE(labels.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 6),
@@ -196,6 +199,7 @@ TEST_F(EndScreenTest, StoppingPaysTheRewardOnceAndALossLeadsToTheHub) {
     EXPECT_EQ(SLS::Data().Money.Value(), 50 + 90);
     EXPECT_EQ(capture.Count(log::Level::Info, "End screen: reward 30 x3 = 90"), 1);
     EXPECT_FALSE(end->StopCircleBarBtn->activeSelf());
+    EXPECT_TRUE(end->stopSound->audioSource->isPlaying());
     // The label pulses up and back, a second passes, and the hub loads behind the load screen.
     float biggest = 1.0f;
     for (int f = 0; f < 60; ++f) {

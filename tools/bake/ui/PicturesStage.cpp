@@ -310,7 +310,12 @@ Result<Json> ReadJson(const std::filesystem::path& file, const std::string& key)
 // when it is not a list of objects.
 Result<Json> Entries(const BakeContext& context, const std::string& kind, const char* array) {
     const std::string key = "content/catalogue/" + kind + ".json";
-    Result<Json> j = ReadJson(context.content / "catalogue" / (kind + ".json"), key);
+    const std::filesystem::path file = context.content / "catalogue" / (kind + ".json");
+    // A content folder without this catalogue (a tool's or a test's) has no such items.
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return Json::array();
+    Result<Json> j = ReadJson(file, key);
     if (!j)
         return Fail(j.error());
     const Json* fields = j->contains("fields") ? &(*j)["fields"] : nullptr;
