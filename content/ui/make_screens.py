@@ -420,7 +420,17 @@ def hub():
     with open(path) as f:
         scene = json.load(f)
     objects = [o for o in scene["objects"]
-               if o.get("name") not in ("Canvas", "HubCanvas", "CraftPuff")]
+               if o.get("name") not in ("Canvas", "HubCanvas", "CraftPuff", "Podium")]
+    for o in objects:
+        # The camera frames the fighter between the equipment slots, feet at 52 % of the
+        # screen's height (a 1.8 m figure standing at the origin).
+        if o.get("name") == "Main Camera":
+            o["transform"] = {"position": [0, 3.5, -9], "rotation": [20, 0, 0]}
+        if o.get("name") == "Arena Floor":
+            o["transform"] = {"position": [0, -0.24, 0]}
+    objects.insert(0, {"name": "Podium", "transform": {"position": [0, -0.12, 0]}, "components": [
+        {"type": "ProceduralMesh", "fields": {"shape": "Box", "size": [1.3, 0.24, 1.3]}},
+        {"type": "MeshRenderer", "fields": {"sharedMaterials": ["materials/skins/Cobalt.json"]}}]})
     # The hub's screen goes before the settings so the settings panel draws over it.
     at = next((i for i, o in enumerate(objects) if o.get("name") == "SettingsCanvas"),
               len(objects))

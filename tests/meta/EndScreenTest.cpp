@@ -14,6 +14,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace sd::meta {
@@ -179,6 +180,14 @@ TEST_F(EndScreenTest, TheArrowSwingsOverTheTopClampingAndTurningAtBothEnds) {
     }
     EXPECT_TRUE(sawMax);
     EXPECT_TRUE(sawZero);
+    // The zones and their labels cover the wheel's upper half only.
+    for (std::size_t i = 0; i < wheel->circles.size(); ++i) {
+        Image* zone = wheel->circles[i].Get();
+        for (Vec2 p : FillTriangles(zone->rectTransform()->rect(), zone->fillMethod,
+                                    zone->fillOrigin, zone->fillClockwise, zone->fillAmount))
+            EXPECT_GE(p.y, -1e-3f) << "zone " << i;
+        EXPECT_GT(wheel->circleTexts[i]->transform()->localPosition().y, 0.0f) << "label " << i;
+    }
     EXPECT_TRUE(end->tickSound->audioSource->isPlaying());
     // Left to right over the top and back: x2 x3 x5 x3 x2 x3 x5 ...
     ASSERT_GE(labels.size(), 6u);
