@@ -3,6 +3,7 @@
 // weapons, dragging and tapping colours and bodies onto the fighter.
 
 #include "flow/AudioHelper.h"
+#include "meta/HubTutorial.h"
 #include "meta/HubUI.h"
 #include "meta/Item.h"
 #include "meta/MetaFixture.h"
@@ -149,6 +150,15 @@ TEST_F(HubTest, BuyingSpendsOnceEquipsAndShortMoneyOnlyWarns) {
     EXPECT_EQ(rearms.back(), 0);
     EXPECT_TRUE(Hub().buySound->audioSource->isPlaying());
 
+    // Two presses before the lock hides (both in one frame) buy once.
+    {
+        SLS::Data().Money.Value(2000);
+        Item* fourth = TileIn(ItemType::Weapon, 3);
+        fourth->TryBuyWeapon();
+        fourth->TryBuyWeapon();
+        EXPECT_EQ(SLS::Data().Money.Value(), 1200);
+        SLS::Data().Money.Value(400);
+    }
     const Vec2 buy1 = Centre(TileIn(ItemType::Weapon, 1)->BuyBtn->transform());
     Finger(TouchEvent::Down, buy1, 0);
     Finger(TouchEvent::Down, buy1 + Vec2(8, 0), 1);
@@ -271,6 +281,42 @@ TEST_F(HubTest, ASecondColourTappedMidFlightReplacesTheFirstAndTheFighterIsRebui
                             "HubUI HubCanvas: FlyTime 0 is not above 0; the "
                             "tile lands next frame"),
               1);
+}
+
+// A hub tutorial that refuses every press it is asked about, and counts the questions.
+class RefusingTutorial : public HubTutorial {
+public:
+    bool BuyPressed(Item&) override { return ++asked, false; }
+    void DragStarted(Item&) override { ++asked; }
+    void Tapped(Item&) override { ++asked; }
+    void Landed(Item&, bool) override { ++asked; }
+    bool TabPressed(HubTab) override { return ++asked, false; }
+    bool PlayPressed() override { return ++asked, false; }
+    int asked = 0;
+};
+
+TEST_F(HubTest, WhileTheHubTutorialRunsItDecidesWhichPressesCount) {
+    Boot();
+    GameObject* holder = GameObject::Create("Tutorial");
+    auto* tutorial = holder->AddComponent<RefusingTutorial>();
+    HubTutorial::Instance = Ref<HubTutorial>(tutorial);
+    ASSERT_TRUE(Store().SetInt("9", 5000));
+    SLS::Data().Money.Value(5000);
+    Tap(Hub().WeaponsBtn.Get());
+    EXPECT_TRUE(Hub().BodiesTab->activeSelf());
+    Hub().OpenWeaponsTab(true);  // the screen itself still opens pages
+    Tap(TileIn(ItemType::Weapon, 0)->BuyBtn->transform());
+    EXPECT_FALSE(SLS::Data().WeaponBought.Get(0));
+    Tap(Hub().PlayBtn->transform());
+    Run(0.2);
+    EXPECT_EQ(Content(), "HUB");
+    EXPECT_EQ(tutorial->asked, 3);
+
+    // Once the tutorial is done the hub no longer asks.
+    SLS::Data().IsHubTutorDone.Value(true);
+    Tap(TileIn(ItemType::Weapon, 0)->BuyBtn->transform());
+    EXPECT_TRUE(SLS::Data().WeaponBought.Get(0));
+    EXPECT_EQ(tutorial->asked, 3);
 }
 
 }  // namespace
