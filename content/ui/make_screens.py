@@ -193,7 +193,7 @@ def level_screen():
     wheel["children"][3]["transform"] = {"rotation": [0, 0, 89.5]}
     wheel["children"][4]["transform"] = {"rotation": [0, 0, -89.5]}
 
-    end = obj("EndScreen", stretch(), image("#141A2ED9", target=True),
+    end = obj("EndScreen", stretch(), image("#141A2ED9"),
               {"id": "endUI", "type": "EndUI", "fields": {
                   "winUI": {"ref": "win"}, "loseUI": {"ref": "lose"},
                   "NextBtn": {"ref": "nextBtn"}, "StopCircleBarBtn": {"ref": "stopBtn"},
@@ -219,7 +219,7 @@ def level_screen():
               ])
 
     tile_w = 500
-    new_item = obj("NewItemDisplay", stretch(), image("#000000CC", target=True),
+    new_item = obj("NewItemDisplay", stretch(), image("#000000CC"),
                    {"id": "newItemUI", "type": "NewItemUI", "fields": {
                        "percentText": {"ref": "percent"},
                        "rewardsData": "catalogue/Rewards.json",
