@@ -9,6 +9,7 @@
 
 #include "combat/CombatTypes.h"
 #include "flow/GameScript.h"
+#include "meta/MetaTypes.h"
 #include "meta/catalogue/CatalogueTypes.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/analytics/HttpBackend.h"
@@ -137,6 +138,7 @@ void RegisterAllTypes() {
     RegisterAnimTypes();
     flow::RegisterFlowTypes();
     meta::RegisterCatalogueTypes();
+    meta::RegisterMetaTypes();
     slicing::RegisterSlicingTypes();
     combat::RegisterCombatTypes();
     toolkit::RegisterToolkitTypes();

@@ -24,6 +24,7 @@
 #include "SoundStage.h"
 #include "TexturesStage.h"
 #include "platform/jobs/ThreadPool.h"
+#include "ui/PicturesStage.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"saberduel-bake: makes the game's generated content"};
@@ -87,5 +88,6 @@ int main(int argc, char** argv) {
     baker.Add(std::make_unique<sd::bake::TexturesStage>());
     baker.Add(std::make_unique<sd::bake::BodiesStage>());
     baker.Add(std::make_unique<sd::bake::AnimStage>());
+    baker.Add(std::make_unique<sd::bake::PicturesStage>());
     return baker.Run(stdout, stderr);
 }
