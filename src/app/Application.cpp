@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "app/RunRecord.h"
 #include "autoplay/ScriptedPlayer.h"
 #include "autoplay/Slices.h"
+#include "autoplay/SoakReport.h"
 #include "flow/GameScript.h"
 #include "flow/MainScript.h"
 #include "flow/SceneLoader.h"
@@ -48,6 +50,8 @@ struct Application::Services {
     std::unique_ptr<EventLog> eventLog;
     std::unique_ptr<TouchRecorder> recorder;
     std::unique_ptr<autoplay::ScriptedPlayer> player;
+    std::ofstream soakReport;
+    int soakVisits = 0;
 };
 
 std::filesystem::path DefaultDataDir() {
@@ -197,6 +201,18 @@ bool Application::Setup() {
             autoplay::PlayerSettings{
                 .seed = seed, .skill = options_.autoplaySkill, .plays = options_.autoplayPlays},
             autoplay::StandardSlices());
+    if (!options_.soakReport.empty()) {
+        services_->soakReport.open(options_.soakReport, std::ios::app);
+        if (!services_->soakReport) {
+            log::Error("--soak-report: {} cannot be written", options_.soakReport);
+            exitCode_ = 2;
+            return false;
+        }
+        if (!services_->player)
+            log::Warning(
+                "--soak-report: the report is written at the scripted player's "
+                "checkpoints; without --autoplay it stays empty");
+    }
 
     if (!world.Scenes().LoadBuildList(contentDir / "build.json"))
         return false;
@@ -292,6 +308,10 @@ int Application::Run() {
                 exitCode = 3;
             if (status != autoplay::ScriptedPlayer::Status::Playing)
                 break;
+            if (player->AtCheckpoint() && services_->soakReport.is_open())
+                services_->soakReport
+                    << autoplay::SoakLine(++services_->soakVisits, player->Plays().size())
+                    << std::endl;
         }
         world.Step();
         AfterFrame();

@@ -60,8 +60,17 @@ void EventLog::OnLine(log::Level level, std::string_view text) {
 
 std::string ContentHash(const std::filesystem::path& contentDir,
                         const std::filesystem::path& bakedDir) {
-    // Each file by its name within its folder, so the same content hashes the same wherever
-    // it lies.
+    // FNV-1a over each authored file's name within the folder and its bytes, so the same
+    // content hashes the same wherever it lies; then each baked file's name and digest as the
+    // baker's manifest lists them (its stamps also cover the baker's own program, which a
+    // rebuild changes while the content stays).
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](const char* data, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= static_cast<unsigned char>(data[i]);
+            h *= 0x100000001b3ull;
+        }
+    };
     std::vector<std::pair<std::string, std::filesystem::path>> files;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(contentDir, ec);
@@ -70,22 +79,31 @@ std::string ContentHash(const std::filesystem::path& contentDir,
             files.emplace_back(it->path().lexically_relative(contentDir).generic_string(),
                                it->path());
     std::sort(files.begin(), files.end());
-    if (std::filesystem::exists(bakedDir / "manifest.json", ec))
-        files.emplace_back("baked/manifest.json", bakedDir / "manifest.json");
-    // FNV-1a over each file's name and bytes.
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    auto mix = [&h](const char* data, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= static_cast<unsigned char>(data[i]);
-            h *= 0x100000001b3ull;
-        }
-    };
     for (const auto& [name, file] : files) {
         mix(name.c_str(), name.size() + 1);
         std::ifstream in(file, std::ios::binary);
         char buf[16384];
         while (in.read(buf, sizeof buf) || in.gcount() > 0)
             mix(buf, static_cast<std::size_t>(in.gcount()));
+    }
+    constexpr std::uintmax_t kMaxManifestBytes = 16 * 1024 * 1024;
+    const std::filesystem::path manifest = bakedDir / "manifest.json";
+    const std::uintmax_t size = std::filesystem::file_size(manifest, ec);
+    if (!ec && size <= kMaxManifestBytes) {
+        std::ifstream in(manifest, std::ios::binary);
+        const nlohmann::json m = nlohmann::json::parse(
+            std::string{std::istreambuf_iterator<char>(in), {}}, nullptr, false);
+        std::vector<std::string> baked;
+        if (m.is_object() && m.contains("stages") && m["stages"].is_array())
+            for (const auto& stage : m["stages"])
+                if (stage.is_object() && stage.contains("files") && stage["files"].is_array())
+                    for (const auto& f : stage["files"])
+                        if (f.is_object() && f.value("path", nlohmann::json()).is_string() &&
+                            f.value("sha256", nlohmann::json()).is_string())
+                            baked.push_back(f["path"].get<std::string>() + " " +
+                                            f["sha256"].get<std::string>());
+        std::sort(baked.begin(), baked.end());
+        for (const std::string& line : baked) mix(line.c_str(), line.size() + 1);
     }
     return Hex(h);
 }

@@ -72,6 +72,7 @@ void CutTestSlice::Play(Turn& turn) {
             newFighterAt_ = turn.frame + kNewFighterAfter;
         } else if (line.find(" ready, ") != std::string::npos) {
             dead_ = false;
+            turn.checkpoint = true;
         }
     }
     if (turn.hands.Busy())

@@ -55,11 +55,13 @@ ScriptedPlayer::Status ScriptedPlayer::Tick() {
     eyes_.lines_.swap(incoming_);
     for (const std::string& line : eyes_.lines_) Read(line);
 
+    checkpoint_ = false;
     std::string scene = Eyes::SceneName();
     if (scene != scene_) {
         scene_ = std::move(scene);
         lastSign_ = Time::time;
         hands_.Release();
+        checkpoint_ = scene_ == "HUB";
     }
     const int wanted = settings_.plays;
     if (wanted > 0 && static_cast<int>(plays_.size()) >= wanted && scene_ == "HUB" &&
@@ -90,6 +92,7 @@ ScriptedPlayer::Status ScriptedPlayer::Tick() {
         current_->Play(turn);
         if (hands_.Gestures() != before)
             lastSign_ = Time::time;
+        checkpoint_ = checkpoint_ || turn.checkpoint;
     }
     hands_.Tick();
 

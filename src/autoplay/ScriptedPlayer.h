@@ -56,6 +56,9 @@ public:
     /// Plays up to the next frame: call once before each frame.
     Status Tick();
 
+    /// True when the last Tick found the game at a checkpoint: the hub just entered, or a
+    /// slice's round begun.
+    bool AtCheckpoint() const { return checkpoint_; }
     /// The finished plays so far.
     const std::vector<PlayResult>& Plays() const { return plays_; }
     int Wins() const;
@@ -82,6 +85,7 @@ private:
     double lastSign_ = 0.0;  // game time of the last sign of life
     bool started_ = false;
     Status status_ = Status::Playing;
+    bool checkpoint_ = false;
     std::vector<PlayResult> plays_;
     int highestLevel_ = 0;
     std::string failure_;

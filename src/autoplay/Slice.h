@@ -34,6 +34,10 @@ struct Turn {
     float skill = 1.0f;
     /// Frames this slice has played since it took over the screen (0 in its first).
     int frame = 0;
+    /// Set by the slice when the game stands at the start of a round again (a fresh fighter
+    /// in the cut test): a long run compares what it holds at such moments. Entering the hub
+    /// is one without the slice saying so.
+    bool checkpoint = false;
 };
 
 class Slice {

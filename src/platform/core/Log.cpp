@@ -95,14 +95,18 @@ void SetLevel(Level level) {
     gLevel.store(static_cast<int>(level));
 }
 Level GetLevel() {
-    // Captures see every line, so nothing is filtered before Write while one is open.
+    // Captures see every line, so nothing is filtered before Write while one is open;
+    // listeners see info and above whatever the console shows.
     Sinks& s = Get();
+    const auto set = static_cast<Level>(gLevel.load(std::memory_order_relaxed));
     {
         std::lock_guard lock(s.mutex);
         if (!s.captures.empty())
             return Level::Debug;
+        if (!s.listeners.empty() && set > Level::Info)
+            return Level::Info;
     }
-    return static_cast<Level>(gLevel.load(std::memory_order_relaxed));
+    return set;
 }
 
 bool ParseLevel(std::string_view name, Level& out) {

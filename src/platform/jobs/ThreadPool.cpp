@@ -317,6 +317,11 @@ int ThreadPool::WorkerCount() const {
     return state_->workers;
 }
 
+std::size_t ThreadPool::Unfinished() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->inFlight + state_->manual.size();
+}
+
 std::size_t ThreadPool::Pending() const {
     std::lock_guard lock(state_->mutex);
     return state_->manual.size();

@@ -108,6 +108,9 @@ public:
     /// Main thread.
     static WaitFigures Waits();
 
+    /// Items queued and not yet finished, whatever the back end. Main thread.
+    [[nodiscard]] std::size_t Unfinished() const;
+
     /// Manual back end: items waiting to be run. Main thread.
     [[nodiscard]] std::size_t Pending() const;
     /// Manual back end: runs the oldest waiting item; false when none waits. Main thread.
