@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -10,6 +11,10 @@
 
 #include "app/InputScript.h"
 #include "app/Registration.h"
+#include "app/RunRecord.h"
+#include "autoplay/ScriptedPlayer.h"
+#include "autoplay/Slices.h"
+#include "autoplay/SoakReport.h"
 #include "flow/GameScript.h"
 #include "flow/MainScript.h"
 #include "flow/SceneLoader.h"
@@ -22,6 +27,7 @@
 #include "platform/core/World.h"
 #include "platform/jobs/ThreadPool.h"
 #include "platform/math/Math.h"
+#include "platform/prefs/PrefStore.h"
 #include "platform/ui/Canvas.h"
 
 #ifndef SD_CONTENT_DIR
@@ -41,6 +47,11 @@ struct Application::Services {
     std::unique_ptr<InputScriptPlayer> script;
     bool playStarted = false;  // --play has gone on from the hub
     bool fpsShown = false;     // --show-fps has found the overlay
+    std::unique_ptr<EventLog> eventLog;
+    std::unique_ptr<TouchRecorder> recorder;
+    std::unique_ptr<autoplay::ScriptedPlayer> player;
+    std::ofstream soakReport;
+    int soakVisits = 0;
 };
 
 std::filesystem::path DefaultDataDir() {
@@ -100,6 +111,26 @@ bool Application::Setup() {
     }
     if (Result<> opened = log::OpenFile(dataDir_ / "saberduel.log"); !opened)
         log::Warning("Log file not written: {}", opened.error());
+    if (options_.dumpPrefs)
+        return DumpPrefs();
+    if (!options_.eventLog.empty()) {
+        services_->eventLog = EventLog::Open(options_.eventLog);
+        if (!services_->eventLog) {
+            exitCode_ = 2;
+            return false;
+        }
+        // The player's lines and a replay's own steps are how the run was driven, not what
+        // the game did: a replay without the player must log the same. The pool's size is
+        // the machine's, not the game's.
+        services_->eventLog->Skip("Autoplay: ");
+        services_->eventLog->Skip("Workers: ");
+        if (!options_.replay.empty())
+            services_->eventLog->Skip("Input script line ");
+    }
+    if (!options_.tracePrefs.empty() && !PrefStore::TraceWrites(options_.tracePrefs)) {
+        exitCode_ = 2;
+        return false;
+    }
 
     if (!options_.inputScript.empty()) {
         InputScriptRead read = ReadInputScriptFile(options_.inputScript);
@@ -117,12 +148,39 @@ bool Application::Setup() {
     ThreadPool::SetInstanceWorkers(options_.workers);
     (void)ThreadPool::Instance();  // made now, so its size is in the log before the first cut
 
-    // The scripted player needs the fights, the hub screen and the tutorials to play; until
-    // those exist the run goes on without it, and says so.
-    if (options_.autoplay)
-        log::Warning("--autoplay: there is no scripted player yet; the game runs unattended");
     const std::filesystem::path contentDir =
         options_.contentDir.empty() ? SD_CONTENT_DIR : options_.contentDir;
+    if (!options_.replay.empty() && !options_.seed) {
+        log::Error("--replay needs the --seed the record was made with");
+        exitCode_ = 2;
+        return false;
+    }
+    if (!options_.record.empty() || !options_.replay.empty()) {
+        const RecordHeader thisRun{.seed = seed,
+                                   .fixedDt = options_.fixedDt,
+                                   .content = ContentHash(contentDir, SD_BAKED_DIR)};
+        if (!options_.replay.empty()) {
+            std::optional<std::string> text = ReadRecord(options_.replay, thisRun);
+            InputScriptRead read =
+                text ? ReadInputScript(*text, options_.replay) : InputScriptRead{};
+            if (!text || !read) {
+                if (text)
+                    log::Error("{}", read.error);
+                exitCode_ = 2;
+                return false;
+            }
+            services_->steps = std::move(read.steps);
+        }
+        if (!options_.record.empty()) {
+            services_->recorder = TouchRecorder::Open(options_.record, thisRun);
+            if (!services_->recorder) {
+                exitCode_ = 2;
+                return false;
+            }
+            Input::SetTouchObserver(
+                [rec = services_->recorder.get()](const TouchEvent& e) { rec->Seen(e); });
+        }
+    }
     Assets::SetRoots({contentDir, SD_BAKED_DIR});
     RegisterAllTypes();
 
@@ -134,9 +192,27 @@ bool Application::Setup() {
         return false;
     }
     services_->started = true;
-    if (!options_.inputScript.empty())
+    if (!options_.inputScript.empty() || !options_.replay.empty())
         services_->script = std::make_unique<InputScriptPlayer>(std::move(services_->steps),
                                                                 &RequestNextFrameScreenshot);
+    // A replay plays the record in the player's place.
+    if (options_.autoplay && options_.replay.empty())
+        services_->player = std::make_unique<autoplay::ScriptedPlayer>(
+            autoplay::PlayerSettings{
+                .seed = seed, .skill = options_.autoplaySkill, .plays = options_.autoplayPlays},
+            autoplay::StandardSlices());
+    if (!options_.soakReport.empty()) {
+        services_->soakReport.open(options_.soakReport, std::ios::app);
+        if (!services_->soakReport) {
+            log::Error("--soak-report: {} cannot be written", options_.soakReport);
+            exitCode_ = 2;
+            return false;
+        }
+        if (!services_->player)
+            log::Warning(
+                "--soak-report: the report is written at the scripted player's "
+                "checkpoints; without --autoplay it stays empty");
+    }
 
     if (!world.Scenes().LoadBuildList(contentDir / "build.json"))
         return false;
@@ -194,7 +270,28 @@ void Application::AfterFrame() {
     }
 }
 
+bool Application::DumpPrefs() {
+    // Every key the store holds, for a person or a script to compare; the store is opened
+    // the way the game opens it.
+    PrefOpenResult opened = PrefStore::Open(dataDir_, {.productName = "saberduel"});
+    if (!opened || opened.status != PrefOpenStatus::Opened) {
+        if (opened)
+            log::Error("--dump-prefs: the store in {} was damaged and set aside to {}",
+                       dataDir_.string(), opened.setAsidePath.string());
+        else
+            log::Error("--dump-prefs: the store in {} will not open: {}", dataDir_.string(),
+                       opened.store.error());
+        exitCode_ = 2;
+        return false;
+    }
+    for (const std::string& line : (*opened.store)->DumpLines()) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    exitCode_ = 0;
+    return false;
+}
+
 int Application::Run() {
+    const auto wallStart = std::chrono::steady_clock::now();
     if (!Setup())
         return exitCode_;
     World& world = *services_->world;
@@ -209,6 +306,17 @@ int Application::Run() {
             if (status == InputScriptPlayer::Status::Failed ||
                 status == InputScriptPlayer::Status::Quit)
                 break;
+        }
+        if (autoplay::ScriptedPlayer* player = services_->player.get()) {
+            const autoplay::ScriptedPlayer::Status status = player->Tick();
+            if (status == autoplay::ScriptedPlayer::Status::Stuck)
+                exitCode = 3;
+            if (status != autoplay::ScriptedPlayer::Status::Playing)
+                break;
+            if (player->AtCheckpoint() && services_->soakReport.is_open())
+                services_->soakReport
+                    << autoplay::SoakLine(++services_->soakVisits, player->Plays().size())
+                    << std::endl;
         }
         world.Step();
         AfterFrame();
@@ -229,7 +337,16 @@ int Application::Run() {
     world.Scenes().UnloadAll();
     StopServices(world);
     services_->started = false;
+    if (services_->recorder)
+        services_->recorder->Finish(Time::frameCount);
+    Input::SetTouchObserver(nullptr);
     log::Info("Stopped after {} frames", Time::frameCount);
+    // The summary measures the wall clock: it stays out of the event log.
+    services_->eventLog.reset();
+    if (services_->player)
+        log::Info("{}", services_->player->Summary(std::chrono::duration<double>(
+                                                       std::chrono::steady_clock::now() - wallStart)
+                                                       .count()));
     return screenshotMissing ? 3 : exitCode;
 }
 

@@ -21,6 +21,8 @@ private:
     [[nodiscard]] bool Setup();
     /// What the command line asks of the game between frames (--play, --show-fps).
     void AfterFrame();
+    /// --dump-prefs: prints the store and sets the exit code; false, so nothing runs.
+    bool DumpPrefs();
     Options options_;
     std::filesystem::path dataDir_;
     struct Services;

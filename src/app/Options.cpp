@@ -11,6 +11,7 @@
 #include <regex>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace sd::app {
 namespace {
@@ -96,6 +97,18 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     auto* scriptOpt = cli.add_option("--input-script", o.inputScript,
                                      "play the input steps of this file (docs/input-script.md)");
     cli.add_flag("--show-fps", o.showFps, "show the frame-rate overlay");
+    // The scripted player, determinism and the long runs.
+    std::string plays, skill;
+    cli.add_option("--autoplay-plays", plays,
+                   "with --autoplay: stop in the hub after this many finished plays");
+    cli.add_option("--autoplay-skill", skill, "with --autoplay: 0 to 1 (default 1)");
+    cli.add_option("--event-log", o.eventLog,
+                   "write info lines by frame and game time to this file (no wall clock)");
+    cli.add_option("--record", o.record, "write every touch to this file, as an input script");
+    cli.add_option("--replay", o.replay, "play a --record file in place of device and player");
+    cli.add_flag("--dump-prefs", o.dumpPrefs, "print every stored key, kind and value, and exit");
+    cli.add_option("--trace-prefs", o.tracePrefs, "append each store write to this file");
+    cli.add_option("--soak-report", o.soakReport, "append a JSON line per hub visit to this file");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -125,6 +138,35 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         return std::nullopt;
     if (cli.count("--workers") > 0 && !ReadWhole("--workers", workers, 0, 256, o.workers))
         return std::nullopt;
+    if (cli.count("--autoplay-plays") > 0 &&
+        !ReadWhole("--autoplay-plays", plays, 1, kMaxInt, o.autoplayPlays))
+        return std::nullopt;
+    if (cli.count("--autoplay-skill") > 0) {
+        float value = -1.0f;
+        const char* end = skill.data() + skill.size();
+        auto [stop, ec] = std::from_chars(skill.data(), end, value);
+        if (skill.empty() || stop != end || ec != std::errc() || !(value >= 0.0f) ||
+            !(value <= 1.0f)) {
+            Refuse("--autoplay-skill must be a number from 0 to 1, got '" + skill + "'");
+            return std::nullopt;
+        }
+        o.autoplaySkill = value;
+    }
+    for (const auto& [name, file] :
+         {std::pair<const char*, const std::string*>{"--event-log", &o.eventLog},
+          {"--record", &o.record},
+          {"--replay", &o.replay},
+          {"--trace-prefs", &o.tracePrefs},
+          {"--soak-report", &o.soakReport}}) {
+        if (cli.count(name) > 0 && file->empty()) {
+            Refuse(std::string(name) + " must name a file, got ''");
+            return std::nullopt;
+        }
+    }
+    if (!o.replay.empty() && !o.inputScript.empty()) {
+        Refuse("--replay and --input-script both play a script; give one");
+        return std::nullopt;
+    }
     if (dataDirOpt->count() > 0 && o.dataDir.empty()) {
         Refuse("--data-dir must name a folder, got ''");
         return std::nullopt;

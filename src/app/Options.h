@@ -27,6 +27,15 @@ struct Options {
     bool play = false;         // once the hub has loaded, go on to the current level
     std::string inputScript;   // a file of input steps to play (docs/input-script.md)
     bool showFps = false;      // show the frame-rate overlay
+    // The scripted player, determinism and the long runs.
+    int autoplayPlays = 0;       // with --autoplay: end after this many finished plays; 0: on
+    float autoplaySkill = 1.0f;  // with --autoplay: 0 to 1
+    std::string eventLog;        // info lines without wall stamps, by frame and game time
+    std::string record;          // every touch, as an input script with a header
+    std::string replay;          // a --record file played in place of device and player
+    bool dumpPrefs = false;      // print the stored keys and exit
+    std::string tracePrefs;      // each store write, before and after
+    std::string soakReport;      // a JSON line per hub visit
 };
 
 /// Parses argv; on a bad option returns nothing after printing one line, and sets exitCode.

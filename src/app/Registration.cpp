@@ -174,7 +174,8 @@ bool StartServices(World& world, const Options& options, const std::filesystem::
 
     // Order of the frame's services: input first (pointer events read it), then physics,
     // the clocks of sound and video, animation, the UI, and the renderer last.
-    r.input = InputSystem::Create(!options.headless);
+    // A replay plays the record in place of the devices.
+    r.input = InputSystem::Create(!options.headless && options.replay.empty());
     r.physics = std::make_unique<PhysicsWorld>(world);
     r.audio = std::make_unique<AudioSystem>();
     r.video = std::make_unique<VideoSystem>();

@@ -19,12 +19,24 @@ SceneManager* Scenes() {
 }
 
 ListenerId gHandler = 0;
+// From the load screen's show to the scene-loaded report a scene change is under way; a
+// second request then (play or restart tapped twice before the bar fills) is dropped, or the
+// level would load twice.
+bool gChanging = false;
+
+bool Busy(std::string_view what) {
+    if (!gChanging)
+        return false;
+    log::Warning("SceneLoader: a scene change is already under way; {} is dropped", what);
+    return true;
+}
 }  // namespace
 
 void SceneLoader::GameStart() {
     SceneManager* scenes = Scenes();
     if (!scenes)
         return;
+    gChanging = false;
     // A second bootstrap in the same world replaces the first handler rather than doubling it.
     if (gHandler)
         scenes->sceneLoaded.RemoveListener(gHandler);
@@ -54,6 +66,7 @@ void SceneLoader::LoadFirstLevel() {
 }
 
 void SceneLoader::SceneLoaded(Scene* scene, LoadSceneMode) {
+    gChanging = false;
     if (SceneManager* scenes = Scenes())
         scenes->SetActiveScene(scene);
     if (LoadScreen* screen = LoadScreen::Instance.Get())
@@ -73,6 +86,12 @@ void SceneLoader::LoadLevel(std::string_view sceneName, bool init) {
 
 void SceneLoader::LoadLevel(int levelNumber, bool init) {
     SLS::Data().Level.Value(levelNumber);
+    // Level 0 is the tutorial level: a store whose tutorial is done before its first win
+    // still plays it, rather than asking for a "Level_0" the build does not have.
+    if (levelNumber == 0) {
+        LoadLevel(SceneName(ExtraLevel::TutorLevel), init);
+        return;
+    }
     LoadLevel(std::string(LevelPrefix) + std::to_string(levelNumber), init);
 }
 
@@ -82,6 +101,9 @@ void SceneLoader::LoadExtraLevel(ExtraLevel level, bool init) {
         LoadLevel(name, true);
         return;
     }
+    if (Busy("loading " + name))
+        return;
+    gChanging = true;
     if (LoadScreen* screen = LoadScreen::Instance.Get()) {
         screen->Show([name] { LoadLevel(name, false); });
     } else {
@@ -90,7 +112,10 @@ void SceneLoader::LoadExtraLevel(ExtraLevel level, bool init) {
 }
 
 namespace {
-void BehindLoadScreen(std::function<void()> action) {
+void BehindLoadScreen(std::string_view what, std::function<void()> action) {
+    if (Busy(what))
+        return;
+    gChanging = true;
     if (LoadScreen* screen = LoadScreen::Instance.Get()) {
         screen->Show(std::move(action));
     } else {
@@ -104,11 +129,11 @@ void SceneLoader::LoadCurrentLevel() {
         LoadExtraLevel(ExtraLevel::TutorLevel, false);
         return;
     }
-    BehindLoadScreen([] { LoadLevel(SLS::Data().Level.Value(), false); });
+    BehindLoadScreen("play", [] { LoadLevel(SLS::Data().Level.Value(), false); });
 }
 
 void SceneLoader::RestartLevel() {
-    BehindLoadScreen([] { LoadLevel(SLS::Data().Level.Value(), false); });
+    BehindLoadScreen("restart", [] { LoadLevel(SLS::Data().Level.Value(), false); });
 }
 
 void SceneLoader::LevelEnd() {

@@ -129,6 +129,42 @@ TEST(JsonLinesBackend, AppendsAcrossRunsAndSurvivesAnUnwritableFile) {
     EXPECT_EQ(cap.CountLevel(log::Level::Error), 0);
 }
 
+// A run killed mid-append leaves a line without its line feed; the next run cuts it off
+// rather than gluing its first record onto it.
+TEST(JsonLinesBackend, ATornLastLineIsCutOffAtOpen) {
+    FreshDir dir("torn");
+    auto path = dir.path / JsonLinesBackend::kFileName;
+    const std::string whole = R"({"service":"analytics","event":"level_start"})"
+                              "\n";
+    const std::string torn = R"({"service":"analytics","event":"level_fin)";
+    std::ofstream(path, std::ios::binary) << whole << torn;
+
+    log::Capture cap;
+    {
+        AnalyticsClient analytics(std::make_shared<JsonLinesBackend>(path));
+        analytics.LogEvent("level_finish", {{"level_number", 1}});
+    }
+    auto lines = ReadLines(path);  // every line parses
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["event"], "level_finish");
+    EXPECT_EQ(cap.Count(log::Level::Warning, std::to_string(torn.size()) + " bytes dropped"), 1);
+
+    // A whole file is left as it is, without a word; a file of one torn line is emptied.
+    cap.Clear();
+    {
+        AnalyticsClient analytics(std::make_shared<JsonLinesBackend>(path));
+        analytics.LogEvent("level_start");
+    }
+    EXPECT_EQ(ReadLines(path).size(), 3u);
+    EXPECT_EQ(cap.CountLevel(log::Level::Warning), 0);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << torn;
+    {
+        AnalyticsClient analytics(std::make_shared<JsonLinesBackend>(path));
+        analytics.LogEvent("level_start");
+    }
+    EXPECT_EQ(ReadLines(path).size(), 1u);
+}
+
 TEST(AnalyticsClient, WithoutBackendEventsAreDroppedQuietly) {
     log::Capture cap;
     AnalyticsClient analytics;

@@ -11,6 +11,7 @@
 #include "persistence/SLS.h"
 #include "platform/core/Assets.h"
 #include "platform/core/CoreTypes.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
@@ -131,6 +132,61 @@ TEST_F(SceneFlowTest, LoadLevelByNumberWritesTheLevelEvenWhenUnchanged) {
     SceneLoader::LoadLevel(0, false);
     SceneLoader::LoadLevel(0, false);
     EXPECT_EQ(writes, 2);
+}
+
+// A store whose tutorial is done before its first win ("16" = 1, "1" = 0) asks for level 0:
+// that is the tutorial level, and winning it moves on to level 1.
+TEST_F(SceneFlowTest, LevelZeroWithTheTutorialDoneLoadsTheTutorialLevel) {
+    world.StepFrames(2);
+    SLS::Data().IsGameTutorDone.Value(true);
+    SceneLoader::LoadCurrentLevel();
+    world.StepFrames(8);
+    EXPECT_EQ(Content(), "TutorLevel");
+    EXPECT_EQ(SLS::Data().Level.Value(), 0);
+    SceneLoader::RestartLevel();
+    world.StepFrames(8);
+    EXPECT_EQ(Content(), "TutorLevel");
+    SceneLoader::LevelEnd();
+    SceneLoader::WinLevel();
+    EXPECT_EQ(SLS::Data().Level.Value(), 1);
+    SceneLoader::LoadExtraLevel(ExtraLevel::HUB, false);
+    world.StepFrames(8);
+    SceneLoader::LoadCurrentLevel();
+    world.StepFrames(8);
+    EXPECT_EQ(Content(), "Level_1");
+}
+
+// Play, restart or next tapped again before the bar fills: the second request is dropped
+// with one warning and one content scene stands beside the main scene.
+TEST_F(SceneFlowTest, ASceneChangeAskedForDuringAnotherIsDropped) {
+    world.StepFrames(2);
+    SLS::Data().IsGameTutorDone.Value(true);
+    SLS::Data().Level.Value(2);
+    struct Case {
+        const char* what;
+        void (*ask)();
+        const char* lands;
+    };
+    const Case cases[] = {
+        {"play", &SceneLoader::LoadCurrentLevel, "Level_2"},
+        {"restart", &SceneLoader::RestartLevel, "Level_2"},
+        {"next", [] { SceneLoader::LoadExtraLevel(ExtraLevel::HUB, false); }, "HUB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log::Capture cap;
+        c.ask();
+        world.StepFrames(2);
+        c.ask();  // the bar is still filling
+        world.StepFrames(2);
+        c.ask();
+        world.StepFrames(10);
+        EXPECT_EQ(cap.Count(log::Level::Warning, "a scene change is already under way"), 2);
+        EXPECT_EQ(world.Scenes().sceneCount(), 2);
+        EXPECT_EQ(Content(), c.lands);
+        // Once the scene has loaded, the next request goes through again.
+        EXPECT_FALSE(LoadScreen::Instance->gameObject()->activeSelf());
+    }
 }
 
 TEST_F(SceneFlowTest, FillBarRunsItsActionInTheFrameTheSummedFrameTimesReachTheLoadTime) {

@@ -2,7 +2,9 @@
 /// JsonLinesBackend: the default back end. Appends each event as one JSON object per line
 /// to a local file (normally `<data dir>/analytics.jsonl`), which the end-to-end runs read.
 /// A line is written through as it is delivered, so a crash loses nothing already reported.
-/// A file that cannot be written logs one warning per lost event and the game goes on.
+/// A file that cannot be written logs one warning per lost event and the game goes on. A
+/// last line without its line feed (a run killed mid-append) is cut off at open, with one
+/// warning giving the bytes dropped.
 
 #include "platform/analytics/AnalyticsBackend.h"
 
@@ -31,6 +33,8 @@ public:
     [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
 
 private:
+    void CutTornLine();
+
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
 };

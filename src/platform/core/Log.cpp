@@ -1,5 +1,7 @@
 #include "platform/core/Log.h"
 
+#include "platform/core/Assert.h"
+
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -17,6 +19,7 @@ struct Sinks {
     std::shared_ptr<spdlog::sinks::basic_file_sink_mt> file;
     std::shared_ptr<spdlog::logger> logger;
     std::vector<Capture*> captures;
+    std::vector<Listener*> listeners;
     bool consoleOn = true;
 
     Sinks() {
@@ -68,22 +71,42 @@ void Write(Level level, std::string_view text) {
     Sinks& s = Get();
     std::lock_guard lock(s.mutex);
     for (Capture* c : s.captures) c->Push(level, text);
+    if (!s.listeners.empty() && level >= Level::Info && level != Level::Off &&
+        detail::IsMainThread())
+        for (Listener* l : s.listeners) l->OnLine(level, text);
     if (static_cast<int>(level) >= gLevel.load(std::memory_order_relaxed))
         s.logger->log(ToSpd(level), "{}", text);
+}
+
+void AddListener(Listener* listener) {
+    Sinks& s = Get();
+    std::lock_guard lock(s.mutex);
+    s.listeners.push_back(listener);
+}
+
+void RemoveListener(Listener* listener) {
+    Sinks& s = Get();
+    std::lock_guard lock(s.mutex);
+    s.listeners.erase(std::remove(s.listeners.begin(), s.listeners.end(), listener),
+                      s.listeners.end());
 }
 
 void SetLevel(Level level) {
     gLevel.store(static_cast<int>(level));
 }
 Level GetLevel() {
-    // Captures see every line, so nothing is filtered before Write while one is open.
+    // Captures see every line, so nothing is filtered before Write while one is open;
+    // listeners see info and above whatever the console shows.
     Sinks& s = Get();
+    const auto set = static_cast<Level>(gLevel.load(std::memory_order_relaxed));
     {
         std::lock_guard lock(s.mutex);
         if (!s.captures.empty())
             return Level::Debug;
+        if (!s.listeners.empty() && set > Level::Info)
+            return Level::Info;
     }
-    return static_cast<Level>(gLevel.load(std::memory_order_relaxed));
+    return set;
 }
 
 bool ParseLevel(std::string_view name, Level& out) {

@@ -61,6 +61,19 @@ void Error(fmt::format_string<A...> f, A&&... a) {
         Write(Level::Error, fmt::format(f, std::forward<A>(a)...));
 }
 
+/// Sees each line written on the main thread at Info or above, whatever the set level lets
+/// through to the console: the run's event log and the scripted player read the game's own
+/// lines here. Lines of worker threads are left out, since where they fall among the main
+/// thread's lines changes from run to run. Called with the log's lock held: it must not log.
+class Listener {
+public:
+    virtual ~Listener() = default;
+    virtual void OnLine(Level level, std::string_view text) = 0;
+};
+/// Adds or removes a listener. Main thread.
+void AddListener(Listener* listener);
+void RemoveListener(Listener* listener);
+
 /// Keeps every line written while it lives (whatever the level), for tests to read.
 /// Several captures may be open at once. Any thread.
 class Capture {

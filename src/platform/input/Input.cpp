@@ -113,6 +113,16 @@ KeyCode KeyByName(std::string_view name) {
 
 }  // namespace
 
+static Input::TouchObserver& Observer() {
+    static Input::TouchObserver observer;
+    return observer;
+}
+
+void Input::SetTouchObserver(TouchObserver observer) {
+    SD_ASSERT_MAIN_THREAD();
+    Observer() = std::move(observer);
+}
+
 void Input::Inject(const InputEvent& event) {
     SD_ASSERT_MAIN_THREAD();
     S().queue.push_back(event);
@@ -144,6 +154,8 @@ void Input::BeginFrame() {
         if (waiting.count(e.id) || !ApplyTouch(e)) {
             waiting.insert(e.id);
             later.push_back(e);
+        } else if (TouchObserver& seen = Observer()) {
+            seen(e);
         }
     };
     for (const InputEvent& ev : queue) {

@@ -10,6 +10,7 @@
 ///
 /// Main thread only.
 
+#include <functional>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -83,6 +84,11 @@ public:
     static void BeginFrame();
     /// Forgets every state and queued event (a new world, a test's start).
     static void Reset();
+    /// Sees every touch event as BeginFrame applies it, whoever sent it (a device, a script,
+    /// the scripted player): what a recording of the run's touches needs. Null stops it;
+    /// Reset keeps it. Main thread only.
+    using TouchObserver = std::function<void(const TouchEvent& applied)>;
+    static void SetTouchObserver(TouchObserver observer);
 
     /// Touches this frame, in the order they began.
     static int touchCount();

@@ -21,6 +21,7 @@ extern "C" const char* __tsan_default_suppressions() {
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -165,10 +166,23 @@ bool JobHandle::Done() const {
     return !state_ || state_->remaining.load(std::memory_order_acquire) == 0;
 }
 
+namespace {
+ThreadPool::WaitFigures gWaits;
+}
+
 void JobHandle::Wait() const {
     if (Done())
         return;  // the pool may be gone by now: it drains before it goes
+    const auto start = std::chrono::steady_clock::now();
     state_->pool->Wait(*state_);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ++gWaits.count;
+    gWaits.longestMs = std::max(gWaits.longestMs, ms);
+}
+
+ThreadPool::WaitFigures ThreadPool::Waits() {
+    return gWaits;
 }
 
 ThreadPool::ThreadPool(Mode mode, int workers)
@@ -301,6 +315,11 @@ ThreadPool::Mode ThreadPool::GetMode() const {
 
 int ThreadPool::WorkerCount() const {
     return state_->workers;
+}
+
+std::size_t ThreadPool::Unfinished() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->inFlight + state_->manual.size();
 }
 
 std::size_t ThreadPool::Pending() const {

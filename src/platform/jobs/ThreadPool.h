@@ -20,6 +20,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -97,6 +98,18 @@ public:
     /// Threads a real pool runs items on; 0 when items run on the thread that queues them.
     /// Any thread.
     [[nodiscard]] int WorkerCount() const;
+
+    /// Waits on a job that was not done yet when JobHandle::Wait was called (a lockstep run
+    /// holding its frame for a cut): how many since start, and the longest, wall ms.
+    struct WaitFigures {
+        std::int64_t count = 0;
+        double longestMs = 0.0;
+    };
+    /// Main thread.
+    static WaitFigures Waits();
+
+    /// Items queued and not yet finished, whatever the back end. Main thread.
+    [[nodiscard]] std::size_t Unfinished() const;
 
     /// Manual back end: items waiting to be run. Main thread.
     [[nodiscard]] std::size_t Pending() const;

@@ -17,6 +17,11 @@
 #include <utility>
 #include <variant>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
@@ -62,6 +67,58 @@ const char* KindName(PrefKind kind) {
 
 PrefKind KindOfValue(const Value& v) {
     return static_cast<PrefKind>(v.index());
+}
+
+// "key kind value", the form of a dump line and of a traced write.
+std::string ValueLine(std::string_view key, const Value& v) {
+    std::string out(key);
+    if (const auto* i = std::get_if<std::int32_t>(&v)) {
+        out += " int " + std::to_string(*i);
+    } else if (const auto* f = std::get_if<float>(&v)) {
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *f);
+        out += " float ";
+        out.append(buf, ec == std::errc() ? end : buf);
+    } else {
+        out += " string ";
+        for (char c : std::get<std::string>(v)) {
+            switch (c) {
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                default:
+                    out.push_back(c);
+            }
+        }
+    }
+    return out;
+}
+
+// The write trace of the run: one file, each line one append.
+struct Trace {
+    int fd = -1;
+    std::uint64_t seq = 0;
+    void Line(const std::string& text) const {
+        if (fd < 0)
+            return;
+        std::string line = text + "\n";
+        // One call, so a kill leaves whole lines or none of the last one; what a full disk
+        // refuses is only the trace's loss.
+        [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+    }
+};
+Trace& WriteTrace() {
+    static Trace trace;
+    return trace;
 }
 
 // What stopped an open: damage means the file itself is bad and is set aside; failure means
@@ -527,6 +584,10 @@ bool PrefStore::Impl::Write(std::string_view key, Value value) {
     }
     if (!unreadable.empty() && !KeepUnreadableRow(key))
         return false;
+    Trace& trace = WriteTrace();
+    const std::uint64_t seq = ++trace.seq;
+    if (trace.fd >= 0)
+        trace.Line("B " + std::to_string(seq) + " " + ValueLine(key, value));
     sqlite3_stmt* stmt = upsert.get();
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -558,6 +619,8 @@ bool PrefStore::Impl::Write(std::string_view key, Value value) {
         Resync(key);
         return false;
     }
+    if (trace.fd >= 0)
+        trace.Line("D " + std::to_string(seq));
     mirror.insert_or_assign(std::string(key), std::move(value));
     if (auto it = unreadable.find(key); it != unreadable.end())
         unreadable.erase(it);
@@ -825,6 +888,34 @@ std::vector<std::string> PrefStore::Keys() const {
     keys.reserve(impl_->mirror.size());
     for (const auto& [key, value] : impl_->mirror) keys.push_back(key);
     return keys;
+}
+
+std::vector<std::string> PrefStore::DumpLines() const {
+    SD_ASSERT_MAIN_THREAD();
+    std::vector<std::string> lines;
+    lines.reserve(impl_->mirror.size());
+    for (const auto& [key, value] : impl_->mirror) lines.push_back(ValueLine(key, value));
+    return lines;
+}
+
+bool PrefStore::TraceWrites(const std::filesystem::path& file) {
+    SD_ASSERT_MAIN_THREAD();
+    StopTracing();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        log::Error("prefs: cannot trace writes to {}: {}", file.string(), std::strerror(errno));
+        return false;
+    }
+    WriteTrace() = Trace{.fd = fd, .seq = 0};
+    return true;
+}
+
+void PrefStore::StopTracing() {
+    SD_ASSERT_MAIN_THREAD();
+    Trace& trace = WriteTrace();
+    if (trace.fd >= 0)
+        ::close(trace.fd);
+    trace.fd = -1;
 }
 
 std::uint64_t PrefStore::WriteCount() const {

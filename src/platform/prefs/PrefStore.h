@@ -123,6 +123,20 @@ public:
 
     /// Every stored key, sorted; for tests and tools.
     std::vector<std::string> Keys() const;
+    /// Every stored value as one line "key kind value", sorted by key: kind is int, float or
+    /// string; a float is written so that it reads back to the same bits; a string has
+    /// backslash, line feed, carriage return and tab escaped as \\, \n, \r and \t.
+    /// For tools and the crash test. Main thread.
+    std::vector<std::string> DumpLines() const;
+
+    /// Traces every write to a file store from now on: before the write, "B seq key kind
+    /// value" (as DumpLines writes them), after it has landed, "D seq"; each line one
+    /// append, never flushed to the disk, so a killed run leaves what was on its way to the
+    /// store and whether it got there. Sequence numbers count from 1 in each run. False,
+    /// after one error line, when the file cannot be opened. Main thread.
+    [[nodiscard]] static bool TraceWrites(const std::filesystem::path& file);
+    /// Stops tracing and closes the file. Main thread.
+    static void StopTracing();
     /// Number of sets written successfully since open; for tests and benchmarks.
     std::uint64_t WriteCount() const;
     /// The file behind the store; empty for an in-memory store.

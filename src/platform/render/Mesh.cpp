@@ -29,7 +29,13 @@ Mesh::Mesh()
       uvs_{Empty<Vec2>(), Empty<Vec2>(), Empty<Vec2>(), Empty<Vec2>()},
       boneWeights_(Empty<BoneWeight>()),
       bindposes_(Empty<Mat4>()),
-      indices_(Empty<std::uint32_t>()) {}
+      indices_(Empty<std::uint32_t>()) {
+    live_.fetch_add(1, std::memory_order_relaxed);
+}
+
+Mesh::~Mesh() {
+    live_.fetch_sub(1, std::memory_order_relaxed);
+}
 
 void Mesh::SetArrays(MeshArrays&& a, const MeshBounds& bounds) {
     SD_ASSERT_MAIN_THREAD();

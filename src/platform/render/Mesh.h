@@ -10,6 +10,7 @@
 ///     mesh->SetArrays(std::move(a));  // bounds recalculated
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,6 +42,9 @@ using SharedArray = std::shared_ptr<const std::vector<T>>;
 class Mesh : public Object {
 public:
     Mesh();
+    ~Mesh() override;
+    /// Meshes alive now, made on any thread: the soak's count of what outlives its level.
+    static std::int64_t LiveCount() { return live_.load(std::memory_order_relaxed); }
 
     /// Takes every array at once (moved, not copied; the submeshes' triangles are laid end to
     /// end in one index array, which a mesh of one submesh takes as it is). Byte colours become
@@ -105,6 +109,7 @@ public:
     bool isFallback = false;
 
 private:
+    static inline std::atomic<std::int64_t> live_{0};
     void Changed() { ++version_; }
     SharedArray<Vec3> positions_, normals_;
     SharedArray<Vec4> tangents_, colors_;

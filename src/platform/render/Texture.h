@@ -7,6 +7,7 @@
 ///     auto atlas = Texture::FromPixels(512, 512, std::move(rgba));
 ///     atlas->UpdateRegion(x, y, w, h, glyphPixels);  // shows next frame
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -27,7 +28,10 @@ enum class TextureWrap { Repeat = 0, Clamp = 1 };
 
 class Texture : public Object {
 public:
-    Texture() = default;
+    Texture() { live_.fetch_add(1, std::memory_order_relaxed); }
+    ~Texture() override { live_.fetch_sub(1, std::memory_order_relaxed); }
+    /// Textures alive now: the soak's count of what outlives its level.
+    static std::int64_t LiveCount() { return live_.load(std::memory_order_relaxed); }
 
     /// A texture of `width` x `height` RGBA8 pixels, rows from the top (PNG order).
     /// `rgba` must hold width * height * 4 bytes; a wrong size gives the magenta fallback.
@@ -60,6 +64,7 @@ public:
     TextureWrap wrap = TextureWrap::Repeat;
 
 private:
+    static inline std::atomic<std::int64_t> live_{0};
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> pixels_;

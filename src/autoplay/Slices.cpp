@@ -1,0 +1,13 @@
+#include "autoplay/Slices.h"
+
+#include "autoplay/CutTestSlice.h"
+
+namespace sd::autoplay {
+
+std::vector<std::unique_ptr<Slice>> StandardSlices() {
+    std::vector<std::unique_ptr<Slice>> slices;
+    slices.push_back(std::make_unique<CutTestSlice>());
+    return slices;
+}
+
+}  // namespace sd::autoplay
