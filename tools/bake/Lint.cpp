@@ -11,6 +11,7 @@
 #include "BodiesStage.h"
 #include "BodyBuilder.h"
 #include "Stage.h"
+#include "ui/PicturesStage.h"
 
 namespace sd::bake {
 namespace {
@@ -126,6 +127,20 @@ private:
             fs::path rel = fs::relative(it->path(), keys);
             rel.replace_extension();
             predicted_.insert("anim/clips/" + rel.generic_string() + ".anim.json");
+        }
+        predicted_.insert("ui/screens/coins.png");
+        predicted_.insert("ui/screens/coins.json");
+        for (const NamedPicture& picture : DrawScreenPictures()) {
+            predicted_.insert(picture.name + ".png");
+            predicted_.insert(picture.name + ".json");
+        }
+        for (const ItemPictureKind& kind : kItemPictureKinds) {
+            const int count = CatalogueSize(kind.file, kind.list);
+            for (int id = 0; id < count; ++id) {
+                const std::string name = ItemPictureName(kind.kind, static_cast<std::size_t>(id));
+                predicted_.insert(name + ".png");
+                predicted_.insert(name + ".json");
+            }
         }
     }
 

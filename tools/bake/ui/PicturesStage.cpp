@@ -379,7 +379,7 @@ Result<std::string> PicturesStage::Run(const BakeContext& context, StageOutput& 
         const Json& w = (*weapons)[i];
         const std::string name =
             w.contains("Name") && w["Name"].is_string() ? w["Name"].get<std::string>() : "";
-        pictures.push_back({"ui/items/weapon_" + std::to_string(i),
+        pictures.push_back({ItemPictureName("weapon", i),
                             Saber(200, BladeOf(name), name.find("Twin") != std::string::npos), 0});
     }
     Result<Json> colours = Entries(context, "Colors", "ColorsData");
@@ -401,7 +401,7 @@ Result<std::string> PicturesStage::Run(const BakeContext& context, StageOutput& 
             if (f && f->is_object() && f->contains("color") && (*f)["color"].is_string())
                 skin = Hex((*f)["color"].get<std::string>());
         }
-        pictures.push_back({"ui/items/color_" + std::to_string(i), PaintDrop(200, skin), 0});
+        pictures.push_back({ItemPictureName("color", i), PaintDrop(200, skin), 0});
     }
     Result<Json> bodies = Entries(context, "Bodies", "BodiesData");
     if (!bodies)
@@ -411,8 +411,8 @@ Result<std::string> PicturesStage::Run(const BakeContext& context, StageOutput& 
         {{1.0f, 1.0f}, {1.35f, 0.9f}, {0.82f, 1.0f}, {1.18f, 1.12f}, {1.05f, 0.8f}}};
     for (std::size_t i = 0; i < bodies->size(); ++i) {
         const auto [build, head] = kBuilds[i % kBuilds.size()];
-        pictures.push_back({"ui/items/body_" + std::to_string(i),
-                            Figure(200, 200, 120, build, head, Hex("#C8D2EA")), 0});
+        pictures.push_back(
+            {ItemPictureName("body", i), Figure(200, 200, 120, build, head, Hex("#C8D2EA")), 0});
     }
 
     // The inline picture sheet of money labels: the coin is entry 0 ("<sprite=0>").

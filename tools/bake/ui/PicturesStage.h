@@ -25,6 +25,21 @@ struct NamedPicture {
 /// The screens' shared pictures.
 std::vector<NamedPicture> DrawScreenPictures();
 
+/// The catalogues the stage draws one picture per item for: (kind, catalogue file, list).
+struct ItemPictureKind {
+    const char* kind;  // "weapon": pictures ui/items/weapon_<id>
+    const char* file;  // "Weapons.json"
+    const char* list;  // "WeaponsData"
+};
+inline constexpr ItemPictureKind kItemPictureKinds[] = {{"weapon", "Weapons.json", "WeaponsData"},
+                                                        {"color", "Colors.json", "ColorsData"},
+                                                        {"body", "Bodies.json", "BodiesData"}};
+
+/// The picture of item `id` of a kind: "ui/items/weapon_3" (a .png and a sprite .json).
+inline std::string ItemPictureName(const char* kind, std::size_t id) {
+    return std::string("ui/items/") + kind + "_" + std::to_string(id);
+}
+
 class PicturesStage : public Stage {
 public:
     [[nodiscard]] std::string Name() const override { return "pictures"; }
