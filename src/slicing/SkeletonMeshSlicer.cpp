@@ -511,7 +511,7 @@ void SkeletonMeshSlicer::SliceTarget::SeparateBones(int cutNumber) {
             newIds.push_back(IdOf(newBones[i]));
         }
         const std::size_t before = copy.Bones ? copy.Bones->size() : 0;
-        copy.AddNewBones(oldIds, newIds, mapedBones);
+        copy.AddNewBones(oldIds, newIds, mapedBones, boneIndex_);
         // The clones just appended: keep their transforms parallel to Bones.
         if (copy.Bones) {
             std::unordered_map<BoneId, Transform*> byId;

@@ -383,6 +383,38 @@ void SmMeshDatas::AddNewBones(const std::vector<BoneId>& oldBones,
     }
 }
 
+void SmMeshDatas::AddNewBones(const std::vector<BoneId>& oldBones,
+                              const std::vector<BoneId>& newBones,
+                              std::unordered_map<BoneId, int>& mapedBones,
+                              const std::unordered_map<BoneId, int>& firstIndex) {
+    if (!Bones)
+        return;
+    auto& bones = *Bones;
+    const std::size_t count = bones.size();  // the clones appended here are never looked up
+    bones.reserve(count + newBones.size());
+    Bindposes->reserve(count + newBones.size());
+    for (std::size_t i = 0; i < newBones.size(); ++i) {
+        const BoneId old = oldBones[i];
+        std::size_t at = count;
+        if (auto it = firstIndex.find(old); it != firstIndex.end()) {
+            at = static_cast<std::size_t>(it->second);
+            // An emptied entry: a later one may still hold the bone.
+            if (at >= count || bones[at] != old)
+                at = static_cast<std::size_t>(
+                    std::find(bones.begin(), bones.begin() + static_cast<std::ptrdiff_t>(count),
+                              old) -
+                    bones.begin());
+        }
+        if (at >= count)
+            continue;
+        const int n = static_cast<int>(bones.size());
+        bones.push_back(newBones[i]);
+        Bindposes->push_back((*Bindposes)[at]);
+        [[maybe_unused]] const bool inserted = mapedBones.emplace(old, n).second;
+        assert(inserted && "the same old bone registered twice");
+    }
+}
+
 int SmMeshDatas::AddNewBone(BoneId newBone, BoneId oldBone) {
     if (!Bones)
         return -1;

@@ -115,6 +115,12 @@ public:
     /// skinning bones: appended to `Bones` with the old bind pose, recorded in `mapedBones`.
     void AddNewBones(const std::vector<BoneId>& oldBones, const std::vector<BoneId>& newBones,
                      std::unordered_map<BoneId, int>& mapedBones);
+    /// The same with the first position in `Bones` of each bone kept by the caller (`firstIndex`;
+    /// a position that no longer holds its bone is searched for again), so that a cut cloning
+    /// many hierarchies builds no table of `Bones` for each of them.
+    void AddNewBones(const std::vector<BoneId>& oldBones, const std::vector<BoneId>& newBones,
+                     std::unordered_map<BoneId, int>& mapedBones,
+                     const std::unordered_map<BoneId, int>& firstIndex);
     /// The same for one pair; the new bone index, or -1 when `oldBone` is not a skinning bone.
     int AddNewBone(BoneId newBone, BoneId oldBone);
     /// Appends copies of the listed vertices (all attributes and world position); their indexes.
