@@ -65,18 +65,25 @@ void AddPlaneEdgeSegments(CutScratch& cut) {
 void SliceTarget::SliceMesh(SmMeshDatas& d) {
     posInvisibleBones.clear();
     negInvisibleBones.clear();
+    const bool skinned = d.BoneWeightsExists() && d.Bones;
+    if (skinned)
+        d.UpdateBoneUses();  // every vertex the cut is about to sort counted
+    const std::size_t oldVertices = d.Vertices.size();
     lastCut = DistinguishBothSideIndexes(d);
     const auto t = Clock::now();
     // The piece with more vertices keeps the old bones, so the character stays whole.
     posGoesOld = d.negPoints.size() < d.posPoints.size();
-    if (d.BoneWeightsExists() && d.Bones) {
+    if (skinned) {
         // SeparateVerticesWeights on the moving piece, then GetAllInvisableBones on both pieces,
-        // with the moving piece's rebinding and its bone marking done in one pass over its weights.
+        // with the moving piece's rebinding and its bone marking done in one pass over its weights
+        // and the staying piece's bones taken from the counts of the whole copy less those moved.
         const auto& moving = posGoesOld ? d.negPoints : d.posPoints;
         const auto& staying = posGoesOld ? d.posPoints : d.negPoints;
         std::vector<std::uint8_t> usedMoving, usedStaying;
-        lastCut.unmappedBones = SeparateVerticesWeights(d, moving, &usedMoving);
-        MarkUsedBones(d, staying, usedStaying);
+        MovedUses moved;
+        moved.oldVertices = oldVertices;
+        lastCut.unmappedBones = SeparateVerticesWeights(d, moving, &usedMoving, &moved);
+        StayingUsesFromCounts(d, staying, moved, usedStaying);
         const auto& usedPos = posGoesOld ? usedStaying : usedMoving;
         const auto& usedNeg = posGoesOld ? usedMoving : usedStaying;
         ListInvisibleBones(d, usedPos, posInvisibleBones, true);
@@ -334,11 +341,13 @@ void SliceTarget::AddSectionTrianglesInMesh(
 
 void SliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
                                           std::span<const std::int32_t> sideVertices) const {
-    SeparateVerticesWeights(d, sideVertices, nullptr);
+    SeparateVerticesWeights(d, sideVertices, nullptr, nullptr);
+    d.boneUses.counted = false;  // weights changed outside the cut's own bookkeeping
 }
 
 int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d, std::span<const std::int32_t> sideVertices,
-                                         std::vector<std::uint8_t>* used) const {
+                                         std::vector<std::uint8_t>* used,
+                                         MovedUses* moved) const {
     if (!d.BoneWeightsExists() || !d.Bones)
         return 0;
     // One map lookup per bone instead of one per vertex slot. A bone without clone maps to itself
@@ -356,6 +365,10 @@ int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d, std::span<const std::in
     std::vector<std::uint8_t> localUsed;
     std::vector<std::uint8_t>& mark = used ? *used : localUsed;
     mark.assign(boneCount, 0);
+    if (moved) {
+        moved->before.assign(boneCount, 0);
+        moved->after.assign(boneCount, 0);
+    }
     if (boneCount == 0)
         return 0;  // no slot names a bone in range: nothing to rebind
     // One entry past the bones takes the marks of slots that are left alone, so the per-slot
@@ -376,22 +389,45 @@ int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d, std::span<const std::in
     };
     // Neighbouring vertices mostly name the same bones with the same weighted slots: such a
     // vertex takes the previous one's result (its marks are already set).
+    // The moved uses are counted per run of vertices with one pattern, when the run ends.
     SlotPattern last;
     std::array<std::uint32_t, 4> lastOut{};
+    std::uint32_t run = 0;  // vertices the cut found in the current run
+    const std::size_t found = moved ? moved->oldVertices : 0;
+    auto countRun = [&] {
+        if (run == 0)
+            return;
+        for (int s = 0; s < 4; ++s) {
+            const std::uint32_t b = last.index[s];
+            // Only the slots the rebinding took, and a clone index past the bones never.
+            if ((s == 0 || (last.weighted & (1u << s))) && b < count && lastOut[s] < count) {
+                moved->before[b] += run;
+                moved->after[lastOut[s]] += run;
+            }
+        }
+        run = 0;
+    };
     for (std::int32_t v : sideVertices) {
         BoneWeight& w = bw[v];
         const SlotPattern now(w);
+        const std::uint32_t isFound = static_cast<std::size_t>(v) < found ? 1u : 0u;
         if (now == last) {
             w.index = lastOut;
+            run += isFound;
             continue;
         }
+        if (moved)
+            countRun();
         rebind(w.index[0], true);
         rebind(w.index[1], now.weighted & 2);
         rebind(w.index[2], now.weighted & 4);
         rebind(w.index[3], now.weighted & 8);
         last = now;
         lastOut = w.index;
+        run = isFound;
     }
+    if (moved)
+        countRun();
     std::copy(sink.begin(), sink.end() - 1, mark.begin());
     // Old bones without clone that the moving piece still uses (they map to themselves).
     int unmapped = 0;
@@ -399,6 +435,35 @@ int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d, std::span<const std::in
         if (mk[b] && !hasClone[b] && static_cast<std::int32_t>(b) < boneSliceIndex)
             ++unmapped;
     return unmapped;
+}
+
+void SliceTarget::StayingUsesFromCounts(SmMeshDatas& d, std::span<const std::int32_t> staying,
+                                        const MovedUses& moved,
+                                        std::vector<std::uint8_t>& used) const {
+    const std::size_t boneCount = d.Bones->size();
+    BoneUseCounts& c = d.boneUses;
+    if (!c.counted || c.vertices != moved.oldVertices || c.uses.size() != boneCount ||
+        moved.before.size() != boneCount) {
+        MarkUsedBones(d, staying, used);  // counts not kept for this copy: read the weights
+        c.counted = false;
+        return;
+    }
+    used.assign(boneCount, 0);
+    std::uint32_t* uses = c.uses.data();
+    for (std::size_t b = 0; b < boneCount; ++b) {
+        used[b] = uses[b] > moved.before[b];
+        uses[b] = uses[b] - moved.before[b] + moved.after[b];
+    }
+    // The vertices this cut added to the staying piece end its list.
+    const auto count = static_cast<std::uint32_t>(boneCount);
+    for (auto it = staying.rbegin();
+         it != staying.rend() && static_cast<std::size_t>(*it) >= moved.oldVertices; ++it) {
+        const BoneWeight& w = d.BoneWeights[static_cast<std::size_t>(*it)];
+        for (int s = 0; s < 4; ++s)
+            if ((s == 0 || w.weight[s] > 0.0f) && w.index[s] < count)
+                used[w.index[s]] = 1;
+    }
+    d.UpdateBoneUses();  // and the added vertices counted, as rebound
 }
 
 void SliceTarget::MarkUsedBones(const SmMeshDatas& d, std::span<const std::int32_t> sideVertices,

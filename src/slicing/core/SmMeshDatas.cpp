@@ -95,6 +95,46 @@ SmMeshDatas::SmMeshDatas(MeshArrays initMesh, TransformId newRoot,
     prepare(negPoints, Vertices.size() + 1);
     prepare(posTriangles, indexes + indexes / 8 + 64);
     prepare(negTriangles, indexes + indexes / 8 + 64);
+    UpdateBoneUses();
+}
+
+void SmMeshDatas::UpdateBoneUses() {
+    BoneUseCounts& c = boneUses;
+    if (!BoneWeightsExists() || !Bones) {
+        c = {};
+        return;
+    }
+    const std::size_t bones = Bones->size();
+    const std::size_t n = BoneWeights.size();
+    // New bones are named by no slot unless some slot named an index past the old ones.
+    const bool stale = !c.counted || c.vertices > n || c.uses.size() > bones ||
+                       (c.uses.size() < bones && c.outOfRange > 0);
+    std::size_t from = c.vertices;
+    if (stale) {
+        c.uses.assign(bones, 0);
+        c.outOfRange = 0;
+        from = 0;
+    } else {
+        c.uses.resize(bones, 0);
+    }
+    std::uint32_t* uses = c.uses.data();
+    const auto count = static_cast<std::uint32_t>(bones);
+    std::size_t outside = 0;
+    for (std::size_t v = from; v < n; ++v) {
+        const BoneWeight& w = BoneWeights[v];
+        for (int s = 0; s < 4; ++s) {
+            if (s > 0 && !(w.weight[s] > 0.0f))
+                continue;
+            const std::uint32_t b = w.index[s];
+            if (b < count)
+                ++uses[b];
+            else
+                ++outside;
+        }
+    }
+    c.outOfRange += outside;
+    c.vertices = n;
+    c.counted = true;
 }
 
 void SmMeshDatas::ReserveVertices(std::size_t extra) {
