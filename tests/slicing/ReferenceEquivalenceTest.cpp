@@ -286,8 +286,7 @@ TEST(ReferenceEquivalence, SuccessiveCutsOfOneSkinnedCopyMatch) {
             for (BoneId b : *fastData.Bones)
                 if (b != kNoBone && std::find(old.begin(), old.end(), b) == old.end())
                     old.push_back(b);
-            for (std::size_t i = 0; i < old.size(); ++i)
-                clones.push_back(100000 * (round + 1) + i);
+            for (std::size_t i = 0; i < old.size(); ++i) clones.push_back(100000 * (round + 1) + i);
             c.boneSliceIndex = static_cast<int>(fastData.Bones->size());
             c.mapedBones.clear();
             std::unordered_map<BoneId, int> refMap;

@@ -346,8 +346,7 @@ void SliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
 }
 
 int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d, std::span<const std::int32_t> sideVertices,
-                                         std::vector<std::uint8_t>* used,
-                                         MovedUses* moved) const {
+                                         std::vector<std::uint8_t>* used, MovedUses* moved) const {
     if (!d.BoneWeightsExists() || !d.Bones)
         return 0;
     // One map lookup per bone instead of one per vertex slot. A bone without clone maps to itself
