@@ -180,7 +180,7 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
                               tolerance);
     };
     // Starts of the divided triangles of one submesh, found by the walk (last first).
-    std::vector<std::int32_t>& divided = cut.divided;
+    IndexList& divided = cut.divided;
     for (std::size_t s = 0; s < d.SubMeshes.size(); ++s) {
         auto& sm = d.SubMeshes[s];
         std::int32_t* const idx = sm.data();
@@ -190,31 +190,38 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
         // lists (sized for the worst case, trimmed after); the divided ones are divided after
         // it in the same order, and dropped by one forward compaction that starts at the first
         // of them (the stable removal of all of them at once, touching nothing in front of it).
-        divided.clear();
         const std::size_t pos0 = posTris.size(), neg0 = negTris.size();
         posTris.resize(pos0 + static_cast<std::size_t>(len));
         negTris.resize(neg0 + static_cast<std::size_t>(len));
+        // Room for every triangle, entries left unset: the walk calls nothing, so its list ends
+        // all stay in registers.
+        divided.resize(static_cast<std::size_t>(len / 3));
         std::int32_t* pp = posTris.data() + pos0;
         std::int32_t* pn = negTris.data() + neg0;
+        std::int32_t* pd = divided.data();
+        // The corners are read as unsigned numbers, which index the flags without a widening
+        // step (a mesh's indexes are never negative).
+        const auto* const uidx = reinterpret_cast<const std::uint32_t*>(idx);
         for (std::ptrdiff_t k = len - 3; k >= 0; k -= 3) {
-            const std::int32_t i1 = idx[k], i2 = idx[k + 1], i3 = idx[k + 2];
+            const std::uint32_t i1 = uidx[k], i2 = uidx[k + 1], i3 = uidx[k + 2];
             // All positive is a positive triangle, none positive a negative one (corners on the
             // plane included); the rest is crossed or touches the plane from the positive side.
-            const int sum = sf[i1] + sf[i2] + sf[i3];
+            const unsigned sum = 0u + sf[i1] + sf[i2] + sf[i3];
             if (sum == 3) {
-                pp[0] = i1;
-                pp[1] = i2;
-                pp[2] = i3;
+                pp[0] = static_cast<std::int32_t>(i1);
+                pp[1] = static_cast<std::int32_t>(i2);
+                pp[2] = static_cast<std::int32_t>(i3);
                 pp += 3;
             } else if (sum == 0) {
-                pn[0] = i1;
-                pn[1] = i2;
-                pn[2] = i3;
+                pn[0] = static_cast<std::int32_t>(i1);
+                pn[1] = static_cast<std::int32_t>(i2);
+                pn[2] = static_cast<std::int32_t>(i3);
                 pn += 3;
             } else {
-                divided.push_back(static_cast<std::int32_t>(k));
+                *pd++ = static_cast<std::int32_t>(k);
             }
         }
+        divided.resize(static_cast<std::size_t>(pd - divided.data()));
         posTris.resize(static_cast<std::size_t>(pp - posTris.data()));
         negTris.resize(static_cast<std::size_t>(pn - negTris.data()));
         if (divided.empty())
