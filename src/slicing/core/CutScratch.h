@@ -53,8 +53,8 @@ struct CutScratch {
 
     // Buffers of the steps, kept only for their room.
     CutEdgeTable edgeTable;
-    IndexList divided;          ///< starts of one submesh's divided triangles
-    std::vector<float> ratios;  ///< where the plane crosses each cut edge
+    std::vector<std::int32_t> divided;  ///< starts of one submesh's divided triangles
+    std::vector<float> ratios;          ///< where the plane crosses each cut edge
     std::vector<std::int32_t> posSection, negSection;  ///< section vertex of each cut edge per side
     std::vector<IndexVector> outline;                  ///< outline segments as vertex pairs
     /// Segments of positive triangles' edges lying in the plane, joined to the outline after the

@@ -3,14 +3,44 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
+#include <iterator>
 
 #include "slicing/core/SlicePredicates.h"
 #include "slicing/core/SliceableTriangle.h"
 #include "slicing/core/SmMeshDatas.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sd::slicing {
 
 namespace {
+
+#if defined(__SSE2__)
+// Four side tests at a time: for each pattern of four flags, the flags as bytes and the places
+// (0-3) of the set ones, first to last.
+struct FourSides {
+    std::uint32_t bytes[16];
+    alignas(16) std::int32_t places[16][4];
+    std::uint8_t count[16];
+    constexpr FourSides() : bytes{}, places{}, count{} {
+        for (int m = 0; m < 16; ++m) {
+            int c = 0;
+            for (int j = 0; j < 4; ++j) {
+                if (m & (1 << j)) {
+                    bytes[m] |= 1u << (8 * j);
+                    places[m][c++] = j;
+                }
+            }
+            count[m] = static_cast<std::uint8_t>(c);
+        }
+    }
+};
+constexpr FourSides kFourSides;
+static_assert(sizeof(Vec3) == 3 * sizeof(float), "positions are packed floats");
+#endif
 
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point t) {
@@ -121,9 +151,49 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
         std::int32_t* pos = d.posPoints.data();
         std::int32_t* neg = d.negPoints.data();
         std::size_t np = 0, nn = 0;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        {
+            // Four vertices at a time, with the scalar test's operations in its order (products,
+            // then x + y, + z, + distance), so the flags are the same to the bit. Each list gets
+            // four entries written and advances by its share; the list room covers the spare ones.
+            const __m128 nx = _mm_set1_ps(nrm.x), ny = _mm_set1_ps(nrm.y), nz = _mm_set1_ps(nrm.z);
+            const __m128 dd = _mm_set1_ps(dist), tol = _mm_set1_ps(tolerance);
+            const float* f = &w[0].x;
+            for (; i + 4 <= n; i += 4, f += 12) {
+                const __m128 a = _mm_loadu_ps(f);      // x0 y0 z0 x1
+                const __m128 b = _mm_loadu_ps(f + 4);  // y1 z1 x2 y2
+                const __m128 c = _mm_loadu_ps(f + 8);  // z2 x3 y3 z3
+                const __m128 x = _mm_shuffle_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 0, 0)),
+                                                _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)),
+                                                _MM_SHUFFLE(2, 0, 2, 0));
+                const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                                                _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)),
+                                                _MM_SHUFFLE(2, 0, 2, 0));
+                const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+                                                _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)),
+                                                _MM_SHUFFLE(2, 0, 2, 0));
+                const __m128 dot =
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, x), _mm_mul_ps(ny, y)), _mm_mul_ps(nz, z));
+                const int m = _mm_movemask_ps(_mm_cmpgt_ps(_mm_add_ps(dot, dd), tol));
+                std::memcpy(sf + i, &kFourSides.bytes[m], 4);
+                const __m128i base = _mm_set1_epi32(static_cast<std::int32_t>(i));
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(pos + np),
+                    _mm_add_epi32(base, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                            kFourSides.places[m]))));
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(neg + nn),
+                    _mm_add_epi32(base, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                            kFourSides.places[m ^ 15]))));
+                np += kFourSides.count[m];
+                nn += kFourSides.count[m ^ 15];
+            }
+        }
+#endif
         // The flag says only "positive": the few divided triangles tell their other corners
         // apart afterwards (on the plane or negative), by the same distance.
-        for (std::size_t i = 0; i < n; ++i) {
+        for (; i < n; ++i) {
             const bool positive = glm::dot(nrm, w[i]) + dist > tolerance;
             sf[i] = positive;
             pos[np] = static_cast<std::int32_t>(i);
@@ -180,7 +250,7 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
                               tolerance);
     };
     // Starts of the divided triangles of one submesh, found by the walk (last first).
-    IndexList& divided = cut.divided;
+    std::vector<std::int32_t>& divided = cut.divided;
     for (std::size_t s = 0; s < d.SubMeshes.size(); ++s) {
         auto& sm = d.SubMeshes[s];
         std::int32_t* const idx = sm.data();
@@ -193,12 +263,13 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
         const std::size_t pos0 = posTris.size(), neg0 = negTris.size();
         posTris.resize(pos0 + static_cast<std::size_t>(len));
         negTris.resize(neg0 + static_cast<std::size_t>(len));
-        // Room for every triangle, entries left unset: the walk calls nothing, so its list ends
-        // all stay in registers.
-        divided.resize(static_cast<std::size_t>(len / 3));
         std::int32_t* pp = posTris.data() + pos0;
         std::int32_t* pn = negTris.data() + neg0;
-        std::int32_t* pd = divided.data();
+        // The divided ones are noted at the far end of the negative list's room, one entry each
+        // below the three of every negative triangle at its front, so the walk calls nothing
+        // and keeps its list ends in registers.
+        std::int32_t* const negEnd = pn + len;
+        std::int32_t* pd = negEnd;
         // The corners are read as unsigned numbers, which index the flags without a widening
         // step (a mesh's indexes are never negative).
         const auto* const uidx = reinterpret_cast<const std::uint32_t*>(idx);
@@ -218,10 +289,10 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
                 pn[2] = static_cast<std::int32_t>(i3);
                 pn += 3;
             } else {
-                *pd++ = static_cast<std::int32_t>(k);
+                *--pd = static_cast<std::int32_t>(k);
             }
         }
-        divided.resize(static_cast<std::size_t>(pd - divided.data()));
+        divided.assign(std::make_reverse_iterator(negEnd), std::make_reverse_iterator(pd));
         posTris.resize(static_cast<std::size_t>(pp - posTris.data()));
         negTris.resize(static_cast<std::size_t>(pn - negTris.data()));
         if (divided.empty())
