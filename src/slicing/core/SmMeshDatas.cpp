@@ -431,8 +431,6 @@ void SmMeshDatas::AddNewBones(const std::vector<BoneId>& oldBones,
         return;
     auto& bones = *Bones;
     const std::size_t count = bones.size();  // the clones appended here are never looked up
-    bones.reserve(count + newBones.size());
-    Bindposes->reserve(count + newBones.size());
     for (std::size_t i = 0; i < newBones.size(); ++i) {
         const BoneId old = oldBones[i];
         std::size_t at = count;
