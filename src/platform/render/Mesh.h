@@ -98,6 +98,9 @@ public:
     void RecalculateBounds();
     /// Smooth normals from the triangles (area weighted).
     void RecalculateNormals();
+    /// Tangents from the triangles, the normals and UV set 0 (w: +1 or -1, the side of the
+    /// bitangent); a mesh without normals or UVs gets none.
+    void RecalculateTangents();
 
     /// Grows by one each time any array changes.
     std::uint64_t version() const { return version_; }

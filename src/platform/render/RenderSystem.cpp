@@ -15,6 +15,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/LodGroup.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Model.h"
@@ -364,6 +365,12 @@ void RegisterRenderTypes() {
         .Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh)
         .Field("bones", &SkinnedMeshRenderer::bones)
         .Field("rootBone", &SkinnedMeshRenderer::rootBone);
+    reg.AddRecord<LodLevel>("LodLevel")
+        .Field("screenRelativeTransitionHeight", &LodLevel::screenRelativeTransitionHeight)
+        .Field("renderers", &LodLevel::renderers);
+    reg.Add<LodGroup, Behaviour>("LodGroup")
+        .Field("levels", &LodGroup::levels)
+        .Field("size", &LodGroup::size);
     reg.Add<LineRenderer, Renderer>("LineRenderer")
         .Field("positions", &LineRenderer::positions)
         .Field("useWorldSpace", &LineRenderer::useWorldSpace)
