@@ -390,6 +390,11 @@ void RegisterRenderTypes() {
         .Field("shadows", &Light::shadows)
         .Field("shadowStrength", &Light::shadowStrength)
         .Field("ambientColor", &Light::ambientColor);
+    reg.AddRecord<ParticleCollisionModule>("ParticleCollisionModule")
+        .Field("enabled", &ParticleCollisionModule::enabled)
+        .Field("collidesWith", &ParticleCollisionModule::collidesWith)
+        .Field("bounce", &ParticleCollisionModule::bounce)
+        .Field("lifetimeLoss", &ParticleCollisionModule::lifetimeLoss);
     reg.Add<ParticleSystem, Behaviour>("ParticleSystem")
         .Field("playOnAwake", &ParticleSystem::playOnAwake)
         .Field("loop", &ParticleSystem::loop)
@@ -408,6 +413,7 @@ void RegisterRenderTypes() {
         .Field("maxParticles", &ParticleSystem::maxParticles)
         .Field("simulationSpace", &ParticleSystem::simulationSpace)
         .Field("material", &ParticleSystem::material)
+        .Field("collision", &ParticleSystem::collision)
         .Method("Play", &ParticleSystem::Play)
         .Method("Stop", &ParticleSystem::Stop)
         .Method("Clear", &ParticleSystem::Clear);

@@ -8,6 +8,7 @@
 #include "toolkit/physics/ObjectColliderPhysics.h"
 #include "toolkit/physics/ObjectHealthController.h"
 #include "toolkit/physics/ObjectImpulsePhysics.h"
+#include "toolkit/physics/ObjectParticlePhysics.h"
 #include "toolkit/physics/ObjectRaycastPhysics.h"
 #include "toolkit/physics/ObjectSnapPhysics.h"
 #include "toolkit/physics/ObjectTeleportableController.h"
@@ -48,6 +49,10 @@ void RegisterPhysicsToolkitTypes() {
         .Field("Mode", &ObjectRaycastPhysics::Mode)
         .Field("HitShot", &ObjectRaycastPhysics::HitShot)
         .Field("DirectionMode", &ObjectRaycastPhysics::DirectionMode);
+
+    r.Add<ObjectParticlePhysics, ObjectCollisionPhysics>("ObjectParticlePhysics");
+    // Sparks of any particle system hit physics colliders from now on.
+    InstallParticleCollisions();
 
     r.Add<ObjectImpulsePhysics, Behaviour>("ObjectImpulsePhysics")
         .Field("Direction", &ObjectImpulsePhysics::Direction)

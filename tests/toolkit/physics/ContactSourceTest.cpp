@@ -1,6 +1,10 @@
 // The contact sources on real physics: each held contact begins once and ends once.
 #include "platform/core/Object.h"
+#include "platform/render/ParticleSystem.h"
+#include "toolkit/physics/CollisionHealthController.h"
 #include "toolkit/physics/ObjectColliderPhysics.h"
+#include "toolkit/physics/ObjectHealthController.h"
+#include "toolkit/physics/ObjectParticlePhysics.h"
 #include "toolkit/physics/ObjectRaycastPhysics.h"
 #include "toolkit/physics/ObjectTriggerPhysics.h"
 #include "toolkit/physics/ToolkitPhysicsFixture.h"
@@ -8,6 +12,7 @@
 namespace sd::test {
 namespace {
 
+using toolkit::ObjectHealthController;
 using toolkit::ObjectRaycastPhysics;
 using toolkit::ObjectTriggerPhysics;
 
@@ -164,6 +169,34 @@ TEST_F(ToolkitPhysicsTest, SolidCollisionHeldFromEnterToExit) {
     }
     EXPECT_EQ(log.events, (std::vector<std::string>{"enter:Ball", "exit:Ball"}));
     EXPECT_FALSE(source->IsColliding());
+}
+
+TEST_F(ToolkitPhysicsTest, SparkHitsAreAnnouncedOnceEachAndNeverHeld) {
+    GameObject* crate = Make("Crate", {0, 0, 3});
+    auto* box = crate->AddComponent<BoxCollider>();
+    auto* health = crate->AddComponent<ObjectHealthController>();
+    GameObject* gun = Make("Gun", {0, 0, 0});
+    auto* damage = gun->AddComponent<toolkit::CollisionHealthController>();
+    damage->HealthDelta = -2;
+    auto* ps = gun->AddComponent<ParticleSystem>();
+    ps->Stop();
+    ps->shapeAngle = 0;
+    ps->startSpeedMin = ps->startSpeedMax = 20;
+    ps->collision = {.enabled = true, .bounce = 0.2f, .lifetimeLoss = 1.0f};
+    auto* sparks = gun->AddComponent<toolkit::ObjectParticlePhysics>();
+    ContactRecorder log;
+    log.Listen(sparks->OnCollisionEnterEvent, sparks->OnCollisionExitEvent);
+    sparks->OnCollisionEnterEvent.AddListener(
+        [damage](const toolkit::CollisionData& d) { damage->SetHealth(d); });
+    ps->Emit(12);
+    for (int i = 0; i < 10; ++i) ps->Simulate(0.02f);
+    ASSERT_EQ(log.events.size(), 12u);
+    EXPECT_EQ(log.events[0], "enter:Crate");
+    EXPECT_NEAR(log.enters[0].Point.z, 2.5f, 1e-3f);
+    EXPECT_EQ(log.enters[0].OtherCollider.Get(), box);
+    EXPECT_FALSE(sparks->IsColliding());
+    EXPECT_FLOAT_EQ(health->Health(), 100 - 12 * 2);
+    EXPECT_EQ(ps->particleCount(), 0);  // each spark spent its life on the hit
 }
 
 }  // namespace
