@@ -70,6 +70,21 @@ void Mesh::SetArrays(MeshArrays&& a) {
     RecalculateBounds();
 }
 
+void Mesh::ShareArraysOf(const Mesh& o) {
+    SD_ASSERT_MAIN_THREAD();
+    positions_ = o.positions_;
+    normals_ = o.normals_;
+    tangents_ = o.tangents_;
+    colors_ = o.colors_;
+    uvs_ = o.uvs_;
+    boneWeights_ = o.boneWeights_;
+    bindposes_ = o.bindposes_;
+    indices_ = o.indices_;
+    submeshes_ = o.submeshes_;
+    bounds_ = o.bounds_;
+    Changed();
+}
+
 void Mesh::Clear() {
     SD_ASSERT_MAIN_THREAD();
     SetArrays(MeshArrays{}, MeshBounds{});

@@ -49,6 +49,9 @@ public:
     void SetArrays(MeshArrays&& arrays, const MeshBounds& bounds);
     /// Forgets every array.
     void Clear();
+    /// Takes every array of `other` as it is, shared (no copy: the arrays are read-only and
+    /// a later setter on either mesh replaces its own), with its submeshes and bounds.
+    void ShareArraysOf(const Mesh& other);
 
     const std::vector<Vec3>& positions() const { return *positions_; }
     const std::vector<Vec3>& normals() const { return *normals_; }

@@ -43,6 +43,13 @@ std::shared_ptr<Mesh> SplitJob::Install() {
     std::shared_ptr<Mesh> piece = Copy(*mesh);
     std::vector<std::uint32_t> moved, kept;
     std::vector<SubMesh> movedRanges, keptRanges;
+    std::size_t movedCount = 0, keptCount = 0;
+    for (const auto& item : items_) {
+        movedCount += item->moved.size();
+        keptCount += item->kept.size();
+    }
+    moved.reserve(movedCount);
+    kept.reserve(keptCount);
     for (const auto& item : items_) {
         movedRanges.push_back({static_cast<std::uint32_t>(moved.size()),
                                static_cast<std::uint32_t>(item->moved.size())});
@@ -51,10 +58,9 @@ std::shared_ptr<Mesh> SplitJob::Install() {
         moved.insert(moved.end(), item->moved.begin(), item->moved.end());
         kept.insert(kept.end(), item->kept.begin(), item->kept.end());
     }
+    // Both keep every vertex, so the box around the positions is the one they had.
     piece->SetIndices(std::move(moved), std::move(movedRanges));
-    piece->RecalculateBounds();
     mesh->SetIndices(std::move(kept), std::move(keptRanges));
-    mesh->RecalculateBounds();
     items_.clear();
     return piece;
 }
@@ -62,7 +68,7 @@ std::shared_ptr<Mesh> SplitJob::Install() {
 std::shared_ptr<Mesh> Copy(const Mesh& mesh) {
     auto copy = std::make_shared<Mesh>();
     copy->name = mesh.name;
-    copy->SetArrays(mesh.CopyArrays(), mesh.bounds());
+    copy->ShareArraysOf(mesh);
     return copy;
 }
 
@@ -113,30 +119,48 @@ std::shared_ptr<Mesh> SeparateVerts(Mesh& mesh, const std::vector<std::int32_t>&
         log::Warning("SeparateVerts: {} vertex indices out of range 0..{} ignored", outOfRange,
                      n == 0 ? 0 : n - 1);
 
-    const MeshArrays in = mesh.CopyArrays();
+    // The mesh's own arrays are read in place; the new ones are sized once.
+    const auto& positions = mesh.positions();
+    const auto& uvs = mesh.uv(0);
+    const auto& normals = mesh.normals();
+    const auto& weights = mesh.boneWeights();
+    const bool hasUv = uvs.size() == n, hasNormals = normals.size() == n,
+               hasWeights = weights.size() == n;
     std::array<MeshArrays, 2> out;
+    std::array<std::size_t, 2> size{0, 0};
+    for (std::size_t v = 0; v < n; ++v) ++size[group[v]];
+    for (int g = 0; g < 2; ++g) {
+        MeshArrays& o = out[static_cast<std::size_t>(g)];
+        o.positions.reserve(size[static_cast<std::size_t>(g)]);
+        if (hasUv)
+            o.uvs[0].reserve(size[static_cast<std::size_t>(g)]);
+        if (hasNormals)
+            o.normals.reserve(size[static_cast<std::size_t>(g)]);
+        if (hasWeights)
+            o.boneWeights.reserve(size[static_cast<std::size_t>(g)]);
+        o.bindposes = mesh.bindposes();
+        o.submeshes.resize(static_cast<std::size_t>(mesh.subMeshCount()));
+    }
     std::vector<std::uint32_t> remap(n, 0);
     std::array<std::uint32_t, 2> count{0, 0};
-    const bool hasUv = in.uvs[0].size() == n, hasNormals = in.normals.size() == n,
-               hasWeights = in.boneWeights.size() == n;
     for (std::size_t v = 0; v < n; ++v) {
         MeshArrays& o = out[group[v]];
         remap[v] = count[group[v]]++;
-        o.positions.push_back(in.positions[v]);
+        o.positions.push_back(positions[v]);
         if (hasUv)
-            o.uvs[0].push_back(in.uvs[0][v]);
+            o.uvs[0].push_back(uvs[v]);
         if (hasNormals)
-            o.normals.push_back(in.normals[v]);
+            o.normals.push_back(normals[v]);
         if (hasWeights)
-            o.boneWeights.push_back(in.boneWeights[v]);
+            o.boneWeights.push_back(weights[v]);
     }
-    for (MeshArrays& o : out) {
-        o.bindposes = in.bindposes;
-        o.submeshes.resize(in.submeshes.size());
-    }
-    for (std::size_t s = 0; s < in.submeshes.size(); ++s) {
-        const auto& tris = in.submeshes[s];
-        for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+    const auto& tri = mesh.indices();
+    for (std::size_t s = 0; s < mesh.submeshes().size(); ++s) {
+        const SubMesh range = mesh.submeshes()[s];
+        if (static_cast<std::size_t>(range.indexStart) + range.indexCount > tri.size())
+            continue;
+        const std::uint32_t* tris = tri.data() + range.indexStart;
+        for (std::size_t i = 0; i + 2 < range.indexCount; i += 3) {
             const std::uint32_t a = tris[i], b = tris[i + 1], c = tris[i + 2];
             if (a >= n || b >= n || c >= n)
                 continue;
@@ -149,12 +173,9 @@ std::shared_ptr<Mesh> SeparateVerts(Mesh& mesh, const std::vector<std::int32_t>&
     }
     auto piece = std::make_shared<Mesh>();
     piece->name = mesh.name;
-    piece->SetArrays(std::move(out[1]));
+    piece->SetArrays(std::move(out[1]));  // bounds recalculated
     mesh.SetArrays(std::move(out[0]));
-    for (Mesh* m : {&mesh, piece.get()}) {
-        m->RecalculateBounds();
-        m->RecalculateTangents();
-    }
+    for (Mesh* m : {&mesh, piece.get()}) m->RecalculateTangents();
     return piece;
 }
 
