@@ -9,6 +9,7 @@
 #include "toolkit/ragdoll/CharacterRagdollPhysics.h"
 #include "toolkit/ragdoll/JointDismemberPhysics.h"
 #include "toolkit/ragdoll/RagdollDismembermentVisual.h"
+#include "toolkit/ragdoll/ToolkitPhysicsDemo.h"
 
 namespace sd::toolkit {
 
@@ -66,6 +67,7 @@ void RegisterRagdollToolkitTypes() {
         .Field("OnDismemberCompleted", &RagdollDismembermentVisual::OnDismemberCompleted)
         .Field("Fragments", &RagdollDismembermentVisual::Fragments)
         .Method("Dismember", &RagdollDismembermentVisual::Dismember);
+    r.Add<ToolkitPhysicsDemo, Behaviour>("ToolkitPhysicsDemo");
 }
 
 }  // namespace sd::toolkit
