@@ -283,6 +283,17 @@ void ToolkitPhysicsDemo::BuildDummy() {
     ragdoll->DisableCollidersWhenKinematic = false;  // sparks hit it standing
     ragdoll_ = Ref<CharacterRagdollPhysics>(ragdoll);
 
+    // A limb cut off stops following the animation and falls.
+    Ref<RagdollDismembermentVisual> cuts(visual);
+    visual->OnDismemberCompleted.AddListener(
+        [limp = Ref<CharacterRagdollPhysics>(ragdoll), cuts](const std::string& name) {
+            if (!limp || !cuts)
+                return;
+            for (const BodyFragment& f : cuts->Fragments)
+                if (f.Name == name && f.bone)
+                    limp->DetachCollider(f.bone->gameObject()->GetComponent<Collider>());
+        });
+
     auto* health = dummy->AddComponent<ObjectHealthController>();
     health->health = health->maxHealth = 100;
     Ref<CharacterRagdollPhysics> limp(ragdoll);
@@ -299,7 +310,7 @@ void ToolkitPhysicsDemo::BuildGun() {
     auto* ps = gun->AddComponent<ParticleSystem>();
     ps->playOnAwake = false;
     ps->Stop();
-    ps->shapeAngle = 3;
+    ps->shapeAngle = 0.8f;  // a tight burst: chest shots stay on the chest
     ps->startSpeedMin = ps->startSpeedMax = 14;
     ps->startLifetimeMin = ps->startLifetimeMax = 1.0f;
     ps->startSize = 0.05f;
@@ -328,6 +339,7 @@ void ToolkitPhysicsDemo::BuildOrb() {
     std::vector<Ref<Transform>> rings;
     for (int i = 0; i < 3; ++i) {
         GameObject* ring = GameObject::Create("TeleportRing" + std::to_string(i + 1), transform());
+        ring->SetActive(false);  // shaped before its mesh is built
         ring->transform()->SetPosition({-3.0f + 3.0f * static_cast<float>(i), 0.6f, 3.0f});
         auto* trigger = ring->AddComponent<SphereCollider>();
         trigger->isTrigger = true;
@@ -336,9 +348,11 @@ void ToolkitPhysicsDemo::BuildOrb() {
         ring->GetComponent<ProceduralMesh>()->size = {0.3f, 0.05f, 0.3f};
         ring->AddComponent<MeshRenderer>()->SetSharedMaterial(
             Paint({0.4f, 0.3f, 1.0f, 1}, {0.3f, 0.2f, 1.0f, 1}, MaterialMode::Unlit));
+        ring->SetActive(true);
         rings.emplace_back(ring->transform());
     }
     GameObject* orb = GameObject::Create("Orb", transform());
+    orb->SetActive(false);
     orb->transform()->SetPosition({2.5f, 0.6f, 0});
     orb->AddComponent<ProceduralMesh>()->shape = ProceduralShape::Sphere;
     orb->GetComponent<ProceduralMesh>()->size = {0.2f, 0.2f, 0.2f};
@@ -347,6 +361,7 @@ void ToolkitPhysicsDemo::BuildOrb() {
     auto* tp = orb->AddComponent<ObjectTeleportableController>();
     tp->Mode = TeleportMode::Random;
     tp->Teleports = rings;
+    orb->SetActive(true);
     orb_ = Ref<ObjectTeleportableController>(tp);
 }
 
