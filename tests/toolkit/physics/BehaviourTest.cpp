@@ -147,9 +147,10 @@ TEST_F(ToolkitPhysicsTest, MaterialEventsFollowTheTouchedSurfaceByItsAssetName) 
 }
 
 TEST_F(ToolkitPhysicsTest, ManagerStepsPhysicsItselfAndInterpolatorsShowTheStepFraction) {
-    // Frames of 0.005 s: four frames per physics step of 0.02 s.
-    world.reset();
+    // Frames of 0.005 s: four frames per physics step of 0.02 s. The physics leaves the world
+    // it was added to first.
     physics.reset();
+    world.reset();
     world =
         std::make_unique<World>(WorldSettings{.fixedFrameTime = 0.005f, .fixedDeltaTime = 0.02f});
     physics = std::make_unique<PhysicsWorld>(*world);
