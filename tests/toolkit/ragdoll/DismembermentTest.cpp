@@ -163,6 +163,23 @@ TEST_F(DismembermentTest, RequestsThatCannotBeServedAreDroppedOrLogged) {
     EXPECT_EQ(d.visual->Fragments[2].SkinnedMeshes.size(), 1u);
 }
 
+TEST_F(DismembermentTest, DestroyedRenderersLeaveTheFragmentLists) {
+    Dummy d = MakeDummy();
+    SkinnedMeshRenderer* second = Skin(d.root, d.bones, 2, 1, "Second");
+    d.visual->Dismember("Hand");  // takes both renderers into the root's list
+    ASSERT_TRUE(StepUntil([&] { return !d.completed().empty(); }));
+    EXPECT_EQ(d.visual->Fragments[2].SkinnedMeshes.size(), 2u);
+    Object::Destroy(second->gameObject());
+    Object::Destroy(d.body->gameObject());
+    Steps(1);
+    // Nothing of the body is left to cut: the request is dropped, and nobody is told.
+    d.visual->Dismember("Forearm");
+    Steps(3);
+    EXPECT_TRUE(d.visual->operations.empty());
+    EXPECT_EQ(d.completed().size(), 1u);
+    EXPECT_TRUE(d.visual->Fragments[0].SkinnedMeshes.empty());
+}
+
 TEST_F(DismembermentTest, ARendererNotListingTheCutBoneKeepsItsVerticesInPlace) {
     // A renderer whose bone list names the hand but not the forearm: the piece's slots are
     // pointed at a forearm slot made to match where things stand.
