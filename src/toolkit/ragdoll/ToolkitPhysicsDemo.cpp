@@ -26,8 +26,10 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "toolkit/physics/CollisionHealthController.h"
 #include "toolkit/physics/ObjectHealthController.h"
+#include "toolkit/physics/ObjectImpulsePhysics.h"
 #include "toolkit/physics/ObjectParticlePhysics.h"
 #include "toolkit/physics/ObjectTeleportableController.h"
+#include "toolkit/physics/ObjectTriggerPhysics.h"
 #include "toolkit/physics/WorldTimeController.h"
 #include "toolkit/ragdoll/CharacterRagdollPhysics.h"
 #include "toolkit/ragdoll/JointDismemberPhysics.h"
@@ -152,6 +154,7 @@ void ToolkitPhysicsDemo::Awake() {
     BuildDummy();
     BuildGun();
     BuildOrb();
+    BuildYard();
     clock_ = Ref<WorldTimeController>(gameObject()->AddComponent<WorldTimeController>());
 }
 
@@ -316,8 +319,10 @@ void ToolkitPhysicsDemo::BuildGun() {
     ps->startSize = 0.05f;
     ps->startColor = {0.3f, 0.95f, 1.0f, 1};
     ps->endColor = {0.2f, 0.6f, 1.0f, 0.4f};
+    // Sparks pass what is cast-transparent (the drone's sphere) and burn everything else.
+    const int transparent = LayerMask::NameToLayer("CastTransparent");
     ps->collision = {.enabled = true,
-                     .collidesWith = ~(1 << std::max(LayerMask::NameToLayer("CastTransparent"), 0)),
+                     .collidesWith = transparent >= 0 ? ~(1 << transparent) : LayerMask::AllLayers,
                      .bounce = 0.3f,
                      .lifetimeLoss = 1.0f};
     gun_ = Ref<ParticleSystem>(ps);
@@ -363,6 +368,68 @@ void ToolkitPhysicsDemo::BuildOrb() {
     tp->Teleports = rings;
     orb->SetActive(true);
     orb_ = Ref<ObjectTeleportableController>(tp);
+}
+
+void ToolkitPhysicsDemo::BuildYard() {
+    auto block = [this](const std::string& name, const Vec3& at, const Vec3& size,
+                        const std::shared_ptr<Material>& paint) {
+        GameObject* go = GameObject::Create(name, transform());
+        go->SetActive(false);  // shaped before its mesh is built
+        go->transform()->SetPosition(at);
+        auto* mesh = go->AddComponent<ProceduralMesh>();
+        mesh->size = size;
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(paint);
+        go->AddComponent<BoxCollider>()->size = size;
+        return go;
+    };
+    // A lava strip that burns what lies on it, a little every physics step.
+    GameObject* lava = block("LavaStrip", {3.5f, 0.02f, 1.0f}, {2.0f, 0.04f, 1.2f},
+                             Paint({1.0f, 0.3f, 0.05f, 1}, {1.0f, 0.25f, 0.0f, 1}));
+    lava->GetComponent<BoxCollider>()->isTrigger = true;
+    lava->GetComponent<BoxCollider>()->size = {2.0f, 0.6f, 1.2f};
+    auto* burn = lava->AddComponent<CollisionHealthController>();
+    burn->HealthDelta = -0.4f;
+    auto* heat = lava->AddComponent<ObjectTriggerPhysics>();
+    Ref<CollisionHealthController> b(burn);
+    heat->OnCollisionEnterEvent.AddListener([b](const CollisionData& d) {
+        if (b)
+            b->AddCollision(d);
+    });
+    heat->OnCollisionExitEvent.AddListener([b](const CollisionData& d) {
+        if (b)
+            b->RemoveCollision(d);
+    });
+    lava->SetActive(true);
+
+    // An impulse pad that throws crates up and away.
+    GameObject* pad = block("ImpulsePad", {-3.5f, 0.02f, 1.0f}, {1.0f, 0.04f, 1.0f},
+                            Paint({0.2f, 0.8f, 1.0f, 1}, {0.1f, 0.6f, 1.0f, 1}));
+    pad->GetComponent<BoxCollider>()->isTrigger = true;
+    pad->GetComponent<BoxCollider>()->size = {1.0f, 0.6f, 1.0f};
+    auto* impulse = pad->AddComponent<ObjectImpulsePhysics>();
+    impulse->Direction = {0, 1, 0.4f};
+    impulse->Power = 11;
+    pad->SetActive(true);
+
+    // Crates with health: the lava burns them down, at 0 they go.
+    const std::shared_ptr<Material> wood = Paint({0.55f, 0.38f, 0.2f, 1});
+    const Vec3 spots[] = {{3.0f, 0.3f, 1.0f},
+                          {4.0f, 0.3f, 1.0f},
+                          {-3.5f, 1.5f, 1.0f},
+                          {-2.0f, 0.3f, 2.0f},
+                          {2.0f, 0.3f, 2.5f}};
+    for (std::size_t i = 0; i < std::size(spots); ++i) {
+        GameObject* crate = block("Crate" + std::to_string(i + 1), spots[i], Vec3(0.5f), wood);
+        crate->AddComponent<Rigidbody>()->mass = 5;
+        auto* health = crate->AddComponent<ObjectHealthController>();
+        health->health = health->maxHealth = 50;
+        Ref<GameObject> self(crate);
+        health->OnDeath.AddListener([self] {
+            if (self)
+                Object::Destroy(self.Get());
+        });
+        crate->SetActive(true);
+    }
 }
 
 void ToolkitPhysicsDemo::Fire(const std::string& bone, int sparks) {

@@ -1,10 +1,11 @@
 #pragma once
 /// ToolkitPhysicsDemo: the training hall of the "ToolkitPhysics" scene. At creation it builds
 /// the "Dummy" (a 15-bone skinned figure in two levels of detail with an animated skeleton, a
-/// ragdoll copy, breakable limbs and fragment boxes), a spark gun and an orb with teleport
-/// rings, and wires the toolkit's components together. Keys: F fires a burst at the chest, G
-/// a shot at the right forearm, L lets the dummy go limp, 1 to 6 cut the head and limbs, T
-/// teleports the orb, Z slows time, X puts it back. Main thread only.
+/// ragdoll copy, breakable limbs and fragment boxes), a spark gun, an orb with teleport
+/// rings, a lava strip, an impulse pad and crates with health, and wires the toolkit's components
+/// together. Keys: F fires a burst at the chest, G a shot at the right forearm, L lets the dummy go
+/// limp, 1 to 6 cut the head and limbs, T teleports the orb, Z slows time, X puts it back. Main
+/// thread only.
 
 #include <string>
 
@@ -33,6 +34,7 @@ private:
     void BuildDummy();
     void BuildGun();
     void BuildOrb();
+    void BuildYard();
     void Fire(const std::string& bone, int sparks);
 
     Ref<GameObject> dummy_;
