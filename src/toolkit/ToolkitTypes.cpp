@@ -1,9 +1,16 @@
 #include "toolkit/ToolkitTypes.h"
 
+#include "toolkit/camera/CameraToolkitTypes.h"
+#include "toolkit/controls/ControlsToolkitTypes.h"
+#include "toolkit/input/InputToolkitTypes.h"
+
 namespace sd::toolkit {
 
 void RegisterToolkitTypes() {
     // Each part registers its own types here, one call per part.
+    RegisterInputToolkitTypes();
+    RegisterControlsToolkitTypes();
+    RegisterCameraToolkitTypes();
 }
 
 }  // namespace sd::toolkit
