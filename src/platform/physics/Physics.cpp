@@ -31,7 +31,7 @@ Settings BuiltInSettings() {
     Settings s;
     s.layerNames[0] = "Default";
     s.layerNames[1] = "TransparentFX";
-    s.layerNames[2] = "Ignore Raycast";
+    s.layerNames[2] = "CastTransparent";
     s.layerNames[4] = "Water";
     s.layerNames[5] = "UI";
     s.collides.fill(~0u);

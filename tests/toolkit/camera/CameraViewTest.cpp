@@ -132,6 +132,8 @@ TEST_F(ViewTest, CastsSkipTheAvatarsPartsAndNeverGoBehindThePivot) {
     part->transform()->SetParent(nullptr);
     EXPECT_NEAR(now(), 1.5f, 1e-3f);
     EXPECT_EQ(View::GetRaycastDistance(origin, math::Back, 0, 0, {}), 0.0f);
+    part->layer = LayerMask::NameToLayer("CastTransparent");
+    EXPECT_EQ(now(), 5.0f) << "glass does not stop the camera";
 }
 
 TEST_F(ViewTest, AKickWidensTheViewForAMoment) {
