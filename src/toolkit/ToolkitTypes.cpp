@@ -1,9 +1,12 @@
 #include "toolkit/ToolkitTypes.h"
 
+#include "toolkit/state/StateTypes.h"
+
 namespace sd::toolkit {
 
 void RegisterToolkitTypes() {
     // Each part registers its own types here, one call per part.
+    RegisterStateToolkitTypes();
 }
 
 }  // namespace sd::toolkit
