@@ -162,6 +162,8 @@ public:
 
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::type_index type) const;
+    /// Every registered type, in the order registered.
+    std::vector<const TypeInfo*> All() const;
     template <typename T>
     const TypeInfo* Of() const {
         return Find(std::type_index(typeid(T)));

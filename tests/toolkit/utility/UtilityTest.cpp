@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -223,6 +225,44 @@ TEST_F(UtilityTest, FramerateControllerSetsTheCap) {
     c->MaxFPS = -5;
     c->Awake();
     EXPECT_EQ(TargetFrameRate(), 0);
+}
+
+}  // namespace
+}  // namespace sd::test
+
+namespace sd::test {
+namespace {
+
+std::string RunGame(const std::string& args, int& status) {
+    const std::string command = std::string(SD_BINARY_DIR) + "/src/app/saberduel " + args + " 2>&1";
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+    status = ::pclose(pipe);
+    return out;
+}
+
+TEST(Describe, ListsFieldsInOrderWithTypesDefaultsAndMarks) {
+    int status = -1;
+    const std::string out = RunGame("--describe ObjectColorVisual", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out,
+              "ObjectColorVisual : Behaviour\n"
+              "  MaterialSlot: whole = 0\n"
+              "  AlbedoColor: colour = [1, 1, 1, 1]\n"
+              "  EmissionColor: colour = [1, 1, 1, 1]\n"
+              "  EmissionPower: real = 0\n");
+    const std::string timer = RunGame("--describe ObjectTimerController", status);
+    EXPECT_NE(timer.find("  Timer: real = 0 [ReadOnlyField(RuntimeReadOnly)]\n"),
+              std::string::npos);
+    const std::string all = RunGame("--describe all", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(all.find("\nMaterialOffsetAnimator : Behaviour\n"), all.find("\nObjectColorVisual"));
+    RunGame("--describe NoSuchType", status);
+    EXPECT_NE(status, 0);
 }
 
 }  // namespace
