@@ -1,5 +1,8 @@
 #include "toolkit/ToolkitTypes.h"
 
+#include "toolkit/camera/CameraToolkitTypes.h"
+#include "toolkit/controls/ControlsToolkitTypes.h"
+#include "toolkit/input/InputToolkitTypes.h"
 #include "toolkit/state/StateTypes.h"
 #include "toolkit/utility/UtilityTypes.h"
 
@@ -7,6 +10,9 @@ namespace sd::toolkit {
 
 void RegisterToolkitTypes() {
     // Each part registers its own types here, one call per part.
+    RegisterInputToolkitTypes();
+    RegisterControlsToolkitTypes();
+    RegisterCameraToolkitTypes();
     RegisterStateToolkitTypes();
     RegisterUtilityToolkitTypes();
 }

@@ -21,7 +21,9 @@ GameObject* Place(std::unique_ptr<GameObject> copy, Transform* parent, Scene* sc
         if (scene && parent->gameObject()->activeInHierarchy())
             if (World* w = World::Current())
                 w->ActivateTree(go);
-        return go;
+        Ref<GameObject> made(go);
+        GameObject::AnnounceChildrenChanged(parent);
+        return made.Get();
     }
     Scene* scene = sceneIfRoot;
     if (!scene && World::Current())

@@ -1,5 +1,6 @@
 #include "toolkit/state/StateTypes.h"
 
+#include "platform/core/GameObject.h"
 #include "platform/core/TypeBuilder.h"
 #include "toolkit/state/BaseEvent.h"
 #include "toolkit/state/InteractionReceiverController.h"
