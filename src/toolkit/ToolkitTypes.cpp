@@ -1,5 +1,6 @@
 #include "toolkit/ToolkitTypes.h"
 
+#include "toolkit/avatar/AvatarTypes.h"
 #include "toolkit/camera/CameraToolkitTypes.h"
 #include "toolkit/controls/ControlsToolkitTypes.h"
 #include "toolkit/input/InputToolkitTypes.h"
@@ -15,6 +16,7 @@ void RegisterToolkitTypes() {
     RegisterCameraToolkitTypes();
     RegisterStateToolkitTypes();
     RegisterUtilityToolkitTypes();
+    RegisterAvatarToolkitTypes();
 }
 
 }  // namespace sd::toolkit

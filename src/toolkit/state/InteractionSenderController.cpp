@@ -26,8 +26,11 @@ void InteractionSenderController::Start() {
         ReportSetup(*this, "InteractionSenderController", "no AvatarOverallInput above it");
         return;
     }
-    button_ = input->FindInput(InteractButton);
-    if (!button_) {
+    auto it = input->inputs().find(InteractButton);
+    hasButton_ = it != input->inputs().end();
+    if (hasButton_)
+        button_ = it->second;
+    if (!hasButton_) {
         ReportSetup(*this, "InteractionSenderController", "no input '" + InteractButton + "'");
         return;
     }
@@ -81,7 +84,7 @@ void InteractionSenderController::OnDisable() {
 }
 
 void InteractionSenderController::OnDestroy() {
-    if (input && button_)
+    if (hasButton_)
         button_->OnPress.RemoveListener(pressId_);
 }
 

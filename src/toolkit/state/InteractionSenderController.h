@@ -8,6 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
+#include "toolkit/input/VirtualInputComponent.h"
 
 namespace sd {
 class Collider;
@@ -17,7 +18,6 @@ namespace sd::toolkit {
 
 class AvatarOverallInput;
 class InteractionReceiverController;
-class VirtualInputComponent;
 
 class InteractionSenderController : public Behaviour {
 public:
@@ -46,7 +46,9 @@ public:
     void Probe();
 
 private:
-    VirtualInputComponent* button_ = nullptr;  // lives as long as `input`
+    // A share of the avatar's button record, so removing the listener is always safe.
+    VirtualInputRef button_;
+    bool hasButton_ = false;
     ListenerId pressId_ = 0;
 };
 

@@ -118,22 +118,16 @@ void ParameterLinkerController::Start() {
 }
 
 void ParameterLinkerController::Update() {
-    if (!initialized_ || ParentsChanged())
+    if (!initialized_)
         InitializeLinks();
     CopyLinks();
 }
 
-void ParameterLinkerController::RememberParents() {
-    parents_.clear();
-    for (const Transform* p = transform()->parent(); p; p = p->parent()) parents_.push_back(p);
-}
-
-bool ParameterLinkerController::ParentsChanged() const {
-    std::size_t k = 0;
-    for (const Transform* p = transform()->parent(); p; p = p->parent(), ++k)
-        if (k >= parents_.size() || parents_[k] != p)
-            return true;
-    return k != parents_.size();
+void ParameterLinkerController::OnParentChanged() {
+    // Components above re-bind first (a rig picks its new avatar), so the entry point read
+    // here is already the new one.
+    if (initialized_)
+        InitializeLinks();
 }
 
 void ParameterLinkerController::ResolveEntryPoint() {
@@ -159,7 +153,6 @@ void ParameterLinkerController::ResolveEntryPoint() {
 
 void ParameterLinkerController::InitializeLinks() {
     initialized_ = true;
-    RememberParents();
     ResolveEntryPoint();
     for (ParameterLink& link : Links) InitializeLink(link);
 }

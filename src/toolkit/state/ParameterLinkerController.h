@@ -3,8 +3,8 @@
 /// frame (a timer's seconds onto a sign's label, a lever's state into a receiver's lock). Each
 /// end is an object path from this object (or from a custom entry point), a component type name
 /// and a member path ("OnSenderFocused.Locked"), or a parameter of an animator. Ends are
-/// resolved once, before the first frame and again whenever this object's chain of parents
-/// changes; the copy each frame looks up no names. Main thread only.
+/// resolved once, before the first frame and again whenever this object or one above it
+/// moves to a new parent; the copy each frame looks up no names. Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -75,6 +75,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnParentChanged() override;
 
     /// Resolves every link again (the engine does this when the parents change).
     void InitializeLinks();
@@ -87,11 +88,8 @@ private:
     void ResolveEntryPoint();
     void InitializeLink(ParameterLink& link);
     bool ResolveEnd(ParameterLink& link, bool isSource, LinkEnd& end);
-    bool ParentsChanged() const;
-    void RememberParents();
     void Idle(ParameterLink& link, const std::string& why);
 
-    std::vector<const Transform*> parents_;
     bool initialized_ = false;
 };
 

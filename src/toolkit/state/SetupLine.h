@@ -11,8 +11,8 @@ class Component;
 
 namespace sd::toolkit {
 
-/// Logs "Set-up error: <type> at <object path>: <what>" as a warning the first time this
-/// component reports `what`; later reports of the same thing stay silent.
+/// Logs the toolkit's set-up line, "Set-up error: <type> at <object path>: <what>", the first
+/// time this component reports `what`; later reports of the same thing stay silent.
 void ReportSetup(const Component& component, std::string_view type, std::string_view what);
 
 }  // namespace sd::toolkit

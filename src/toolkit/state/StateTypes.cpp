@@ -4,14 +4,12 @@
 #include "platform/core/TypeBuilder.h"
 #include "toolkit/state/BaseEvent.h"
 #include "toolkit/state/InteractionReceiverController.h"
+#include "toolkit/state/InteractionSenderController.h"
 #include "toolkit/state/LinkProperties.h"
 #include "toolkit/state/ObjectStateAnimator.h"
 #include "toolkit/state/ObjectStateController.h"
 #include "toolkit/state/ObjectTimerController.h"
 #include "toolkit/state/ParameterLinkerController.h"
-#if SD_TOOLKIT_HAS_INPUT
-#include "toolkit/state/InteractionSenderController.h"
-#endif
 
 namespace sd::toolkit {
 
@@ -89,7 +87,6 @@ void RegisterStateToolkitTypes() {
         .Field("OnInteractionPerform", &Receiver::OnInteractionPerform);
     r.Add<ObjectPickupController, Behaviour>("ObjectPickupController");
 
-#if SD_TOOLKIT_HAS_INPUT
     using Sender = InteractionSenderController;
     r.Add<Sender, Behaviour>("InteractionSenderController")
         .Field("InteractButton", &Sender::InteractButton)
@@ -99,7 +96,6 @@ void RegisterStateToolkitTypes() {
         .Method("Perform", &Sender::Perform);
     LinkProperties::Add("Receiver", &Sender::Receiver);
     LinkProperties::Add("HasReceiver", &Sender::HasReceiver);
-#endif
 
     r.AddEnum<EntryPointMode>("EntryPointMode", {{"ThisTransform", 0}, {"CustomEntryPoint", 1}});
     r.AddEnum<AnimatorParameterType>("AnimatorParameterType",

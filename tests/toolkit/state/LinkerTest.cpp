@@ -113,9 +113,9 @@ TEST_F(LinkerTest, PartsOfPlainValuesAndUnconvertibleValuesIdleWithOneLine) {
     b->whole = 9;
     Frames(3);
     EXPECT_EQ(linker->ReadyLinks(), 0);
-    EXPECT_EQ(capture.Count(log::Level::Warning, "link 'nudge': 'offset' is a plain value"), 1);
-    EXPECT_EQ(capture.Count(log::Level::Warning, "link 'count': cannot turn text into whole"), 1);
-    EXPECT_EQ(capture.Count(log::Level::Warning, "link 'colour': cannot turn colour into text"), 1);
+    EXPECT_EQ(capture.Count(log::Level::Error, "link 'nudge': 'offset' is a plain value"), 1);
+    EXPECT_EQ(capture.Count(log::Level::Error, "link 'count': cannot turn text into whole"), 1);
+    EXPECT_EQ(capture.Count(log::Level::Error, "link 'colour': cannot turn colour into text"), 1);
     EXPECT_EQ(capture.Count("link 'lost'"), capture.Count(log::Level::Debug, "link 'lost'"));
     EXPECT_EQ(b->whole, 9);
     EXPECT_EQ(b->offset, Vec3(0.0f));

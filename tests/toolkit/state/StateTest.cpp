@@ -56,7 +56,7 @@ TEST_F(StateTest, NoStatesIsOneSetupLineAndNothingElse) {
     c->SelectPrevious();
     c->SetStateIndex(3);
     EXPECT_EQ(c->stateIndex, 0);
-    EXPECT_EQ(capture.Count(log::Level::Warning, "no States"), 1);
+    EXPECT_EQ(capture.Count(log::Level::Error, "no States"), 1);
 }
 
 TEST_F(StateTest, StateAnimatorEasesFloatsAndFallsBackToDefault) {
@@ -87,7 +87,7 @@ TEST_F(StateTest, StateAnimatorEasesFloatsAndFallsBackToDefault) {
     s->Default.Floats[0].Lerp = 1.0f;
     log::Capture capture;
     s->Awake();  // again, with the states in place
-    EXPECT_EQ(capture.Count(log::Level::Warning, "repeated state name 'Open'"), 1);
+    EXPECT_EQ(capture.Count(log::Level::Error, "repeated state name 'Open'"), 1);
 
     s->ActiveState = "Open";
     Frames(1);

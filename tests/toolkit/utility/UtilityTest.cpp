@@ -159,7 +159,7 @@ TEST_F(UtilityTest, NoFramesCountsAsOneAndAZeroFramerateStepsOnceAFrame) {
     sign->SetActive(true);
     Frames(4);
     EXPECT_EQ(strip->currentFrame, 0);
-    EXPECT_EQ(capture.Count(log::Level::Warning, "Frames below 1"), 1);
+    EXPECT_EQ(capture.Count(log::Level::Error, "Frames below 1"), 1);
 
     strip->Frames = 3;
     const int before = strip->currentFrame;
