@@ -86,8 +86,13 @@ void AvatarSeatController::SetSenderSeatState(Transform* sender, bool isUsingSea
         if (auto* moving = carrier->gameObject()->GetComponentInChildren<Rigidbody>())
             velocity = moving->velocity();
     }
-    body->SetVelocity(velocity);
+    // Put to sleep first: sleeping stops a body, so the carrier's motion is given after it
+    // (and wakes the rider) rather than lost.
+    if (isUsingSeat)
+        body->SetVelocity(velocity);
     body->Sleep();
+    if (!isUsingSeat && velocity != Vec3(0.0f))
+        body->SetVelocity(velocity);
 }
 
 }  // namespace sd::toolkit
