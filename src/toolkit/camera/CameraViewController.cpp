@@ -29,14 +29,8 @@ float SqrLength(Vec3 v) {
     return glm::dot(v, v);
 }
 
-// The camera sees through the layer scenes mark as transparent to casts (glass, the drone's
-// own prop wash); every other layer blocks it.
-int CastMask() {
-    int layer = LayerMask::NameToLayer("CastTransparent");
-    if (layer < 0)
-        layer = LayerMask::NameToLayer("Ignore Raycast");
-    return layer < 0 ? LayerMask::AllLayers : ~(1 << layer);
-}
+// The camera sees through "CastTransparent" colliders (glass, the drone's prop wash).
+constexpr int kCastMask = kDefaultCastLayers;
 
 bool Ignored(const Collider* c, std::span<const Ref<Collider>> ignore) {
     for (const Ref<Collider>& r : ignore)
@@ -175,7 +169,7 @@ float CameraViewController::GetRaycastDistance(Vec3 origin, Vec3 direction, floa
                                                std::span<const Ref<Collider>> ignore) {
     if (maxDistance == 0.0f)
         return 0.0f;
-    const int mask = CastMask();
+    const int mask = kCastMask;
     std::vector<RaycastHit> hits =
         radius > 0.0f ? Physics::SphereCastAll(origin, radius, direction, maxDistance, mask,
                                                QueryTriggerInteraction::Ignore)
