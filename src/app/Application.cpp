@@ -14,6 +14,7 @@
 #include "flow/MainScript.h"
 #include "flow/SceneLoader.h"
 #include "platform/core/Assets.h"
+#include "platform/core/FrameRate.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -212,6 +213,14 @@ int Application::Run() {
         if (realClock && options_.headless) {
             // Headless runs on the real clock keep to 60 frames a second, like a phone would.
             next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        } else if (realClock && TargetFrameRate() > 0) {
+            // A window keeps to the scene's cap; a frame that ran late starts the count anew
+            // instead of rushing the frames after it.
+            const auto now = std::chrono::steady_clock::now();
+            next += std::chrono::microseconds(1000000 / TargetFrameRate());
+            if (next < now)
+                next = now;
             std::this_thread::sleep_until(next);
         }
     }

@@ -1,8 +1,11 @@
 #include "toolkit/ToolkitTypes.h"
 
+#include "toolkit/avatar/AvatarTypes.h"
 #include "toolkit/camera/CameraToolkitTypes.h"
 #include "toolkit/controls/ControlsToolkitTypes.h"
 #include "toolkit/input/InputToolkitTypes.h"
+#include "toolkit/state/StateTypes.h"
+#include "toolkit/utility/UtilityTypes.h"
 
 namespace sd::toolkit {
 
@@ -11,6 +14,9 @@ void RegisterToolkitTypes() {
     RegisterInputToolkitTypes();
     RegisterControlsToolkitTypes();
     RegisterCameraToolkitTypes();
+    RegisterStateToolkitTypes();
+    RegisterUtilityToolkitTypes();
+    RegisterAvatarToolkitTypes();
 }
 
 }  // namespace sd::toolkit

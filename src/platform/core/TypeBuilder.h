@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/core/TypeRegistry.h"
+#include "platform/core/detail/LinkAccess.h"
 #include "platform/core/detail/TypeCodecs.h"
 
 namespace sd {
@@ -25,7 +26,31 @@ public:
         f.name = std::move(name);
         f.address = [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); };
         f.codec = TypedCodec<M>::Instance();
+        f.link = detail::LinkAccessFor<M>();
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    // Editor marks on the field registered last; inert while the game runs.
+    /// Shown read-only (only while the game runs when `runtimeReadOnly`).
+    TypeBuilder& ReadOnlyField(bool runtimeReadOnly = false) {
+        LastField().annotations.readOnly = true;
+        LastField().annotations.runtimeReadOnly = runtimeReadOnly;
+        return *this;
+    }
+    TypeBuilder& LockableField() {
+        LastField().annotations.lockable = true;
+        return *this;
+    }
+    TypeBuilder& QuaternionField() {
+        LastField().annotations.quaternion = true;
+        return *this;
+    }
+    /// Edited between two whole numbers, kept as reals.
+    TypeBuilder& MinMaxField(int minLimit, int maxLimit) {
+        FieldAnnotations& a = LastField().annotations;
+        a.minMax = true;
+        a.minLimit = static_cast<float>(minLimit);
+        a.maxLimit = static_cast<float>(maxLimit);
         return *this;
     }
     /// A field whose value must also pass `check`: it returns what is wrong ("no scene
@@ -83,6 +108,10 @@ public:
     TypeInfo& Info() { return info_; }
 
 private:
+    FieldInfo& LastField() {
+        SD_ASSERT(!info_.fields.empty(), "an annotation follows the field it marks");
+        return info_.fields.back();
+    }
     TypeInfo& info_;
 };
 
