@@ -80,7 +80,6 @@ GameObject* Instantiate(const GameObject& original, Transform* parent) {
                                         original.transform()->rotation(),
                                         original.transform()->lossyScale());
     }
-    copy->name = original.name + "(Clone)";
     return Place(std::move(copy), parent, parent ? nullptr : original.scene());
 }
 
@@ -90,7 +89,6 @@ GameObject* Instantiate(const GameObject& original, const Vec3& position, const 
     auto copy = ContentLoader::Copy(original);
     if (!copy)
         return nullptr;
-    copy->name = original.name + "(Clone)";
     Transform* t = copy->transform();
     if (parent) {
         t->SetLocalPose(parent->InverseTransformPoint(position),
