@@ -31,7 +31,7 @@ Settings BuiltInSettings() {
     Settings s;
     s.layerNames[0] = "Default";
     s.layerNames[1] = "TransparentFX";
-    s.layerNames[2] = "Ignore Raycast";
+    s.layerNames[2] = "CastTransparent";
     s.layerNames[4] = "Water";
     s.layerNames[5] = "UI";
     s.collides.fill(~0u);
@@ -405,12 +405,35 @@ std::vector<RaycastHit> Sweep(const Vec3& origin, float radius, const Vec3& dire
     SweepCollector cb;
     cb.world = w;
     cb.filter = MakeFilter(mask, q);
-    cb.all = all;
+    cb.all = true;  // the closest hit is chosen below, once the starting overlaps are known
     cb.length = length;
     btTransform from = detail::MakeTransform(origin, math::Identity);
     btTransform to = detail::MakeTransform(origin + dir * length, math::Identity);
     w->world.convexSweepTest(&sphere, from, to, cb, 0.0f);
+    // A sphere that starts inside a collider: the sweep alone may miss it or meet it anywhere.
+    // Every hit reports it at 0; the closest hit is the first collider it runs into instead.
+    std::vector<Collider*> inside = Physics::OverlapSphere(origin, radius, mask, q);
+    auto startsInside = [&](const Collider* c) {
+        return std::find(inside.begin(), inside.end(), c) != inside.end();
+    };
+    if (all) {
+        for (Collider* c : inside) {
+            bool met = false;
+            for (RaycastHit& h : cb.hits)
+                if (h.collider == c) {
+                    h.distance = 0.0f;
+                    h.point = origin;
+                    met = true;
+                }
+            if (!met)
+                cb.hits.push_back(MakeHit(c, origin, -dir, 0.0f));
+        }
+    } else {
+        std::erase_if(cb.hits, [&](const RaycastHit& h) { return startsInside(h.collider); });
+    }
     SortByDistance(cb.hits);
+    if (!all && cb.hits.size() > 1)
+        cb.hits.resize(1);
     return cb.hits;
 }
 
