@@ -17,6 +17,7 @@
 #include "platform/physics/Joint.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/render/LodGroup.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
@@ -460,9 +461,25 @@ void ToolkitPhysicsDemo::Fire(const std::string& bone, int sparks) {
     ps->Emit(sparks);
 }
 
+void ToolkitPhysicsDemo::FireAtPointer() {
+    ParticleSystem* ps = gun_.Get();
+    const Camera* cam = Camera::main();
+    if (!ps || !cam)
+        return;
+    // Where the pointer's ray meets the hall, or far along it.
+    const Ray ray = cam->ScreenPointToRay(Input::mousePosition());
+    RaycastHit hit;
+    const Vec3 aim =
+        Physics::Raycast(ray.origin, ray.direction, hit, 50.0f) ? hit.point : ray.GetPoint(20.0f);
+    ps->transform()->LookAt(aim);
+    ps->Emit(12);
+}
+
 void ToolkitPhysicsDemo::Update() {
-    if (Input::GetKeyDown(KeyCode::F) || Input::GetMouseButtonDown(0))
+    if (Input::GetKeyDown(KeyCode::F))
         Fire("Chest", 12);
+    if (Input::GetMouseButtonDown(0))
+        FireAtPointer();
     if (Input::GetKeyDown(KeyCode::G))
         Fire("RightForearm", 1);
     if (Input::GetKeyDown(KeyCode::L))

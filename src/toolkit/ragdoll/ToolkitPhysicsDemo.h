@@ -3,9 +3,9 @@
 /// the "Dummy" (a 15-bone skinned figure in two levels of detail with an animated skeleton, a
 /// ragdoll copy, breakable limbs and fragment boxes), a spark gun, an orb with teleport
 /// rings, a lava strip, an impulse pad and crates with health, and wires the toolkit's components
-/// together. Keys: F fires a burst at the chest, G a shot at the right forearm, L lets the dummy go
-/// limp, 1 to 6 cut the head and limbs, T teleports the orb, Z slows time, X puts it back. Main
-/// thread only.
+/// together. Keys: F fires a burst at the chest, the left mouse button one where it points, G a
+/// shot at the right forearm, L lets the dummy go limp, 1 to 6 cut the head and limbs, T teleports
+/// the orb, Z slows time, X puts it back. Main thread only.
 
 #include <string>
 
@@ -36,6 +36,7 @@ private:
     void BuildOrb();
     void BuildYard();
     void Fire(const std::string& bone, int sparks);
+    void FireAtPointer();
 
     Ref<GameObject> dummy_;
     Ref<CharacterRagdollPhysics> ragdoll_;
