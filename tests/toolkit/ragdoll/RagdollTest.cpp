@@ -1,6 +1,7 @@
 // Ragdolls that follow the animation and fall limp, and limbs that come off under load.
 #include "platform/core/Object.h"
 #include "platform/physics/Joint.h"
+#include "toolkit/input/AvatarOverallInput.h"
 #include "toolkit/ragdoll/CharacterRagdollPhysics.h"
 #include "toolkit/ragdoll/JointDismemberPhysics.h"
 #include "toolkit/ragdoll/RagdollFixture.h"
@@ -19,9 +20,9 @@ protected:
         std::vector<Transform*> animated, ragdoll;
         CharacterRagdollPhysics* physics = nullptr;
     };
-    Figure MakeFigure(bool disableColliders = true) {
+    Figure MakeFigure(bool disableColliders = true, Transform* parent = nullptr) {
         Figure f;
-        f.root = Make("Dummy", {0, 0, 0});
+        f.root = Make("Dummy", {0, 0, 0}, parent);
         f.animated = Arm(Make("Animated", {0, 0, 0}, f.root->transform())->transform());
         GameObject* ragdoll = Make("Ragdoll", {0, 0, 0}, f.root->transform());
         f.ragdoll = Arm(ragdoll->transform());
@@ -77,6 +78,22 @@ TEST_F(RagdollPhysicsTest, AnimatedRagdollFollowsThenFallsLimpWhenDisabled) {
         Object::Destroy(f.root);
         Steps(1);
     }
+}
+
+TEST_F(RagdollPhysicsTest, AReleasedRagdollKeepsTheAvatarsMotion) {
+    // The avatar: a body carrying the virtual input aggregate, the figure below it.
+    GameObject* avatar = Make("Avatar", {0, 0, 0});
+    avatar->AddComponent<AvatarOverallInput>();
+    auto* body = avatar->AddComponent<Rigidbody>();
+    body->useGravity = false;
+    body->isKinematic = false;
+    Figure f = MakeFigure(true, avatar->transform());
+    ASSERT_EQ(f.physics->RootRigidbody.Get(), body);
+    ASSERT_EQ(f.physics->links.size(), 4u);
+    body->SetVelocity({3, 0, 0});
+    f.physics->SetEnabled(false);
+    for (const RagdollLink& l : f.physics->links)
+        EXPECT_NEAR(l.Rigidbody->velocity().x, 3.0f, 1e-4f);
 }
 
 TEST_F(RagdollPhysicsTest, ADetachedLimbStaysFreeWhileTheRestFollows) {
