@@ -4,6 +4,7 @@
 #include "physics/PhysicsFixture.h"
 #include "platform/core/Log.h"
 #include "platform/meshgen/PrimitiveMesh.h"
+#include "platform/physics/ConstantForce.h"
 #include "platform/physics/ConvexHull.h"
 
 namespace sd::test {
@@ -246,6 +247,18 @@ TEST_F(PhysicsTest, BadSizesMassesAndMeshesWarnNameTheObjectAndLeaveNoNaN) {
     EXPECT_LT(objects[0]->transform()->position().y, 0.0f);
     // The massless box fell back to 1 kg and rests on the floor.
     EXPECT_NEAR(objects.back()->transform()->position().y, 0.5f, 0.02f);
+}
+
+TEST_F(PhysicsTest, AConstantForcePushesItsBodyEveryStep) {
+    Physics::SetGravity({0, 0, 0});
+    GameObject* go = Make("Drone", {0, 5, 0});
+    auto* body = go->AddComponent<Rigidbody>();
+    body->mass = 2.0f;
+    go->AddComponent<SphereCollider>();
+    go->AddComponent<ConstantForce>()->force = {4, 0, 0};
+    Steps(50);  // one second: a = F / m = 2 m/s^2
+    EXPECT_NEAR(body->velocity().x, 2.0f, 0.05f);
+    EXPECT_NEAR(body->velocity().y, 0.0f, 1e-4f);
 }
 
 }  // namespace

@@ -268,6 +268,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     Scene* oldScene = go->scene();
     World* world = World::Current();
+    Ref<Transform> oldParent(parent_);
     if (!newParent && !oldScene && !world) {
         log::Error("SetParent refused: '{}' has no scene to become a root of", go->Path());
         return;
@@ -341,6 +342,12 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         if (!wasActive && nowActive)
             world->ActivateTree(go);
     }
+    Ref<Transform> newParentRef(parent_);
+    Ref<GameObject> moved(go);
+    go->AnnounceParentChanged();
+    GameObject::AnnounceChildrenChanged(oldParent.Get());
+    if (moved)
+        GameObject::AnnounceChildrenChanged(newParentRef.Get());
 }
 
 }  // namespace sd

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/core/TypeRegistry.h"
+#include "platform/core/detail/LinkAccess.h"
 #include "platform/core/detail/TypeCodecs.h"
 
 namespace sd {
@@ -25,7 +26,31 @@ public:
         f.name = std::move(name);
         f.address = [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); };
         f.codec = TypedCodec<M>::Instance();
+        f.link = detail::LinkAccessFor<M>();
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    // Editor marks on the field registered last; inert while the game runs.
+    /// Shown read-only (only while the game runs when `runtimeReadOnly`).
+    TypeBuilder& ReadOnlyField(bool runtimeReadOnly = false) {
+        LastField().annotations.readOnly = true;
+        LastField().annotations.runtimeReadOnly = runtimeReadOnly;
+        return *this;
+    }
+    TypeBuilder& LockableField() {
+        LastField().annotations.lockable = true;
+        return *this;
+    }
+    TypeBuilder& QuaternionField() {
+        LastField().annotations.quaternion = true;
+        return *this;
+    }
+    /// Edited between two whole numbers, kept as reals.
+    TypeBuilder& MinMaxField(int minLimit, int maxLimit) {
+        FieldAnnotations& a = LastField().annotations;
+        a.minMax = true;
+        a.minLimit = static_cast<float>(minLimit);
+        a.maxLimit = static_cast<float>(maxLimit);
         return *this;
     }
     /// A field whose value must also pass `check`: it returns what is wrong ("no scene
@@ -73,6 +98,33 @@ public:
         info_.methods.push_back(std::move(m));
         return *this;
     }
+    /// A method with two constant arguments, each of the kinds above ("args": [1, 1]).
+    template <typename A1, typename A2>
+    TypeBuilder& Method(std::string name, void (T::*method)(A1, A2)) {
+        MethodInfo m;
+        m.name = std::move(name);
+        m.accepts = [](const BoundArg&) { return false; };
+        m.argument = [] {
+            return "two constants (\"args\": [" + detail::ArgDescription<A1>() + ", " +
+                   detail::ArgDescription<A2>() + "])";
+        };
+        m.call = [](Object&, const BoundArg&) {};
+        m.accepts2 = [](const BoundArg& a, const BoundArg& b) {
+            std::decay_t<A1> x{};
+            std::decay_t<A2> y{};
+            return detail::ArgFrom(a, x) && detail::ArgFrom(b, y);
+        };
+        m.call2 = [method](Object& o, const BoundArg& a, const BoundArg& b) {
+            std::decay_t<A1> x{};
+            std::decay_t<A2> y{};
+            if (!detail::ArgFrom(a, x) || !detail::ArgFrom(b, y))
+                return;
+            if (T* t = dynamic_cast<T*>(&o))
+                (t->*method)(x, y);
+        };
+        info_.methods.push_back(std::move(m));
+        return *this;
+    }
     /// Where the type publishes its live instance (a static Ref), for calls bound in data with
     /// "instanceOf".
     template <typename U>
@@ -83,6 +135,10 @@ public:
     TypeInfo& Info() { return info_; }
 
 private:
+    FieldInfo& LastField() {
+        SD_ASSERT(!info_.fields.empty(), "an annotation follows the field it marks");
+        return info_.fields.back();
+    }
     TypeInfo& info_;
 };
 

@@ -112,6 +112,26 @@ bool TypeRegistry::EnumHas(std::type_index type, long long value) const {
     return false;
 }
 
+std::vector<const TypeInfo*> TypeRegistry::All() const {
+    std::vector<const TypeInfo*> out;
+    out.reserve(all_.size());
+    for (const auto& t : all_) out.push_back(t.get());
+    return out;
+}
+
+bool TypeRegistry::EnumName(std::type_index type, long long value, std::string& out) const {
+    auto it = enums_.find(type);
+    if (it == enums_.end())
+        return false;
+    for (auto& m : it->second.members) {
+        if (m.second == value) {
+            out = m.first;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string TypeRegistry::EnumDescription(std::type_index type) const {
     auto it = enums_.find(type);
     if (it == enums_.end())

@@ -3,6 +3,7 @@
 #include "platform/core/ContentLoader.h"
 #include "platform/core/TypeBuilder.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ConstantForce.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
@@ -50,6 +51,8 @@ void RegisterPhysicsTypes() {
         .Field("collisionDetectionMode", &Rigidbody::collisionDetectionMode)
         .Method("WakeUp", &Rigidbody::WakeUp)
         .Method("Sleep", &Rigidbody::Sleep);
+
+    r.Add<ConstantForce, Behaviour>("ConstantForce").Field("force", &ConstantForce::force);
 
     r.Add<Collider, Behaviour>("Collider")
         .Field("isTrigger", &Collider::isTrigger)
