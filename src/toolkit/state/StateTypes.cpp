@@ -2,6 +2,8 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/TypeBuilder.h"
+#include "toolkit/camera/PlayerCameraController.h"
+#include "toolkit/input/AvatarOverallInput.h"
 #include "toolkit/state/BaseEvent.h"
 #include "toolkit/state/InteractionReceiverController.h"
 #include "toolkit/state/InteractionSenderController.h"
@@ -96,6 +98,11 @@ void RegisterStateToolkitTypes() {
         .Method("Perform", &Sender::Perform);
     LinkProperties::Add("Receiver", &Sender::Receiver);
     LinkProperties::Add("HasReceiver", &Sender::HasReceiver);
+
+    // A HUD's links start at whichever avatar the rig drives.
+    LinkProperties::AddRead<PlayerCameraController>(
+        "ControllableAvatar",
+        +[](const PlayerCameraController& rig) { return rig.ControllableAvatar.Get(); });
 
     r.AddEnum<EntryPointMode>("EntryPointMode", {{"ThisTransform", 0}, {"CustomEntryPoint", 1}});
     r.AddEnum<AnimatorParameterType>("AnimatorParameterType",
