@@ -10,6 +10,7 @@
 
 #include "app/InputScript.h"
 #include "app/Registration.h"
+#include "app/Watch.h"
 #include "flow/GameScript.h"
 #include "flow/MainScript.h"
 #include "flow/SceneLoader.h"
@@ -40,8 +41,9 @@ struct Application::Services {
     bool quit = false;
     std::vector<ScriptStep> steps;  // the input script, checked before the first frame
     std::unique_ptr<InputScriptPlayer> script;
-    bool playStarted = false;  // --play has gone on from the hub
-    bool fpsShown = false;     // --show-fps has found the overlay
+    std::unique_ptr<Watcher> watcher;  // the --watch values, logged as they change
+    bool playStarted = false;          // --play has gone on from the hub
+    bool fpsShown = false;             // --show-fps has found the overlay
 };
 
 std::filesystem::path DefaultDataDir() {
@@ -135,6 +137,15 @@ bool Application::Setup() {
         return false;
     }
     services_->started = true;
+    if (!options_.watch.empty()) {
+        std::vector<WatchSpec> specs;
+        for (const std::string& w : options_.watch) {
+            std::string why;
+            if (auto spec = ParseWatch(w, why))
+                specs.push_back(std::move(*spec));
+        }
+        services_->watcher = std::make_unique<Watcher>(std::move(specs));
+    }
     if (!options_.inputScript.empty())
         services_->script = std::make_unique<InputScriptPlayer>(std::move(services_->steps),
                                                                 &RequestNextFrameScreenshot);
@@ -171,6 +182,8 @@ bool Application::Setup() {
 
 void Application::AfterFrame() {
     Services& s = *services_;
+    if (s.watcher)
+        s.watcher->AfterFrame();
     // The hub is the first scene the flow loads; from there the run plays on as a player
     // who taps "play" at once would.
     if (options_.play && !s.playStarted && flow::HubScript::Instance.Get()) {

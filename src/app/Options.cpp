@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Registration.h"
+#include "app/Watch.h"
 #include "platform/core/LinkValue.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
@@ -104,6 +105,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     auto* scriptOpt = cli.add_option("--input-script", o.inputScript,
                                      "play the input steps of this file (docs/input-script.md)");
     cli.add_flag("--show-fps", o.showFps, "show the frame-rate overlay");
+    cli.add_option("--watch", o.watch,
+                   "log PATH:Component.member[.member] whenever it changes (repeatable)");
     cli.add_option("--describe", o.describe,
                    "print a type's fields with types, defaults and editor marks ('all': every "
                    "type), then stop");
@@ -171,6 +174,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         }
         o.windowWidth = std::stoi(m[1]);
         o.windowHeight = std::stoi(m[2]);
+    }
+    for (const std::string& w : o.watch) {
+        std::string why;
+        if (!ParseWatch(w, why)) {
+            Refuse(why);
+            return std::nullopt;
+        }
     }
     if (!o.describe.empty()) {
         exitCode = DescribeTypes(o.describe) ? 0 : 2;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sd::app {
 
@@ -27,7 +28,9 @@ struct Options {
     bool play = false;         // once the hub has loaded, go on to the current level
     std::string inputScript;   // a file of input steps to play (docs/input-script.md)
     bool showFps = false;      // show the frame-rate overlay
-    std::string describe;      // a type name (or "all") whose fields to print, then stop
+    /// `--watch` texts, each checked ("PATH:Component.member[.member]").
+    std::vector<std::string> watch;
+    std::string describe;  // a type name (or "all") whose fields to print, then stop
 };
 
 /// Prints a registered type's fields in order with type, default and editor marks ("all":

@@ -411,5 +411,34 @@ TEST_F(CoreTest, DataAssetsLoadThroughTheRegistryFromTheContentFolders) {
     EXPECT_EQ(cap.CountLevel(log::Level::Error), 2);  // a failed path is logged once
 }
 
+TEST_F(CoreTest, ACallBoundInDataMayGiveTwoConstants) {
+    Scene* s = world.Scenes().LoadSceneFromText(R"({"objects": [{"name": "A", "components": [
+        {"id": "h", "type": "Holder", "fields": {"onHit": [
+            {"target": {"ref": "h"}, "method": "AddScaled", "args": [4, 1.5]}]}}]}]})",
+                                                "two.json");
+    ASSERT_NE(s, nullptr);
+    auto* h = s->GetRootGameObjects().at(0)->GetComponent<Holder>();
+    h->onHit.Invoke();
+    EXPECT_EQ(h->hits, 6);
+
+    const char* bad[] = {
+        R"([{"target": {"ref": "h"}, "method": "AddScaled", "args": [4]}])",
+        R"([{"target": {"ref": "h"}, "method": "AddScaled", "args": [4, "x"]}])",
+        R"([{"target": {"ref": "h"}, "method": "AddScaled", "arg": 4}])",
+        R"([{"target": {"ref": "h"}, "method": "AddHits", "args": [4, 1]}])",
+    };
+    for (const char* calls : bad) {
+        log::Capture cap;
+        world.Scenes().LoadSceneFromText(
+            std::string(
+                R"({"objects": [{"name": "B", "components": [{"id": "h", "type": "Holder", "fields": {"onHit": )") +
+                calls + "}}]}]}",
+            "bad.json");
+        EXPECT_EQ(cap.CountLevel(log::Level::Error), 1) << calls;
+        EXPECT_TRUE(cap.Contains("bad.json: object 'B', component 'Holder', field 'onHit'"))
+            << calls;
+    }
+}
+
 }  // namespace
 }  // namespace sd::test

@@ -98,6 +98,33 @@ public:
         info_.methods.push_back(std::move(m));
         return *this;
     }
+    /// A method with two constant arguments, each of the kinds above ("args": [1, 1]).
+    template <typename A1, typename A2>
+    TypeBuilder& Method(std::string name, void (T::*method)(A1, A2)) {
+        MethodInfo m;
+        m.name = std::move(name);
+        m.accepts = [](const BoundArg&) { return false; };
+        m.argument = [] {
+            return "two constants (\"args\": [" + detail::ArgDescription<A1>() + ", " +
+                   detail::ArgDescription<A2>() + "])";
+        };
+        m.call = [](Object&, const BoundArg&) {};
+        m.accepts2 = [](const BoundArg& a, const BoundArg& b) {
+            std::decay_t<A1> x{};
+            std::decay_t<A2> y{};
+            return detail::ArgFrom(a, x) && detail::ArgFrom(b, y);
+        };
+        m.call2 = [method](Object& o, const BoundArg& a, const BoundArg& b) {
+            std::decay_t<A1> x{};
+            std::decay_t<A2> y{};
+            if (!detail::ArgFrom(a, x) || !detail::ArgFrom(b, y))
+                return;
+            if (T* t = dynamic_cast<T*>(&o))
+                (t->*method)(x, y);
+        };
+        info_.methods.push_back(std::move(m));
+        return *this;
+    }
     /// Where the type publishes its live instance (a static Ref), for calls bound in data with
     /// "instanceOf".
     template <typename U>

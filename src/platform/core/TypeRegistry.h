@@ -111,6 +111,9 @@ struct MethodInfo {
     /// What the constant must be, for error lines ("a whole number").
     std::function<std::string()> argument;
     std::function<void(Object&, const BoundArg&)> call;
+    /// Methods of two constants ("args": [a, b] in data); empty for the others.
+    std::function<bool(const BoundArg&, const BoundArg&)> accepts2;
+    std::function<void(Object&, const BoundArg&, const BoundArg&)> call2;
 };
 
 class TypeInfo {

@@ -72,7 +72,8 @@ void RegisterInputToolkitTypes() {
     r.Add<InputVibrationController, Behaviour>("InputVibrationController")
         .Field("DeviceIndex", &InputVibrationController::DeviceIndex)
         .Field("Power", &InputVibrationController::Power)
-        .Field("Hub", &InputVibrationController::Hub);
+        .Field("Hub", &InputVibrationController::Hub)
+        .Method("Vibrate", &InputVibrationController::Vibrate);
 }
 
 }  // namespace sd::toolkit

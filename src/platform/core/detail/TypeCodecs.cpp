@@ -364,6 +364,24 @@ bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx
             ok = false;
             continue;
         }
+        if (const auto two = c.find("args"); two != c.end()) {
+            BoundArg first, second;
+            const bool pair = two->is_array() && two->size() == 2 &&
+                              ReadConstant((*two)[0], first) && ReadConstant((*two)[1], second);
+            if (c.contains("arg") || !pair || !m->accepts2 || !m->accepts2(first, second)) {
+                ctx.Error("the call of method '" + method + "' gives " + Shown(*two) +
+                          "; it takes " + m->argument());
+                ok = false;
+                continue;
+            }
+            auto call2 = m->call2;
+            out.push_back(
+                {Ref<Object>(on),
+                 {},
+                 [call2, first, second](Object& o, const EventValue&) { call2(o, first, second); },
+                 std::move(findTarget)});
+            continue;
+        }
         BoundArg arg;
         const auto a = c.find("arg");
         const bool constant = a != c.end();
