@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/TypeBuilder.h"
+#include "platform/physics/Collider.h"
 #include "toolkit/camera/PlayerCameraController.h"
 #include "toolkit/input/AvatarOverallInput.h"
 #include "toolkit/state/BaseEvent.h"
@@ -95,6 +96,10 @@ void RegisterStateToolkitTypes() {
         .Field("RayOrigin", &Sender::RayOrigin)
         .Field("RayLength", &Sender::RayLength)
         .Field("RayThickness", &Sender::RayThickness)
+        .Field("receiverCollider", &Sender::receiverCollider)
+        .ReadOnlyField(true)
+        .Field("receiver", &Sender::receiver)
+        .ReadOnlyField(true)
         .Method("Perform", &Sender::Perform);
     LinkProperties::Add("Receiver", &Sender::Receiver);
     LinkProperties::Add("HasReceiver", &Sender::HasReceiver);
