@@ -4,6 +4,8 @@
 #include "toolkit/camera/CameraToolkitTypes.h"
 #include "toolkit/controls/ControlsToolkitTypes.h"
 #include "toolkit/input/InputToolkitTypes.h"
+#include "toolkit/physics/PhysicsToolkitTypes.h"
+#include "toolkit/ragdoll/RagdollToolkitTypes.h"
 #include "toolkit/state/StateTypes.h"
 #include "toolkit/utility/UtilityTypes.h"
 
@@ -14,6 +16,8 @@ void RegisterToolkitTypes() {
     RegisterInputToolkitTypes();
     RegisterControlsToolkitTypes();
     RegisterCameraToolkitTypes();
+    RegisterPhysicsToolkitTypes();
+    RegisterRagdollToolkitTypes();
     RegisterStateToolkitTypes();
     RegisterUtilityToolkitTypes();
     RegisterAvatarToolkitTypes();

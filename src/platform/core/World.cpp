@@ -192,6 +192,7 @@ void World::Step(float frameSeconds) {
             RunFixedUpdate();
             for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStep(fixed);
             ++Time::fixedStepCount;
+            Time::fixedTime += fixed;
             ResumeRoutines(true);
             Time::inFixedStep = false;
             Time::deltaTime = frameDelta;

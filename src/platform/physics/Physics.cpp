@@ -373,8 +373,8 @@ void SortByDistance(std::vector<RaycastHit>& hits) {
     });
 }
 
-std::vector<RaycastHit> Ray(const Vec3& origin, const Vec3& direction, float maxDistance, int mask,
-                            QueryTriggerInteraction q, bool all) {
+std::vector<RaycastHit> CastRay(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                int mask, QueryTriggerInteraction q, bool all) {
     detail::WorldState* w = ReadyWorld();
     Vec3 dir = math::Normalize(direction);
     if (!w || !(maxDistance > 0.0f) || glm::length(dir) == 0.0f)
@@ -399,7 +399,7 @@ std::vector<RaycastHit> Sweep(const Vec3& origin, float radius, const Vec3& dire
     if (!w || !(maxDistance > 0.0f) || glm::length(dir) == 0.0f)
         return {};
     if (!(radius > 0.0f))
-        return Ray(origin, direction, maxDistance, mask, q, all);
+        return CastRay(origin, direction, maxDistance, mask, q, all);
     float length = std::min(maxDistance, kFar);
     btSphereShape sphere(radius);
     SweepCollector cb;
@@ -442,7 +442,7 @@ std::vector<RaycastHit> Sweep(const Vec3& origin, float radius, const Vec3& dire
 bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
                       int layerMask, QueryTriggerInteraction triggers) {
     SD_ASSERT_MAIN_THREAD();
-    auto hits = Ray(origin, direction, maxDistance, layerMask, triggers, false);
+    auto hits = CastRay(origin, direction, maxDistance, layerMask, triggers, false);
     if (hits.empty())
         return false;
     hit = hits.front();
@@ -453,7 +453,7 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& dire
                                             float maxDistance, int layerMask,
                                             QueryTriggerInteraction triggers) {
     SD_ASSERT_MAIN_THREAD();
-    return Ray(origin, direction, maxDistance, layerMask, triggers, true);
+    return CastRay(origin, direction, maxDistance, layerMask, triggers, true);
 }
 
 bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,

@@ -7,13 +7,6 @@
 
 namespace sd {
 
-/// A ray from a point along a unit direction, world space.
-struct Ray {
-    Vec3 origin{0.0f};
-    Vec3 direction{0.0f, 0.0f, 1.0f};
-    Vec3 GetPoint(float distance) const { return origin + direction * distance; }
-};
-
 class Camera : public Behaviour {
 public:
     /// Vertical field of view, degrees.

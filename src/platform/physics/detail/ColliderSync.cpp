@@ -30,7 +30,7 @@ void WorldState::AddStandalone(Collider& c) {
         s.object->setActivationState(ISLAND_SLEEPING);
     }
     s.object->setCollisionFlags(flags);
-    const PhysicsMaterial& m = c.material();
+    const PhysicsMaterial& m = c.materialInUse();
     s.object->setFriction(std::max(m.dynamicFriction, m.staticFriction));
     s.object->setRestitution(m.bounciness);
     s.lastPose = ColliderWorldPose(c);
