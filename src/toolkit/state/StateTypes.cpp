@@ -5,6 +5,7 @@
 #include "platform/physics/Collider.h"
 #include "toolkit/camera/PlayerCameraController.h"
 #include "toolkit/input/AvatarOverallInput.h"
+#include "toolkit/physics/ObjectHealthController.h"
 #include "toolkit/state/BaseEvent.h"
 #include "toolkit/state/InteractionReceiverController.h"
 #include "toolkit/state/InteractionSenderController.h"
@@ -108,6 +109,11 @@ void RegisterStateToolkitTypes() {
     LinkProperties::AddRead<PlayerCameraController>(
         "ControllableAvatar",
         +[](const PlayerCameraController& rig) { return rig.ControllableAvatar.Get(); });
+
+    // Health bars fill from the health model.
+    LinkProperties::Add("NormalizedHealth", &ObjectHealthController::NormalizedHealth);
+    LinkProperties::Add("Health", &ObjectHealthController::Health,
+                        &ObjectHealthController::SetHealth);
 
     r.AddEnum<EntryPointMode>("EntryPointMode", {{"ThisTransform", 0}, {"CustomEntryPoint", 1}});
     r.AddEnum<AnimatorParameterType>("AnimatorParameterType",
