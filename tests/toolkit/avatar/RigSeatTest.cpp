@@ -117,7 +117,7 @@ TEST_F(RigSeatTest, ThePressSeatsTheWalkerAndTheRigThenDrivesTheCart) {
     Frames(20);
     ASSERT_EQ(rig->ControllableAvatar.Get(), walker);
     ASSERT_TRUE(rig->lastAvatarLayout);
-    GameObject* walkerLayout = rig->lastAvatarLayout.Get();
+    Ref<GameObject> walkerLayout = rig->lastAvatarLayout;
     EXPECT_EQ(walkerLayout->name, "WalkerLayout");
     EXPECT_EQ(sender->Receiver(), seat->InteractionReceiver.Get());
     EXPECT_EQ(grounded->customEntryPoint.Get(), walker->transform());
@@ -129,7 +129,7 @@ TEST_F(RigSeatTest, ThePressSeatsTheWalkerAndTheRigThenDrivesTheCart) {
     Key(KeyCode::E, false);
     EXPECT_EQ(walker->transform()->parent(), seat->transform());
     EXPECT_EQ(rig->ControllableAvatar.Get(), cart);
-    EXPECT_FALSE(walkerLayout && walkerLayout->activeSelf());
+    EXPECT_FALSE(walkerLayout);  // switched off in that step and gone at its end
     ASSERT_TRUE(rig->lastAvatarLayout);
     EXPECT_EQ(rig->lastAvatarLayout->name, "CartLayout");
     EXPECT_EQ(grounded->customEntryPoint.Get(), cart->transform());  // bound again
