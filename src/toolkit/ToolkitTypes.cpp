@@ -16,6 +16,8 @@ void RegisterToolkitTypes() {
     RegisterInputToolkitTypes();
     RegisterControlsToolkitTypes();
     RegisterCameraToolkitTypes();
+    RegisterPhysicsToolkitTypes();
+    RegisterRagdollToolkitTypes();
     RegisterStateToolkitTypes();
     RegisterUtilityToolkitTypes();
     RegisterAvatarToolkitTypes();

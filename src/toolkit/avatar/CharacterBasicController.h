@@ -17,9 +17,6 @@ namespace sd::toolkit {
 class AvatarOverallInput;
 class VirtualInputComponent;
 
-/// The layers the ground ray sees: all but "Ignore Raycast".
-inline constexpr int kDefaultCastLayers = ~(1 << 2);
-
 class CharacterBasicController : public Behaviour {
 public:
     std::string MovementDirection = "Movement";

@@ -40,6 +40,10 @@ public:
     static void Add(std::string name, G (T::*getter)() const, void (T::*setter)(S)) {
         AddWith<T, G, S>(std::move(name), getter, setter);
     }
+    /// Adds a read-only property read by a free function (a public member of another part's
+    /// type that its own registration does not list).
+    template <typename T, typename V>
+    static void AddRead(std::string name, V (*reader)(const T&));
     /// The property of that name on the type or one of its bases, or null.
     static const LinkProperty* Find(const TypeInfo* type, std::string_view name);
 
@@ -102,6 +106,20 @@ void LinkProperties::AddWith(std::string name, G (T::*getter)() const, void (T::
             };
         }
     }
+    Insert(std::type_index(typeid(T)), std::move(p));
+}
+
+template <typename T, typename V>
+void LinkProperties::AddRead(std::string name, V (*reader)(const T&)) {
+    using Ops = detail::PropertyOps<std::decay_t<V>>;
+    static_assert(Ops::kind != LinkKind::None, "a linkable property carries a link value");
+    LinkProperty p;
+    p.name = std::move(name);
+    p.kind = Ops::kind;
+    p.get = [reader](Object& owner, LinkValue& out) {
+        if (T* t = dynamic_cast<T*>(&owner))
+            Ops::Read(reader(*t), out);
+    };
     Insert(std::type_index(typeid(T)), std::move(p));
 }
 

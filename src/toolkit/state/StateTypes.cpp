@@ -2,6 +2,10 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/TypeBuilder.h"
+#include "platform/physics/Collider.h"
+#include "toolkit/camera/PlayerCameraController.h"
+#include "toolkit/input/AvatarOverallInput.h"
+#include "toolkit/physics/ObjectHealthController.h"
 #include "toolkit/state/BaseEvent.h"
 #include "toolkit/state/InteractionReceiverController.h"
 #include "toolkit/state/InteractionSenderController.h"
@@ -93,9 +97,23 @@ void RegisterStateToolkitTypes() {
         .Field("RayOrigin", &Sender::RayOrigin)
         .Field("RayLength", &Sender::RayLength)
         .Field("RayThickness", &Sender::RayThickness)
+        .Field("receiverCollider", &Sender::receiverCollider)
+        .ReadOnlyField(true)
+        .Field("receiver", &Sender::receiver)
+        .ReadOnlyField(true)
         .Method("Perform", &Sender::Perform);
     LinkProperties::Add("Receiver", &Sender::Receiver);
     LinkProperties::Add("HasReceiver", &Sender::HasReceiver);
+
+    // A HUD's links start at whichever avatar the rig drives.
+    LinkProperties::AddRead<PlayerCameraController>(
+        "ControllableAvatar",
+        +[](const PlayerCameraController& rig) { return rig.ControllableAvatar.Get(); });
+
+    // Health bars fill from the health model.
+    LinkProperties::Add("NormalizedHealth", &ObjectHealthController::NormalizedHealth);
+    LinkProperties::Add("Health", &ObjectHealthController::Health,
+                        &ObjectHealthController::SetHealth);
 
     r.AddEnum<EntryPointMode>("EntryPointMode", {{"ThisTransform", 0}, {"CustomEntryPoint", 1}});
     r.AddEnum<AnimatorParameterType>("AnimatorParameterType",

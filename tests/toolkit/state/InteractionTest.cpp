@@ -149,3 +149,25 @@ TEST_F(InteractionTest, APickupIsCarriedByTheSenderAndCannotTakeItsOwnAncestor) 
 
 }  // namespace
 }  // namespace sd::test
+
+namespace sd::test {
+namespace {
+
+TEST_F(StateTest, ScenesLockEventsInDataAndKeepTheirCalls) {
+    auto* receiver = Make("Post")->AddComponent<toolkit::InteractionReceiverController>();
+    const TypeInfo* info = TypeRegistry::Get().Find("InteractionReceiverController");
+    ASSERT_NE(info, nullptr);
+    LoadContext ctx;
+    ctx.file = "test.json";
+    ReadFields(Json::parse(R"({"OnSenderFocused": {"Locked": true, "calls": []},
+                               "OnInteractionPerform": [],
+                               "OnSenderUnfocused": {"Locked": 1}})"),
+               receiver, *info, ctx);
+    EXPECT_TRUE(receiver->OnSenderFocused.Locked);
+    EXPECT_FALSE(receiver->OnInteractionPerform.Locked);
+    EXPECT_FALSE(receiver->OnSenderUnfocused.Locked);  // not a truth value: refused
+    EXPECT_EQ(ctx.errors, 1);
+}
+
+}  // namespace
+}  // namespace sd::test

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Image.h"
+#include "platform/ui/UiTypes.h"
+#include "toolkit/physics/ObjectHealthController.h"
 #include "toolkit/state/InteractionReceiverController.h"
 #include "toolkit/state/ObjectStateController.h"
 #include "toolkit/state/ParameterLinkerController.h"
@@ -159,6 +162,23 @@ TEST_F(LinkerTest, CustomEntryPointIsTheObjectTheEntryMemberHolds) {
     EXPECT_EQ(linker->customEntryPoint.Get(), far->transform());
     EXPECT_EQ(b->real, 4.5f);
     EXPECT_EQ(b->whole, 3);
+}
+
+TEST_F(LinkerTest, AHealthBarFillsFromTheHealthModel) {
+    RegisterUiTypes();
+    GameObject* crate = Make("Crate", hud->transform());
+    auto* health = crate->AddComponent<toolkit::ObjectHealthController>();
+    auto* fill = Make("Fill", crate->transform())->AddComponent<Image>();
+    fill->type = ImageType::Filled;
+    fill->fillMethod = FillMethod::Horizontal;
+    ParameterLink l = Link("bar", "Crate", "ObjectHealthController", "NormalizedHealth",
+                           "Crate/Fill", "Image", "fillAmount");
+    linker->Links.push_back(l);
+    Frames(1);
+    EXPECT_EQ(fill->fillAmount, 1.0f);
+    health->SetHealth(25.0f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(fill->fillAmount, 0.25f);
 }
 
 TEST(LinkPath, StepsThroughParentsChildrenAndTheEmptyPath) {

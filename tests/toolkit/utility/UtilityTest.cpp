@@ -267,3 +267,37 @@ TEST(Describe, ListsFieldsInOrderWithTypesDefaultsAndMarks) {
 
 }  // namespace
 }  // namespace sd::test
+
+namespace sd::test {
+namespace {
+
+// The playground's demo script, headless and stepped: the door opens, the gate's sign counts
+// down from 5.00 to 0.00, the walker rides the cart and gets off, and nothing warns.
+TEST(Playground, TheDemoScriptRunsCleanThroughEveryGadget) {
+    const std::string data = ::testing::TempDir() + "playground-data";
+    int status = -1;
+    const std::string out = RunGame(
+        "--headless --scene ToolkitPlayground --input-script " + std::string(SD_SOURCE_DIR) +
+            "/content/demos/ToolkitPlayground.jsonl --fixed-dt 0.02 --frames 2500 --data-dir " +
+            data + " --watch Door:ObjectStateAnimator.ActiveState" +
+            " --watch Gate/Sign/Label:Text.text" +
+            " --watch Cart/Seat/Walker:CharacterBasicController.MoveSpeed" +
+            " --watch Cart:AvatarOverallInput.hasPlayer",
+        status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("Door:ObjectStateAnimator.ActiveState = \"Open\""), std::string::npos);
+    EXPECT_NE(out.find("Gate/Sign/Label:Text.text = \"5.00\""), std::string::npos);
+    const auto last = out.find("Gate/Sign/Label:Text.text = \"0.02\"");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_NE(out.find("Gate/Sign/Label:Text.text = \"0.00\"", last), std::string::npos);
+    EXPECT_NE(out.find("Cart/Seat/Walker:CharacterBasicController.MoveSpeed = 3.000"),
+              std::string::npos);
+    const auto seated = out.find("Cart:AvatarOverallInput.hasPlayer = true");
+    ASSERT_NE(seated, std::string::npos);
+    EXPECT_NE(out.find("Cart:AvatarOverallInput.hasPlayer = false", seated), std::string::npos);
+    EXPECT_EQ(out.find("[warning]"), std::string::npos) << out;
+    EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace sd::test
