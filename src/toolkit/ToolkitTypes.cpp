@@ -21,8 +21,6 @@ void RegisterToolkitTypes() {
     RegisterStateToolkitTypes();
     RegisterUtilityToolkitTypes();
     RegisterAvatarToolkitTypes();
-    RegisterPhysicsToolkitTypes();
-    RegisterRagdollToolkitTypes();
 }
 
 }  // namespace sd::toolkit
