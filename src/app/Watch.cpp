@@ -146,7 +146,11 @@ std::string Watcher::Read(Entry& e) {
         return "destroyed";
     const TypeInfo* wanted = TypeRegistry::Get().Find(e.spec.component);
     Object* target = nullptr;
+    if (wanted && go->GetTypeInfo() && go->GetTypeInfo()->IsA(wanted))
+        target = go;  // "Drone:GameObject.active"
     for (const auto& c : go->Components()) {
+        if (target)
+            break;
         const TypeInfo* info = c->GetTypeInfo();
         if (wanted && info && info->IsA(wanted)) {
             target = c.get();
@@ -157,8 +161,23 @@ std::string Watcher::Read(Entry& e) {
         return "none";
     const TypeInfo* info = target->GetTypeInfo();
     void* base = info->fromObject(target);
+    Object* object = target;  // the object the members are on; null inside a record
     for (std::size_t i = 0; i < e.spec.members.size(); ++i) {
         const FieldInfo* f = info ? info->FindField(e.spec.members[i]) : nullptr;
+        const PropertyInfo* p =
+            !f && info && object ? info->FindProperty(e.spec.members[i]) : nullptr;
+        if (p) {
+            LinkValue v;
+            p->get(*object, v);
+            if (i + 1 == e.spec.members.size())
+                return Shown(v);
+            if (v.kind != LinkKind::Object || !v.object)
+                return "none";
+            object = v.object;
+            info = object->GetTypeInfo();
+            base = info ? info->fromObject(object) : nullptr;
+            continue;
+        }
         if (!f || !base)
             return "none";
         void* field = f->address(base);
@@ -174,6 +193,7 @@ std::string Watcher::Read(Entry& e) {
             Object* next = f->link.referenced(field);
             if (!next)
                 return "none";
+            object = next;
             info = next->GetTypeInfo();
             base = info ? info->fromObject(next) : nullptr;
         } else {
@@ -182,6 +202,7 @@ std::string Watcher::Read(Entry& e) {
                 return "none";
             info = record;
             base = field;
+            object = nullptr;
         }
     }
     return "none";
