@@ -224,7 +224,13 @@ private:
         else if constexpr (std::is_same_v<V, Quat>)
             v = in.q;
         else {
-            v = dynamic_cast<V>(in.object);
+            // A game object stands for its component of the wanted type, and a component for
+            // its game object, as references in data do.
+            Object* o =
+                in.object ? codec::Convert(in.object,
+                                           [](Object* x) { return dynamic_cast<V>(x) != nullptr; })
+                          : nullptr;
+            v = dynamic_cast<V>(o);
             return v != nullptr || in.object == nullptr;
         }
         return true;
