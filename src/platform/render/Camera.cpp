@@ -23,6 +23,9 @@ Camera* Camera::main() {
 
 float Camera::aspect() const {
     SD_ASSERT_MAIN_THREAD();
+    if (targetTexture)
+        return static_cast<float>(std::max(targetTexture->width(), 1)) /
+               static_cast<float>(std::max(targetTexture->height(), 1));
     return static_cast<float>(Screen::width) / static_cast<float>(std::max(Screen::height, 1));
 }
 

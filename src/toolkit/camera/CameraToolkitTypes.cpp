@@ -3,8 +3,10 @@
 #include "platform/core/Transform.h"
 #include "platform/core/TypeBuilder.h"
 #include "platform/physics/ConstantForce.h"
+#include "platform/render/Renderer.h"
 #include "toolkit/camera/CameraCollisionController.h"
 #include "toolkit/camera/CameraMovementController.h"
+#include "toolkit/camera/CameraTextureVisual.h"
 #include "toolkit/camera/CameraViewConfiguration.h"
 #include "toolkit/camera/CameraViewController.h"
 #include "toolkit/camera/ComponentBaseConfiguration.h"
@@ -85,6 +87,9 @@ void RegisterCameraToolkitTypes() {
         .Field("PlayerIndex", &PlayerCameraController::PlayerIndex);
     r.Add<CameraCollisionController, Behaviour>("CameraCollisionController")
         .Method("UpdateAvatarColliders", &CameraCollisionController::UpdateAvatarColliders);
+    r.Add<CameraTextureVisual, Behaviour>("CameraTextureVisual")
+        .Field("TargetRenderer", &CameraTextureVisual::TargetRenderer)
+        .Field("Resolution", &CameraTextureVisual::Resolution);
     r.AddEnum<CameraMovementController::MotionType>("MotionType", {{"Local", 0}, {"Global", 1}});
     r.Add<CameraMovementController, Behaviour>("CameraMovementController")
         .Field("HorizontalDirection", &CameraMovementController::HorizontalDirection)
