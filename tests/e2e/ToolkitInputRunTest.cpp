@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ std::string After(const std::string& line, const std::string& mark) {
 }
 
 TEST(ToolkitInputRunTest, TheDemoScriptFliesEveryDeviceAndModeWithoutAWarning) {
+    // The drone hums: on a machine without a sound card the audio layer would say so.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     FreshDir dir("toolkit");
     const std::string look =
         "Drone/RigMount/PlayerRig/Canvas/Layout/DroneLayout/Look:InputHubController.InputMode";
