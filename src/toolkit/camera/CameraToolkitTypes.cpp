@@ -1,5 +1,6 @@
 #include "toolkit/camera/CameraToolkitTypes.h"
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/TypeBuilder.h"
 #include "platform/physics/ConstantForce.h"
@@ -65,6 +66,8 @@ void RegisterCameraToolkitTypes() {
         .Method("SetActiveMode", &ComponentBaseConfiguration::SetActiveMode);
     r.Add<CameraViewConfiguration, ComponentBaseConfiguration>("CameraViewConfiguration")
         .Field("Configurations", &CameraViewConfiguration::Configurations)
+        .Field("camController", &CameraViewConfiguration::camController)
+        .ReadOnlyField()
         .Field("cycleActiveMode", &CameraViewConfiguration::cycleActiveMode)
         .Method("SelectInCycle", &CameraViewConfiguration::SelectInCycle)
         .Method("SelectNext", &CameraViewConfiguration::SelectNext)
@@ -79,12 +82,30 @@ void RegisterCameraToolkitTypes() {
 
     r.Add<CameraViewController, Behaviour>("CameraViewController")
         .Field("ViewDeltaDirection", &CameraViewController::ViewDeltaDirection)
+        .Field("Mode", &CameraViewController::Mode)
+        .ReadOnlyField(true)
+        .Field("Collision", &CameraViewController::Collision)
+        .ReadOnlyField(true)
+        .Field("viewResetTimer", &CameraViewController::viewResetTimer)
+        .ReadOnlyField(true)
+        .Field("camDistance", &CameraViewController::camDistance)
+        .ReadOnlyField(true)
+        .Field("originRotation", &CameraViewController::originRotation)
+        .ReadOnlyField(true)
+        .Field("viewAngles", &CameraViewController::viewAngles)
+        .ReadOnlyField(true)
+        .Field("avatarVelocity", &CameraViewController::avatarVelocity)
+        .ReadOnlyField(true)
         .Field("PositionOffset", &CameraViewController::PositionOffset)
         .Field("RotationOffset", &CameraViewController::RotationOffset)
         .Field("FOVOffset", &CameraViewController::FOVOffset);
     r.Add<PlayerCameraController, Behaviour>("PlayerCameraController")
+        .Field("ControllableAvatar", &PlayerCameraController::ControllableAvatar)
+        .ReadOnlyField(true)
         .Field("AvatarLayoutParent", &PlayerCameraController::AvatarLayoutParent)
-        .Field("PlayerIndex", &PlayerCameraController::PlayerIndex);
+        .Field("PlayerIndex", &PlayerCameraController::PlayerIndex)
+        .Field("lastAvatarLayout", &PlayerCameraController::lastAvatarLayout)
+        .ReadOnlyField(true);
     r.Add<CameraCollisionController, Behaviour>("CameraCollisionController")
         .Method("UpdateAvatarColliders", &CameraCollisionController::UpdateAvatarColliders);
     r.Add<CameraTextureVisual, Behaviour>("CameraTextureVisual")

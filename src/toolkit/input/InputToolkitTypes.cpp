@@ -1,6 +1,7 @@
 #include "toolkit/input/InputToolkitTypes.h"
 
 #include "platform/core/TypeBuilder.h"
+#include "toolkit/camera/PlayerCameraController.h"
 #include "toolkit/input/AvatarOverallInput.h"
 #include "toolkit/input/CursorModeInput.h"
 #include "toolkit/input/InputHubController.h"
@@ -55,12 +56,20 @@ void RegisterInputToolkitTypes() {
 
     r.Add<InputPostprocessController, Behaviour>("InputPostprocessController")
         .Field("AvatarInputName", &InputPostprocessController::AvatarInputName)
-        .Field("NormalizeMagnitude", &InputPostprocessController::NormalizeMagnitude);
+        .Field("NormalizeMagnitude", &InputPostprocessController::NormalizeMagnitude)
+        .Field("playerCamera", &InputPostprocessController::playerCamera)
+        .ReadOnlyField()
+        .Field("hub", &InputPostprocessController::hub)
+        .ReadOnlyField();
 
     r.AddEnum<InputTransferController::TransferMode>("TransferMode", {{"Send", 0}, {"Receive", 1}});
     r.Add<InputTransferController, Behaviour>("InputTransferController")
         .Field("OtherAvatar", &InputTransferController::OtherAvatar)
-        .Field("mode", &InputTransferController::mode);
+        .Field("mode", &InputTransferController::mode)
+        .Field("thisAvatar", &InputTransferController::thisAvatar)
+        .ReadOnlyField()
+        .Field("ConnectedInputs", &InputTransferController::ConnectedInputs)
+        .ReadOnlyField(true);
 
     r.Add<ManagerInputController, Behaviour>("ManagerInputController")
         .LiveInstance(&ManagerInputController::Instance);
