@@ -63,7 +63,10 @@ void RegisterCameraToolkitTypes() {
     r.Add<ComponentBaseConfiguration, Behaviour>("ComponentBaseConfiguration")
         .Field("OnActiveModeSwitched", &ComponentBaseConfiguration::OnActiveModeSwitched)
         .Field("ActiveMode", &ComponentBaseConfiguration::ActiveMode)
-        .Method("SetActiveMode", &ComponentBaseConfiguration::SetActiveMode);
+        .Method("SetActiveMode", &ComponentBaseConfiguration::SetActiveMode)
+        .Property<std::string>(
+            "activeMode", [](const ComponentBaseConfiguration& c) { return c.activeMode(); },
+            [](ComponentBaseConfiguration& c, const std::string& m) { c.SetActiveMode(m); });
     r.Add<CameraViewConfiguration, ComponentBaseConfiguration>("CameraViewConfiguration")
         .Field("Configurations", &CameraViewConfiguration::Configurations)
         .Field("camController", &CameraViewConfiguration::camController)
