@@ -18,11 +18,11 @@ namespace {
 
 TEST(WatchParse, ATextNamesAPathAComponentAndItsMembers) {
     std::string why;
-    auto spec = ParseWatch("Drone/Rig/Look:InputHubController.InputMode", why);
-    ASSERT_TRUE(spec) << why;
-    EXPECT_EQ(spec->path, "Drone/Rig/Look");
-    EXPECT_EQ(spec->component, "InputHubController");
-    EXPECT_EQ(spec->members, (std::vector<std::string>{"InputMode"}));
+    auto item = ParseWatch("Drone/Rig/Look:InputHubController.InputMode", why);
+    ASSERT_TRUE(item) << why;
+    EXPECT_EQ(item->path, "Drone/Rig/Look");
+    EXPECT_EQ(item->component, "InputHubController");
+    EXPECT_EQ(item->members, (std::vector<std::string>{"InputMode"}));
     for (const char* bad : {"Drone", ":Hub.Mode", "Drone:Hub", "Drone:Hub.", "Drone/:Hub.Mode",
                             "Drone:.Mode", "Drone//Rig:Hub.Mode"}) {
         EXPECT_FALSE(ParseWatch(bad, why)) << bad;
