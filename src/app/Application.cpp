@@ -196,13 +196,13 @@ bool Application::Setup() {
     }
     services_->started = true;
     if (!options_.watch.empty()) {
-        std::vector<WatchSpec> specs;
+        std::vector<WatchItem> items;
         for (const std::string& w : options_.watch) {
             std::string why;
-            if (auto spec = ParseWatch(w, why))
-                specs.push_back(std::move(*spec));
+            if (auto item = ParseWatch(w, why))
+                items.push_back(std::move(*item));
         }
-        services_->watcher = std::make_unique<Watcher>(std::move(specs));
+        services_->watcher = std::make_unique<Watcher>(std::move(items));
     }
     if (!options_.inputScript.empty() || !options_.replay.empty())
         services_->script = std::make_unique<InputScriptPlayer>(std::move(services_->steps),
