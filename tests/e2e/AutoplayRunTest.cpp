@@ -193,14 +193,15 @@ TEST(AutoplayRunTest, AReplayRefusesAnotherSeedStepOrContent) {
     std::filesystem::remove(record);
 }
 
-TEST(AutoplayRunTest, AHubWithoutASliceIsStuckAfterThreeHundredGameSeconds) {
+// No slice plays the renderer's test scene, so nothing ever moves there.
+TEST(AutoplayRunTest, AScreenWithoutASliceIsStuckAfterThreeHundredGameSeconds) {
     FreshDir dir("stuck");
-    const GameRun r = RunGame(Headless(dir, 20000) + " --autoplay --seed 1");
+    const GameRun r = RunGame(Headless(dir, 20000) + " --scene RenderTest --autoplay --seed 1");
     EXPECT_EQ(r.exitCode, 3) << r.output;
     const std::vector<std::string> errors = ErrorLines(r.output);
     ASSERT_EQ(errors.size(), 1u) << r.output;
     EXPECT_EQ(Message(errors[0]),
-              "Autoplay: stuck in HUB for 300 s of game time: no slice plays this screen");
+              "Autoplay: stuck in RenderTest for 300 s of game time: no slice plays this screen");
 }
 
 TEST(AutoplayRunTest, BadPlayerOptionsAndAStoreThatWillNotOpenExitWithTwo) {
