@@ -221,13 +221,15 @@ bool Application::Setup() {
         log::Error("The build list is empty; there is no scene to start");
         return false;
     }
+    flow::SceneLoader::StartScene.reset();
     if (options_.scene.empty()) {
         world.Scenes().LoadScene(list.front(), LoadSceneMode::Single);
     } else if (world.Scenes().BuildIndexOf(options_.scene) >= 0) {
-        // A scene of the game loads beside the main scene, as the game's own flow would.
-        world.Scenes().LoadScene("MainScene", LoadSceneMode::Single);
+        // A scene of the game is the flow's first content scene beside the main scene, in
+        // place of the hub.
         if (options_.scene != "MainScene")
-            world.Scenes().LoadScene(options_.scene, LoadSceneMode::Additive);
+            flow::SceneLoader::StartScene = options_.scene;
+        world.Scenes().LoadScene("MainScene", LoadSceneMode::Single);
     } else {
         // Only a name of the list: a name is never a path out of the content folder.
         const std::vector<std::string> scenes = StartableScenes(list, contentDir);
@@ -239,6 +241,9 @@ bool Application::Setup() {
             exitCode_ = 2;
             return false;
         }
+        // A test scene stands alone: one holding its own MainScript is its own main scene,
+        // and the flow loads no content scene beside it.
+        flow::SceneLoader::StartScene = std::string();
         world.Scenes().LoadSceneFile(*file, LoadSceneMode::Single);
     }
     return true;

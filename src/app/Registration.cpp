@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 
+#include "combat/CombatTypes.h"
 #include "flow/GameScript.h"
+#include "meta/MetaTypes.h"
 #include "meta/catalogue/CatalogueTypes.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/analytics/HttpBackend.h"
@@ -136,7 +138,9 @@ void RegisterAllTypes() {
     RegisterAnimTypes();
     flow::RegisterFlowTypes();
     meta::RegisterCatalogueTypes();
+    meta::RegisterMetaTypes();
     slicing::RegisterSlicingTypes();
+    combat::RegisterCombatTypes();
     toolkit::RegisterToolkitTypes();
 }
 

@@ -1,5 +1,7 @@
 #include "flow/SceneLoader.h"
 
+#include <charconv>
+
 #include "flow/LoadScreen.h"
 #include "flow/MainScript.h"
 #include "persistence/SLS.h"
@@ -43,7 +45,24 @@ void SceneLoader::GameStart() {
 }
 
 void SceneLoader::LoadFirstLevel() {
-    LoadExtraLevel(ExtraLevel::HUB, true);
+    if (!StartScene) {
+        LoadExtraLevel(ExtraLevel::HUB, true);
+        return;
+    }
+    const std::string& name = *StartScene;
+    if (name.empty())
+        return;
+    // "Level_7" starts as the flow starts level 7, so the save record names it.
+    if (name.starts_with(LevelPrefix)) {
+        const std::string_view digits = std::string_view(name).substr(LevelPrefix.size());
+        int n = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (ec == std::errc() && end == digits.data() + digits.size() && !digits.empty()) {
+            LoadLevel(n, true);
+            return;
+        }
+    }
+    LoadLevel(name, true);
 }
 
 void SceneLoader::SceneLoaded(Scene* scene, LoadSceneMode) {

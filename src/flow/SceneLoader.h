@@ -4,6 +4,7 @@
 /// loaded scenes; the content scene (hub, tutorial or a numbered level) sits at position 1.
 /// Main thread only.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,11 @@ public:
 
     /// Registers SceneLoaded as the handler of every scene load, then loads the first level.
     static void GameStart();
-    /// The hub, at once and without the load screen.
+    /// The content scene the run starts in instead of the hub (`--scene`): a numbered level
+    /// goes through LoadLevel(n); empty loads none (a test scene that is its own main scene).
+    static inline std::optional<std::string> StartScene;
+
+    /// The hub (or StartScene), at once and without the load screen.
     static void LoadFirstLevel();
     /// Makes the newly loaded scene the active one and hides the load screen.
     static void SceneLoaded(Scene* scene, LoadSceneMode mode);

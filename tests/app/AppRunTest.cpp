@@ -59,13 +59,22 @@ TEST(AppRunTest, FirstRunGoesFromTheIntroToTheHubAndStoresTheDefaults) {
     const std::map<std::string, int> defaults = {{"0", 0},  {"1", 0},  {"2", 0},  {"6", -1},
                                                  {"7", 0},  {"8", -1}, {"9", 50}, {"10", 1},
                                                  {"11", 1}, {"12", 1}, {"16", 0}};
+    std::size_t firstRunKeys = 0;
     {
         sd::PrefOpenResult opened = sd::PrefStore::Open(dir);
         ASSERT_TRUE(opened);
         std::vector<std::string> keys = (*opened.store)->Keys();
-        EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), defaults.size());
+        firstRunKeys = keys.size();
+        // The item arrays' elements ("A<n>-<i>") appear when the hub first loads.
+        std::set<std::string> scalars;
+        for (const std::string& k : keys)
+            if (!k.starts_with("A"))
+                scalars.insert(k);
+        EXPECT_EQ(scalars.size(), defaults.size());
         for (auto& [key, value] : defaults)
             EXPECT_EQ((*opened.store)->GetInt(key, -99), value) << key;
+        EXPECT_EQ((*opened.store)->GetInt("A3-0", -99), 0);  // weapon 0 in weapon slot 0
+        EXPECT_EQ((*opened.store)->GetInt("A4-1", -99), -1);
         ASSERT_TRUE((*opened.store)->SetInt("9", 777));  // money earned in the first run
     }
     r = RunGame(args);
@@ -73,7 +82,7 @@ TEST(AppRunTest, FirstRunGoesFromTheIntroToTheHubAndStoresTheDefaults) {
     sd::PrefOpenResult opened = sd::PrefStore::Open(dir);
     ASSERT_TRUE(opened);
     EXPECT_EQ((*opened.store)->GetInt("9", -99), 777);  // stored values win over defaults
-    EXPECT_EQ((*opened.store)->Keys().size(), defaults.size());
+    EXPECT_EQ((*opened.store)->Keys().size(), firstRunKeys);
     std::filesystem::remove_all(dir);
 }
 

@@ -61,6 +61,9 @@ protected:
                     const std::vector<std::string>& soundFiles) {
         fs::create_directories(content);
         fs::copy_file(fs::path(SD_SOURCE_DIR) / "content" / "levels.json", content / "levels.json");
+        for (const char* folder : {"bodies", "anim"})
+            fs::copy(fs::path(SD_SOURCE_DIR) / "content" / folder, content / folder,
+                     fs::copy_options::recursive);
         fs::create_directories(recipes / "sounds");
         for (const std::string& f : soundFiles)
             fs::copy_file(fs::path(SD_SOURCE_DIR) / "tools" / "bake" / "sounds" / f,
@@ -141,8 +144,11 @@ TEST_F(BakerTest, SameBytesInAnyFolderWithAnyJobsLocaleAndTimeZone) {
     EXPECT_EQ(stageOf["music/hub_1.ogg"], "sounds");
     EXPECT_EQ(stageOf["fonts/LICENSE"], "fonts");
     EXPECT_EQ(stageOf["textures/cap_burn.png"], "textures");
+    EXPECT_EQ(stageOf["models/bodies/Brawler.glb"], "bodies");
+    EXPECT_EQ(stageOf["templates/bodies/Brawler.json"], "bodies");
+    EXPECT_EQ(stageOf["anim/clips/dual/Attack_2.anim.json"], "anim");
     EXPECT_NE(a.out.find("bake: levels 30 scenes, "), std::string::npos) << a.out;
-    EXPECT_NE(a.out.find("bake: 5 stages: 5 baked, 0 up to date, "), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("bake: 8 stages: 8 baked, 0 up to date, "), std::string::npos) << a.out;
 }
 
 TEST_F(BakerTest, UpToDateStagesAreSkippedAndAFailedStageKeepsItsOldFiles) {
@@ -152,9 +158,10 @@ TEST_F(BakerTest, UpToDateStagesAreSkippedAndAFailedStageKeepsItsOldFiles) {
 
     BakeRun again = Bake(content, recipes, out, 2);
     EXPECT_EQ(again.code, 0) << again.err;
-    EXPECT_EQ(again.out.substr(0, again.out.find("bake: 5 stages")),
+    EXPECT_EQ(again.out.substr(0, again.out.find("bake: 8 stages")),
               "bake: levels up to date\nbake: intro up to date\nbake: sounds up to date\n"
-              "bake: fonts up to date\nbake: textures up to date\n");
+              "bake: fonts up to date\nbake: textures up to date\nbake: bodies up to date\n"
+              "bake: anim up to date\nbake: pictures up to date\n");
 
     // A changed input remakes its stage only; a missing output remakes its stage too.
     auto levels = nlohmann::ordered_json::parse(Slurp(content / "levels.json"));
@@ -203,7 +210,7 @@ TEST_F(BakerTest, UpToDateStagesAreSkippedAndAFailedStageKeepsItsOldFiles) {
                            "bake: error: " +
                            (recipes / "sounds" / "ui.json").string() +
                            ": sounds[0].length: -1 is outside 0.01 to 30\n");
-    EXPECT_NE(bad.out.find("5 stages: 0 baked, 3 up to date, 2 failed"), std::string::npos)
+    EXPECT_NE(bad.out.find("8 stages: 0 baked, 6 up to date, 2 failed"), std::string::npos)
         << bad.out;
     EXPECT_TRUE(Tree(out) == before);
     EXPECT_FALSE(fs::exists(out / ".bake"));

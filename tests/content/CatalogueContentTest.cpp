@@ -53,7 +53,8 @@ protected:
         RegisterAudioTypes();
         flow::RegisterFlowTypes();
         RegisterCatalogueTypes();
-        Assets::SetRoots({kContent});
+        // The weapons' animation sets name clips the build bakes.
+        Assets::SetRoots({kContent, std::filesystem::path(SD_BINARY_DIR) / "content"});
         Json fields = MainScriptFields();
         fields.erase("MainCanvas");  // a scene reference, not content
         LoadContext ctx;

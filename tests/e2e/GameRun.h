@@ -19,9 +19,9 @@ struct GameRun {
     std::string output;
 };
 
-/// Runs `saberduel ARGS` and waits for it.
-inline GameRun RunGame(const std::string& args) {
-    const std::string cmd = std::string(SD_GAME_BINARY) + " " + args + " 2>&1";
+/// Runs `saberduel ARGS` (after `prefix`, a wrapper such as xvfb-run) and waits for it.
+inline GameRun RunGame(const std::string& args, const std::string& prefix = "") {
+    const std::string cmd = prefix + std::string(SD_GAME_BINARY) + " " + args + " 2>&1";
     GameRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)

@@ -1,5 +1,8 @@
 // Layers, the collision matrix, and collision and trigger events on both sides of a pair.
+#include <nlohmann/json.hpp>
 #include "physics/PhysicsFixture.h"
+
+#include "platform/core/Log.h"
 
 namespace sd::test {
 namespace {
@@ -16,6 +19,26 @@ TEST_F(PhysicsTest, LayerTableComesFromContentAndScenesCanNameLayers) {
     EXPECT_FALSE(Physics::GetIgnoreLayerCollision(LayerMask::NameToLayer("Saber"), ragdoll));
     EXPECT_TRUE(Physics::IsTagDefined("Leg"));
     EXPECT_EQ(LayerMask::GetMask({"Default", "Wall"}), 1 | (1 << LayerMask::NameToLayer("Wall")));
+}
+
+TEST_F(PhysicsTest, ACollisionListMeetsOnlyItsPairsBothWaysAndABadPairKeepsTheOldMatrix) {
+    const Json doc = Json::parse(R"({"layers": {"0": "Default", "3": "A", "4": "B"},
+                                     "collisions": [["A", "B"], [0, 0]]})");
+    ASSERT_TRUE(Physics::LoadSettings(doc, "test.json"));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 4));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(4, 3));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(0, 0));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(3, 3));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(0, 3));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(7, 7)) << "an unnamed layer meets nothing";
+    log::Capture capture;
+    for (const char* bad : {R"({"collisions": [["A", "Nope"]]})", R"({"collisions": [["A"]]})",
+                            R"({"collisions": {"A": "B"}})"}) {
+        EXPECT_FALSE(Physics::LoadSettings(Json::parse(bad), "bad.json")) << bad;
+        EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 4)) << bad << ": the old matrix stays";
+    }
+    ASSERT_EQ(capture.Lines().size(), 3u);
+    EXPECT_NE(capture.Lines()[0].text.find("bad.json"), std::string::npos);
 }
 
 TEST_F(PhysicsTest, CharacterCapsulePassesThroughARagdollColliderButNotAWall) {

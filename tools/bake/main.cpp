@@ -14,24 +14,32 @@
 #include <cstdio>
 #include <memory>
 
+#include "AnimStage.h"
 #include "Baker.h"
+#include "BodiesStage.h"
 #include "FontsStage.h"
 #include "IntroStage.h"
 #include "LevelsStage.h"
+#include "Lint.h"
 #include "SoundStage.h"
 #include "TexturesStage.h"
 #include "platform/jobs/ThreadPool.h"
+#include "ui/PicturesStage.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"saberduel-bake: makes the game's generated content"};
     std::string content, out, recipes;
     int jobs = 0;
+    bool check = false;
     cli.add_option("--content", content, "authored content folder")->required();
     cli.add_option("--out", out, "baked content folder")->required();
     cli.add_option("--recipes", recipes,
                    "the baker's recipe folder (default: tools/bake beside the content folder)");
     cli.add_option("--jobs", jobs, "worker threads (default: the machine's)")
         ->check(CLI::Range(1, 256));
+    cli.add_flag("--check", check,
+                 "only read the whole content tree and report its faults, one line each; "
+                 "writes nothing");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -59,6 +67,16 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (check) {
+        const auto faults = sd::bake::LintContent(context.content, out);
+        for (const std::string& f : faults) std::fprintf(stderr, "bake: error: %s\n", f.c_str());
+        if (faults.empty())
+            std::printf("bake: check: no faults\n");
+        else
+            std::printf("bake: check: %zu %s\n", faults.size(),
+                        faults.size() == 1 ? "fault" : "faults");
+        return faults.empty() ? 0 : 2;
+    }
     sd::ThreadPool pool(sd::ThreadPool::Mode::Real, jobs);
     context.pool = &pool;
 
@@ -68,5 +86,8 @@ int main(int argc, char** argv) {
     baker.Add(std::make_unique<sd::bake::SoundStage>());
     baker.Add(std::make_unique<sd::bake::FontsStage>());
     baker.Add(std::make_unique<sd::bake::TexturesStage>());
+    baker.Add(std::make_unique<sd::bake::BodiesStage>());
+    baker.Add(std::make_unique<sd::bake::AnimStage>());
+    baker.Add(std::make_unique<sd::bake::PicturesStage>());
     return baker.Run(stdout, stderr);
 }

@@ -6,6 +6,9 @@
 #include "platform/anim/AnimatorOverrideController.h"
 #include "platform/anim/SpringBone.h"
 #include "platform/anim/StateBehaviour.h"
+#include "platform/anim/StateSound.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
@@ -40,6 +43,11 @@ void RegisterAnimTypes() {
     SD_ASSERT_MAIN_THREAD();
     auto& r = TypeRegistry::Get();
     r.Add<StateBehaviour>("StateBehaviour");
+    r.Add<StateSound, StateBehaviour>("StateSound")
+        .Field("clip", &StateSound::clip)
+        .Field("volume", &StateSound::volume)
+        .Field("mixer", &StateSound::mixer)
+        .Field("outputGroup", &StateSound::outputGroup);
     r.Add<AnimationClip>("AnimationClip");
     r.Add<RuntimeAnimatorController>("RuntimeAnimatorController");
     r.Add<AnimatorController, RuntimeAnimatorController>("AnimatorController");

@@ -1,8 +1,12 @@
 #include "platform/core/ContentLoader.h"
 
+#include <algorithm>
 #include <unordered_map>
 
+#include "platform/core/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/core/Template.h"
+#include "platform/core/Transform.h"
 #include "platform/core/detail/TypeCodecs.h"
 
 namespace sd {
@@ -12,6 +16,16 @@ namespace {
 /// file is broken or hostile, and every walk of the tree (waking, layout, destruction) would
 /// go as deep.
 constexpr int kMaxDepth = ContentLoader::kMaxDepth;
+
+/// How deep template instances may nest (a fighter holds its rig, which may hold a prop).
+constexpr int kMaxTemplateDepth = ContentLoader::kMaxTemplateDepth;
+
+/// The templates being expanded right now, outermost first: a template that names itself again
+/// through them is refused.
+std::vector<std::string>& ExpandingTemplates() {
+    static std::vector<std::string> paths;
+    return paths;
+}
 
 std::string IdKey(const Json& id) {
     return id.is_string() ? id.get<std::string>() : id.dump();
@@ -187,8 +201,21 @@ private:
         if (badName)
             Field("name", "expected text; the object is called \"GameObject\"");
 
-        auto go = std::make_unique<GameObject>(objName);
+        std::unique_ptr<GameObject> go;
+        if (auto it = j.find("template"); it != j.end()) {
+            go = Instance(*it);
+            if (!go)
+                return nullptr;
+            if (j.contains("name") && !badName)
+                go->name = objName;
+            else
+                nodes_.back().name = go->name;
+        } else {
+            go = std::make_unique<GameObject>(objName);
+        }
         ReadId(j, go.get());
+        if (j.contains("template"))
+            NameInside(j, *go);
         if (auto it = j.find("tag"); it != j.end()) {
             if (it->is_string())
                 go->tag = it->get<std::string>();
@@ -226,7 +253,134 @@ private:
                 for (const Json& cj : *it) BuildComponent(cj, *go);
             }
         }
+        if (j.contains("template"))
+            ReadOverrides(j, *go);
         return go;
+    }
+
+    /// The root of a template named by an object ("template": path), built as the template's
+    /// own file builds it (its ids and references stay inside it). Null after a line when the
+    /// template cannot be had, names itself again, or nests too deep.
+    std::unique_ptr<GameObject> Instance(const Json& path) {
+        if (!path.is_string() || path.get_ref<const std::string&>().empty()) {
+            Field("template", "expected a template path; the object is left out");
+            return nullptr;
+        }
+        const std::string& name = path.get_ref<const std::string&>();
+        auto& expanding = ExpandingTemplates();
+        if (std::find(expanding.begin(), expanding.end(), name) != expanding.end()) {
+            std::string chain;
+            for (const std::string& e : expanding) chain += e + " -> ";
+            Field("template",
+                  "'" + name + "' contains itself (" + chain + name + "); the object is left out");
+            return nullptr;
+        }
+        if (static_cast<int>(expanding.size()) >= kMaxTemplateDepth) {
+            Field("template", "templates nested deeper than " + std::to_string(kMaxTemplateDepth) +
+                                  " levels; the object is left out");
+            return nullptr;
+        }
+        // A path that cannot be loaded is logged once by the asset layer, with this place.
+        ctx.field = "template";
+        auto t = std::dynamic_pointer_cast<Template>(
+            codec::LoadAsset(std::type_index(typeid(Template)), name, ctx));
+        ctx.field.clear();
+        if (!t)
+            return nullptr;
+        const Json* root = nullptr;
+        if (t && t->data.is_object()) {
+            auto it = t->data.find("objects");
+            if (it != t->data.end() && it->is_array() && it->size() == 1)
+                root = &(*it)[0];
+        }
+        if (!root) {
+            Field("template",
+                  "'" + name + "' is not a template of one root object; the object is left out");
+            return nullptr;
+        }
+        struct Expanding {
+            std::vector<std::string>& list;
+            ~Expanding() { list.pop_back(); }
+        } guard{expanding};
+        expanding.push_back(name);
+        Builder inner(t->path.empty() ? name : t->path);
+        inner.layerByName = layerByName;
+        std::unique_ptr<GameObject> go = inner.BuildRoot(*root);
+        inner.ReadAllFields();
+        ctx.errors += inner.ctx.errors;
+        if (!go)
+            Field("template", "'" + name + "' gave no object; the object is left out");
+        return go;
+    }
+
+    /// The objects inside an instance with an id X get the ids "X/<name>" (the first object of
+    /// that name, in hierarchy order) and "X/<path below the root>", so the file can point
+    /// into the copy without knowing the template's own ids.
+    void NameInside(const Json& j, GameObject& root) {
+        auto id = j.find("id");
+        if (id == j.end() || !(id->is_string() || id->is_number_integer()))
+            return;
+        const std::string prefix = IdKey(*id) + "/";
+        struct Item {
+            GameObject* go;
+            std::string path;
+        };
+        std::vector<Item> stack;
+        for (auto& c : root.transform()->ChildObjects()) stack.push_back({c.get(), c->name});
+        std::reverse(stack.begin(), stack.end());
+        while (!stack.empty()) {
+            Item item = std::move(stack.back());
+            stack.pop_back();
+            ids.emplace(prefix + item.go->name, item.go);
+            ids.emplace(prefix + item.path, item.go);
+            const auto& children = item.go->transform()->ChildObjects();
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                stack.push_back({it->get(), item.path + "/" + (*it)->name});
+        }
+    }
+
+    /// "overrides": [{"path": "Model/Body", "type": "SkinnedMeshRenderer", "fields": {...}}]:
+    /// fields of a component inside an instance, read like the file's own (its ids resolve).
+    /// The path is below the instance's root ("" or none: the root); the first component of
+    /// the type (or a type derived from it) on that object takes the fields.
+    void ReadOverrides(const Json& j, GameObject& root) {
+        auto it = j.find("overrides");
+        if (it == j.end())
+            return;
+        if (!it->is_array()) {
+            Field("overrides", "expected a list");
+            return;
+        }
+        for (const Json& o : *it) {
+            if (!o.is_object() || !o.contains("type") || !o["type"].is_string() ||
+                !o.contains("fields") || !o["fields"].is_object()) {
+                Field("overrides", "an override needs a \"type\" name and \"fields\"");
+                continue;
+            }
+            std::string at;
+            if (auto p = o.find("path"); p != o.end()) {
+                if (!p->is_string()) {
+                    Field("overrides", "an override's path must be text");
+                    continue;
+                }
+                at = p->get<std::string>();
+            }
+            Transform* t = at.empty() ? root.transform() : root.transform()->Find(at);
+            const std::string& type = o["type"].get_ref<const std::string&>();
+            const TypeInfo* info = TypeRegistry::Get().Find(type);
+            Component* target = nullptr;
+            if (t && info)
+                for (const auto& c : t->gameObject()->Components())
+                    if (const TypeInfo* ci = c->GetTypeInfo(); ci && ci->IsA(info)) {
+                        target = c.get();
+                        break;
+                    }
+            if (!target) {
+                Field("overrides", "no " + type + " at '" + at + "' in the instance; skipped");
+                continue;
+            }
+            pending.push_back({target, target->GetTypeInfo(), &o["fields"], current_});
+        }
     }
 
     void ReadTransform(const Json& t, Transform& tr) {

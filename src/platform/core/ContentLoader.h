@@ -4,6 +4,14 @@
 /// them in a scene, which wakes them in hierarchy order. Bad data logs one error line naming
 /// the file, the object path and the field, skips that object or keeps that field's default,
 /// and goes on; no content throws out of the loader.
+///
+/// An object may be an instance of a template, built as if the template's root were written
+/// out in its place: {"id": 7, "template": "templates/players/Player_Recruit.json",
+/// "transform": {...}, "overrides": [{"path": "Model", "type": "Animator", "fields": {...}}]}.
+/// Its own name, tag, layer, active flag and transform replace the template root's; its
+/// components and children are added to the root; its id names the root, and "7/HandSlot_R"
+/// (the first object of that name inside) or "7/Model/Body" (a path below the root) name
+/// objects inside it. The template keeps its own ids; overrides are read with the file's.
 /// Main thread only.
 
 #include <functional>
@@ -21,6 +29,8 @@ class ContentLoader {
 public:
     /// How many levels deep `children` may nest; deeper objects are left out with one line.
     static constexpr int kMaxDepth = 10000;
+    /// How deep template instances ("template": path) may nest inside each other.
+    static constexpr int kMaxTemplateDepth = 16;
 
     struct Result {
         std::vector<std::unique_ptr<GameObject>> roots;

@@ -168,6 +168,21 @@ bool Physics::LoadSettings(const Json& doc, std::string_view file) {
                 return i;
         return -1;
     };
+    // "collisions" lists the pairs of layers that meet; every pair it leaves out never meets.
+    if (auto it = doc.find("collisions"); it != doc.end()) {
+        if (!it->is_array())
+            return fail("\"collisions\" must be a list of layer pairs");
+        s.collides.fill(0u);
+        for (const Json& pair : *it) {
+            if (!pair.is_array() || pair.size() != 2)
+                return fail("each colliding pair must list two layers");
+            int a = layerOf(pair[0]), b = layerOf(pair[1]);
+            if (a < 0 || a > 31 || b < 0 || b > 31)
+                return fail("colliding pair " + pair.dump() + " names an unknown layer");
+            s.collides[static_cast<std::size_t>(a)] |= 1u << b;
+            s.collides[static_cast<std::size_t>(b)] |= 1u << a;
+        }
+    }
     if (auto it = doc.find("ignoreCollisions"); it != doc.end()) {
         if (!it->is_array())
             return fail("\"ignoreCollisions\" must be a list of layer pairs");

@@ -1,0 +1,131 @@
+#include "meta/MetaTypes.h"
+
+#include "flow/AudioHelper.h"
+#include "meta/EndUI.h"
+#include "meta/GameUI.h"
+#include "meta/HubUI.h"
+#include "meta/Item.h"
+#include "meta/MoneyUI.h"
+#include "meta/catalogue/Catalogues.h"
+#include "platform/core/Template.h"
+#include "platform/core/TypeBuilder.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+
+namespace sd::meta {
+
+void RegisterMetaTypes() {
+    auto& r = TypeRegistry::Get();
+    r.Add<MoneyUI, Behaviour>("MoneyUI")
+        .Field("moneyText", &MoneyUI::moneyText)
+        .LiveInstance(&MoneyUI::Instance);
+    r.Add<ProgBarStage, Behaviour>("ProgBarStage")
+        .Field("past", &ProgBarStage::past)
+        .Field("current", &ProgBarStage::current)
+        .Field("future", &ProgBarStage::future);
+    r.Add<ProgBarScript, Behaviour>("ProgBarScript")
+        .Field("layoutTransform", &ProgBarScript::layoutTransform)
+        .Field("fillImage", &ProgBarScript::fillImage)
+        .Field("stagePrefab", &ProgBarScript::stagePrefab)
+        .Field("CurrentStage", &ProgBarScript::CurrentStage)
+        .Method("NextStage", &ProgBarScript::NextStage);
+    r.Add<CircleBar, Behaviour>("CircleBar")
+        .Field("arrowSpeed", &CircleBar::arrowSpeed)
+        .Field("prefix", &CircleBar::prefix)
+        .Field("suffix", &CircleBar::suffix)
+        .Field("maxFill", &CircleBar::maxFill)
+        .Field("circlesRoot", &CircleBar::circlesRoot)
+        .Field("currentCircleText", &CircleBar::currentCircleText)
+        .Field("arrow", &CircleBar::arrow)
+        .Field("minFakeArrow", &CircleBar::minFakeArrow)
+        .Field("maxFakeArrow", &CircleBar::maxFakeArrow)
+        .Field("currentValue", &CircleBar::currentValue)
+        .Field("direction", &CircleBar::direction);
+    r.Add<EndUI, Behaviour>("EndUI")
+        .Field("scaleSpeed", &EndUI::scaleSpeed)
+        .Field("waitForShowTime", &EndUI::waitForShowTime)
+        .Field("winUI", &EndUI::winUI)
+        .Field("loseUI", &EndUI::loseUI)
+        .Field("NextBtn", &EndUI::NextBtn)
+        .Field("StopCircleBarBtn", &EndUI::StopCircleBarBtn)
+        .Field("circleBar", &EndUI::circleBar)
+        .Field("moneyText", &EndUI::moneyText)
+        .Field("tickSound", &EndUI::tickSound)
+        .Field("stopSound", &EndUI::stopSound)
+        .Field("coinsSound", &EndUI::coinsSound)
+        .LiveInstance(&EndUI::Instance)
+        .Method("StopCircleBar", &EndUI::StopCircleBar)
+        .Method("NextClick", &EndUI::NextClick)
+        .Method("Hide", &EndUI::Hide);
+    r.Add<NewItemUI, Behaviour>("NewItemUI")
+        .Field("scaleSpeed", &NewItemUI::scaleSpeed)
+        .Field("fillSpeed", &NewItemUI::fillSpeed)
+        .Field("percentText", &NewItemUI::percentText)
+        .Field("rewardsData", &NewItemUI::rewardsData)
+        .Field("newItem", &NewItemUI::newItem)
+        .Field("nextBtn", &NewItemUI::nextBtn)
+        .Field("unlockSound", &NewItemUI::unlockSound)
+        .Field("burstEffect", &NewItemUI::burstEffect);
+    r.Add<GameUI, Behaviour>("GameUI")
+        .Field("EightImage", &GameUI::EightImage)
+        .Field("currentLevelText", &GameUI::currentLevelText)
+        .Field("newItemUI", &GameUI::newItemUI)
+        .Field("progBarScript", &GameUI::progBarScript)
+        .Field("endUI", &GameUI::endUI)
+        .LiveInstance(&GameUI::Instance)
+        .Method("RestartLevel", &GameUI::RestartLevel);
+    r.Add<Item, Behaviour>("Item")
+        .Field("image", &Item::image)
+        .Field("newItemImage", &Item::newItemImage)
+        .Field("backImage", &Item::backImage)
+        .Field("lockUI", &Item::lockUI)
+        .Field("BuyBtn", &Item::BuyBtn)
+        .Field("priceText", &Item::priceText)
+        .Field("ItemType", &Item::ItemType)
+        .Field("ItemID", &Item::ItemID)
+        .Field("raycastImage", &Item::raycastImage)
+        .Method("TryBuyWeapon", &Item::TryBuyWeapon);
+    r.Add<Slot, Behaviour>("Slot")
+        .Field("lockImage", &Slot::lockImage)
+        .Field("SlotID", &Slot::SlotID);
+    r.Add<HubUI, Behaviour>("HubUI")
+        .Field("craftEffect", &HubUI::craftEffect)
+        .Field("ChoosenWeaponEffect", &HubUI::ChoosenWeaponEffect)
+        .Field("IsDragSystem", &HubUI::IsDragSystem)
+        .Field("ClickTimeDeltaMax", &HubUI::ClickTimeDeltaMax)
+        .Field("ClickMoveDistMax", &HubUI::ClickMoveDistMax)
+        .Field("FlyTime", &HubUI::FlyTime)
+        .Field("ItemPrefabs", &HubUI::ItemPrefabs)
+        .Field("PlayBtn", &HubUI::PlayBtn)
+        .Field("ColorsTab", &HubUI::ColorsTab)
+        .Field("WeaponsTab", &HubUI::WeaponsTab)
+        .Field("BodiesTab", &HubUI::BodiesTab)
+        .Field("ColorsBtn", &HubUI::ColorsBtn)
+        .Field("WeaponsBtn", &HubUI::WeaponsBtn)
+        .Field("BodiesBtn", &HubUI::BodiesBtn)
+        .Field("ColorsContentGrid", &HubUI::ColorsContentGrid)
+        .Field("WeaponsContentGrid", &HubUI::WeaponsContentGrid)
+        .Field("BodiesContentGrid", &HubUI::BodiesContentGrid)
+        .Field("ColorSlot", &HubUI::ColorSlot)
+        .Field("BodySlot", &HubUI::BodySlot)
+        .Field("BodyDemo", &HubUI::BodyDemo)
+        .Field("CurrentDemoAttack", &HubUI::CurrentDemoAttack)
+        .Field("buySound", &HubUI::buySound)
+        .Field("deniedSound", &HubUI::deniedSound)
+        .Field("equipSound", &HubUI::equipSound)
+        .Field("craftSound", &HubUI::craftSound)
+        .LiveInstance(&HubUI::Instance)
+        .Method("OpenBodiesTab", &HubUI::OpenBodiesTab)
+        .Method("OpenColorsTab", &HubUI::OpenColorsTab)
+        .Method("OpenWeaponsTab", &HubUI::OpenWeaponsTab)
+        .Method("BodiesTabClick", &HubUI::BodiesTabClick)
+        .Method("ColorsTabClick", &HubUI::ColorsTabClick)
+        .Method("WeaponsTabClick", &HubUI::WeaponsTabClick)
+        .Method("PlayClick", &HubUI::PlayClick);
+}
+
+}  // namespace sd::meta

@@ -1,0 +1,156 @@
+// The shipped fighter templates over the baked body rigs: every body's player and bot builds
+// cleanly and is wired, and every weapon's attack, started by lifting the finger on the
+// ground, ends through its state and sweeps a blade through a dummy 1.8 units away.
+#include "CombatFixture.h"
+#include "flow/GameScript.h"
+#include "flow/MainScript.h"
+#include "meta/catalogue/CatalogueTypes.h"
+#include "meta/catalogue/Catalogues.h"
+#include "persistence/SLS.h"
+#include "platform/audio/AudioTypes.h"
+#include "platform/core/Instantiate.h"
+#include "platform/core/Template.h"
+#include "platform/prefs/PrefStore.h"
+
+namespace sd::test {
+namespace {
+
+using combat::BotScript;
+using combat::CharacterScript;
+using combat::PlayerScript;
+using combat::SaberswordScript;
+
+class QuietMain : public flow::MainScript {
+public:
+    void Awake() override {}
+    void Start() override {}
+};
+
+const char* const kBodies[] = {"Recruit", "Brawler", "Swift", "Knight", "Automaton"};
+
+class RealFighterTest : public CombatTest {
+protected:
+    void SetUp() override {
+        CombatTest::SetUp();
+        RegisterAudioTypes();
+        flow::RegisterFlowTypes();
+        meta::RegisterCatalogueTypes();
+        PrefStore::SetCurrent(PrefStore::CreateInMemory());
+        persistence::SLS::ResetForTests();
+        Assets::ClearCache();
+        Assets::SetRoots({std::filesystem::path(SD_SOURCE_DIR) / "content",
+                          std::filesystem::path(SD_BINARY_DIR) / "content"});
+        main = GameObject::Create("Main")->AddComponent<QuietMain>();
+        main->Weapons = Assets::Load<meta::WeaponsScrObj>("catalogue/Weapons.json");
+        main->Colors = Assets::Load<meta::ColorsScrObj>("catalogue/Colors.json");
+        main->Bodies = Assets::Load<meta::BodiesScrObj>("catalogue/Bodies.json");
+        main->TutorBodyMaterial = Assets::Load<Material>("materials/skins/Tutor.json");
+        Floor();
+    }
+    void TearDown() override {
+        CombatTest::TearDown();
+        persistence::SLS::ResetForTests();
+        PrefStore::SetCurrent(nullptr);
+    }
+    template <typename T>
+    T* Make(const std::string& path, Vec3 at, Vec3 facing) {
+        auto t = Assets::Load<Template>(path);
+        EXPECT_TRUE(t) << path;
+        if (!t)
+            return nullptr;
+        GameObject* go = Instantiate(*t, at, math::LookRotation(facing));
+        return go ? go->GetComponent<T>() : nullptr;
+    }
+    QuietMain* main = nullptr;
+};
+
+TEST_F(RealFighterTest, EveryBodyBuildsAWiredPlayerAndBot) {
+    for (const char* body : kBodies) {
+        SCOPED_TRACE(body);
+        auto* p = Make<PlayerScript>(std::string("templates/players/Player_") + body + ".json",
+                                     {0, 0, 0}, {0, 0, 1});
+        auto* b = Make<BotScript>(std::string("templates/bots/Bot_") + body + ".json", {0, 0, 4},
+                                  {0, 0, -1});
+        Frames(3);
+        for (CharacterScript* c :
+             {static_cast<CharacterScript*>(p), static_cast<CharacterScript*>(b)}) {
+            ASSERT_TRUE(c);
+            EXPECT_EQ(c->gameObject()->layer, LayerMask::NameToLayer("Character"));
+            ASSERT_TRUE(c->rb);
+            EXPECT_EQ(c->rb->mass, 70);
+            EXPECT_TRUE(HasFlag(c->rb->constraints, RigidbodyConstraints::FreezeRotation));
+            EXPECT_TRUE(HasFlag(c->rb->constraints, RigidbodyConstraints::FreezePositionX));
+            EXPECT_TRUE(c->controllerCollider);
+            EXPECT_TRUE(c->anim);
+            EXPECT_TRUE(c->skinRenderer);
+            EXPECT_TRUE(c->springBone);
+            EXPECT_TRUE(c->jumpSound);
+            EXPECT_TRUE(c->dieSound);
+            ASSERT_TRUE(c->handSlot);
+            EXPECT_EQ(c->handSlot->gameObject()->name, "HandSlot_R");
+            EXPECT_EQ(c->leftHandSlot->gameObject()->name, "HandSlot_L");
+            ASSERT_TRUE(c->slicer);
+            EXPECT_EQ(c->slicer->character.Get(), c);
+            ASSERT_TRUE(c->slicer->RootBone);
+            EXPECT_EQ(c->slicer->RootBone->gameObject()->name, "Hips");
+        }
+        // The bot's slicer cuts its body; outside a level the player's slicer is off.
+        EXPECT_EQ(b->slicer->sliceTargets().size(), 1u);
+        EXPECT_TRUE(b->isGrounded) << "stands on the floor";
+        EXPECT_FALSE(p->slicer->IsEnabled());
+        Object::Destroy(p->gameObject());
+        Object::Destroy(b->gameObject());
+        Frames(1);
+    }
+    EXPECT_EQ(logs.CountLevel(log::Level::Error), 0);
+}
+
+TEST_F(RealFighterTest, EveryWeaponsAttacksEndAndOneSweepsTheBladeThroughADummy) {
+    const auto& weapons = meta::Catalogues::Weapons()->WeaponsData;
+    for (std::size_t w = 0; w < weapons.size(); ++w) {
+        int reaching = 0;
+        for (int variant = 0; variant < 3; ++variant) {
+            SCOPED_TRACE(weapons[w].Name + " attack " + std::to_string(variant));
+            persistence::SLS::Data().WeaponSlot.Value(static_cast<std::int32_t>(w));
+            // A level: its start rebuilds the placeholder player from the equipped body.
+            GameObject* level = GameObject::Create("Level");
+            level->AddComponent<flow::GameScript>();
+            Make<PlayerScript>("templates/players/Player_Recruit.json", {0, 0, 0}, {0, 0, 1});
+            auto* dummy =
+                Make<BotScript>("templates/bots/Bot_Recruit.json", {0, 0, 1.8f}, {0, 0, -1});
+            Frames(3);
+            PlayerScript* p = PlayerScript::Instance.Get();
+            ASSERT_TRUE(p);
+            ASSERT_TRUE(p->isGrounded);
+            ASSERT_TRUE(p->Lightsaber);
+            EXPECT_EQ(static_cast<const void*>(p->anim->runtimeAnimatorController().get()),
+                      static_cast<const void*>(weapons[w].animOvveride.get()));
+            p->CurrentEnemy = dummy;
+            dummy->CurrentEnemy = p;
+            Frames(20);        // face each other
+            p->StartAttack();  // what lifting the finger on the ground does
+            ASSERT_TRUE(p->isAttacking);
+            p->anim->SetInteger("Rand", variant);
+            bool entered = false;
+            int frames = 0;
+            while (p->isAttacking && frames < 100) {
+                Frames(1);
+                ++frames;
+                for (SaberswordScript* s : {p->Lightsaber.Get(), p->LeftLightsaber.Get()})
+                    entered |= s && s->PendingCuts() > 0;
+                entered |= logs.Contains("Saber cut: Bot_Recruit");
+            }
+            EXPECT_FALSE(p->isAttacking) << "ends within 2 s";
+            reaching += entered;
+            Object::Destroy(p->gameObject());
+            Object::Destroy(dummy->gameObject());
+            Object::Destroy(level);
+            Frames(2);
+            logs.Clear();
+        }
+        EXPECT_GT(reaching, 0) << weapons[w].Name << ": no swing reaches a fighter 1.8 away";
+    }
+}
+
+}  // namespace
+}  // namespace sd::test
