@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/GameRun.h"
+#include "platform/prefs/PrefStore.h"
 
 namespace sd::e2e {
 namespace {
@@ -239,6 +240,37 @@ TEST(AutoplayRunTest, TracedWritesPairUpAndEndInWhatTheStoreHolds) {
     }
     for (const std::string& line : Lines(RunGame("--dump-prefs --data-dir " + dir.str()).output))
         EXPECT_EQ(last[line.substr(0, line.find(' '))], line);
+}
+
+// Play tapped twice before the load screen's bar fills loads the level once: one content
+// scene stands beside the main scene.
+TEST(AutoplayRunTest, PlayTappedTwiceLoadsTheLevelOnce) {
+    FreshDir dir("twice");
+    {
+        std::filesystem::create_directories(dir.path());
+        PrefOpenResult opened = PrefStore::Open(dir.path());
+        ASSERT_TRUE(opened);
+        for (const char* key : {"0", "16", "1"}) ASSERT_TRUE((*opened.store)->SetInt(key, 1));
+    }
+    const std::string script = dir.Write("twice.jsonl", R"({"wait_for": "PlayBtn"}
+{"wait": 2}
+{"tap": "PlayBtn"}
+{"tap": "PlayBtn"}
+{"wait": 150}
+{"quit": true}
+)");
+    const GameRun r = RunGame(Headless(dir, 3000) + " --input-script " + script);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(ErrorLines(r.output), std::vector<std::string>{});
+    const std::vector<std::string> messages = Messages(r.output);
+    auto loads = [&](const std::string& scene) {
+        return std::count_if(messages.begin(), messages.end(), [&](const std::string& m) {
+            return m.starts_with("Scene '" + scene + "' loaded");
+        });
+    };
+    EXPECT_EQ(loads("Level_1"), 1) << r.output;
+    EXPECT_EQ(loads("HUB"), 1);
+    EXPECT_EQ(loads("TutorLevel"), 0);
 }
 
 }  // namespace
