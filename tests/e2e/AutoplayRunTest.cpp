@@ -162,6 +162,26 @@ TEST(AutoplayRunTest, TheMainFlowRepeatsIntoTheHubAndItsStoreIsTheSame) {
     EXPECT_GE(keys.size(), 11u);
 }
 
+// A numbered level from a store past the tutorials, its bots awake beside a player who stands
+// still (no slice plays the fight yet): the run repeats with one worker or many.
+TEST(AutoplayRunTest, ALevelWithItsBotsRepeatsWithAnyWorkerCount) {
+    const std::string level =
+        "--headless --fixed-dt 0.016 --frames 2500 --seed 6 --autoplay --play";
+    FreshDir a("level-a"), b("level-b");
+    for (const FreshDir* dir : {&a, &b}) {
+        std::filesystem::create_directories(dir->path());
+        PrefOpenResult opened = PrefStore::Open(dir->path());
+        ASSERT_TRUE(opened);
+        for (const char* key : {"0", "16", "1"}) ASSERT_TRUE((*opened.store)->SetInt(key, 1));
+    }
+    const Trace first = Traced(a, level);
+    const Trace again = Traced(b, level + " --workers 1");
+    ASSERT_EQ(first.run.exitCode, 0) << first.run.output;
+    EXPECT_NE(first.events.find("Scene 'Level_1' loaded"), std::string::npos) << first.events;
+    EXPECT_EQ(again.events, first.events) << FirstDifference(first.events, again.events);
+    EXPECT_EQ(again.prefs, first.prefs);
+}
+
 TEST(AutoplayRunTest, AReplayRefusesAnotherSeedStepOrContent) {
     FreshDir dir("replay-refuse");
     const std::string record = dir.str() + "-record.jsonl";
