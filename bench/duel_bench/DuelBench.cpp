@@ -23,6 +23,7 @@
 #include "persistence/SLS.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/AnimationSystem.h"
+#include "platform/anim/Animator.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Assets.h"
 #include "platform/core/CoreTypes.h"
@@ -164,6 +165,7 @@ void BM_DuelFrame(benchmark::State& state) {
         auto* dummy = Instantiate(*bot, {0, 0, 3.5f}, math::LookRotation({0, 0, -1}))
                           ->GetComponent<combat::BotScript>();
         world.StepFrames(10);
+        state.counters["animators"] = static_cast<double>(Animator::Enabled().size());
         combat::PlayerScript* p = combat::PlayerScript::Instance.Get();
         dummy->UpdateSabersword(1);
         p->CurrentEnemy = dummy;

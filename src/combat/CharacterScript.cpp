@@ -74,7 +74,7 @@ void CharacterScript::Start() {
 }
 
 bool CharacterScript::CheckGrounded() const {
-    static const int ignored = LayerMask::GetMask({"Ragdoll", "Character"});
+    const int ignored = LayerMask::GetMask({"Ragdoll", "Character"});
     RaycastHit hit;
     return Physics::Raycast(transform()->position() + math::Up * 0.1f, math::Down, hit, 0.2f,
                             ~ignored);
@@ -129,8 +129,8 @@ void CharacterScript::FixedUpdate() {
 }
 
 void CharacterScript::OnCollisionEnter(const Collision& collision) {
-    static const int wall = LayerMask::NameToLayer("Wall");
-    static const int character = LayerMask::NameToLayer("Character");
+    const int wall = LayerMask::NameToLayer("Wall");
+    const int character = LayerMask::NameToLayer("Character");
     if (!collision.gameObject)
         return;
     const int layer = collision.gameObject->layer;

@@ -138,6 +138,10 @@ void RegisterCombatTypes() {
         .LiveInstance(&CameraScript::Instance)
         .Method("WinEffect", &CameraScript::WinEffect);
 
+    r.Add<CamMover, Behaviour>("CamMover")
+        .Field("TurnSpeed", &CamMover::TurnSpeed)
+        .Field("MoveSpeed", &CamMover::MoveSpeed);
+
     r.Add<DuelTestScript, Behaviour>("DuelTestScript")
         .Field("colorID", &DuelTestScript::colorID)
         .Field("weaponID", &DuelTestScript::weaponID);

@@ -90,9 +90,9 @@ void SaberswordScript::LateUpdate() {
 void SaberswordScript::OnTriggerEnter(Collider& other) {
     if (!isReady)
         return;
-    static const int saberLayer = LayerMask::NameToLayer("Saber");
-    static const int ragdollLayer = LayerMask::NameToLayer("Ragdoll");
-    static const int characterLayer = LayerMask::NameToLayer("Character");
+    const int saberLayer = LayerMask::NameToLayer("Saber");
+    const int ragdollLayer = LayerMask::NameToLayer("Ragdoll");
+    const int characterLayer = LayerMask::NameToLayer("Character");
     GameObject* go = other.gameObject();
     const int layer = go->layer;
     if (layer == saberLayer && saberLayer >= 0) {
@@ -193,7 +193,7 @@ Routine SaberswordScript::C_Slice(Ref<SkeletonMeshSlicer> target, std::uint64_t 
 }
 
 void SaberswordScript::ApplyPlaneForceToAllBones(float forceMag, Vec3 position, Vec3 normal) {
-    static const int ragdoll = LayerMask::GetMask({"Ragdoll"});
+    const int ragdoll = LayerMask::GetMask({"Ragdoll"});
     for (Collider* c : Physics::OverlapSphere(position, kPushRadius, ragdoll)) {
         Rigidbody* body = c->attachedRigidbody();
         if (!body || body->isKinematic)

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "AudioFiles.h"
+#include "LevelsStage.h"
 #include "Sha256.h"
 #include "SoundRecipes.h"
 #include "Stage.h"
@@ -100,6 +103,45 @@ TEST(AudioFilesTest, AnEncodedTrackDecodesToItsPeak) {
     EXPECT_LT(peak, 0.5f);
     Result<std::string> again = sd::bake::EncodeOgg(samples, 7, "test");
     EXPECT_TRUE(again.ok() && *again == *encoded);
+}
+
+}  // namespace
+
+namespace {
+
+// The levels stage run on its own: a level names its arena (or takes the file's), which stands
+// first in its scene; an arena that is not there is one line naming the level's field.
+TEST_F(StageTest, ALevelStandsInItsArenaAndAMissingArenaNamesTheField) {
+    const fs::path content = root_ / "content";
+    Spit(content / "templates" / "arenas" / "Dojo.json", R"({"objects": [{"name": "Dojo"}]})");
+    Spit(content / "templates" / "arenas" / "Temple.json", R"({"objects": [{"name": "Temple"}]})");
+    Spit(content / "levels.json",
+         R"({"arena": "Dojo", "levelScene": {"objects": [{"name": "Level"}]},
+        "levels": [{"objects": [{"name": "Bot_1"}]}, {"arena": "Temple"}]})");
+    sd::bake::BakeContext context;
+    context.content = content;
+    sd::bake::LevelsStage stage;
+    EXPECT_EQ(stage.Inputs(context).size(), 3u) << "the arenas are inputs of the stage";
+    sd::bake::StageOutput out(root_ / "out");
+    ASSERT_TRUE(stage.Run(context, out).ok());
+    auto names = [&](const std::string& file) {
+        std::ifstream in(root_ / "out" / file);
+        const auto scene = nlohmann::json::parse(in);
+        std::vector<std::string> n;
+        for (const auto& o : scene["objects"]) n.push_back(o["name"]);
+        return n;
+    };
+    EXPECT_EQ(names("scenes/Level_1.json"), (std::vector<std::string>{"Dojo", "Level", "Bot_1"}));
+    EXPECT_EQ(names("scenes/Level_2.json"), (std::vector<std::string>{"Temple", "Level"}));
+
+    Spit(content / "levels.json", R"({"levels": [{}, {"arena": "Moon"}]})");
+    sd::bake::StageOutput again(root_ / "again");
+    Result<std::string> bad = stage.Run(context, again);
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().rfind(
+                  (content / "levels.json").string() + ": levels[1].arena: no arena \"Moon\"", 0),
+              0u)
+        << bad.error();
 }
 
 }  // namespace

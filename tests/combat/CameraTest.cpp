@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "CombatFixture.h"
+#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 
 namespace sd::test {
@@ -66,6 +67,23 @@ TEST_F(CameraTest, AfterAFakeCameraTheTargetsNoLongerMoveIt) {
     Frames(200);
     EXPECT_NEAR(glm::length(cam->transform()->position() - Vec3(3, 4, 5)), 0, 0.05f);
     EXPECT_GT(cam->transform()->forward().z, 0.99f);
+}
+
+TEST_F(CameraTest, TheFreeCameraFliesAlongItsOwnAxes) {
+    GameObject* go = GameObject::Create("Free");
+    go->transform()->SetRotation(math::Euler({0, -90, 0}));  // looking along -x
+    go->AddComponent<combat::CamMover>();
+    Frames(1);
+    Input::Reset();
+    Input::Inject(KeyEvent{.key = KeyCode::W, .down = true});
+    Input::BeginFrame();
+    Frames(1);
+    EXPECT_NEAR(go->transform()->position().x, -4, 1e-4f) << "4 units a frame, forward";
+    Input::Inject(KeyEvent{.key = KeyCode::LeftShift, .down = true});
+    Input::BeginFrame();
+    Frames(1);
+    EXPECT_NEAR(go->transform()->position().x, -24, 1e-3f) << "five times with Shift";
+    Input::Reset();
 }
 
 }  // namespace

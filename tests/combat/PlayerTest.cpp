@@ -6,6 +6,7 @@
 #include "meta/catalogue/CatalogueTypes.h"
 #include "meta/catalogue/Catalogues.h"
 #include "persistence/SLS.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/core/Instantiate.h"
 #include "platform/core/Template.h"
 #include "platform/prefs/PrefStore.h"
@@ -214,6 +215,31 @@ TEST_F(PlayerTest, TheHubShowsAStillFigureAndRebuildsItCleanly) {
         Seconds(1);
     }
     EXPECT_EQ(Players(), 1);
+    EXPECT_EQ(logs.CountLevel(log::Level::Error), 0);
+}
+
+TEST_F(PlayerTest, TheHubRearmsItsFigureWithSabersThatCutNothing) {
+    RegisterAudioTypes();
+    Assets::SetRoots({dir, std::filesystem::path(SD_SOURCE_DIR) / "content",
+                      std::filesystem::path(SD_BINARY_DIR) / "content"});
+    main->Weapons = Assets::Load<meta::WeaponsScrObj>("catalogue/Weapons.json");
+    persistence::SLS::Data().IsHubTutorDone.Value(true);
+    GameObject::Create("Hub")->AddComponent<flow::HubScript>();
+    auto t = Assets::Load<Template>("templates/Player_Test.json");
+    Instantiate(*t, Vec3(0), math::Identity);
+    Frames(3);
+    PlayerScript* p = PlayerScript::Instance.Get();
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(flow::PlayerHooks::Rearm);
+    flow::PlayerHooks::Rearm(3);  // two sabers
+    Frames(1);
+    ASSERT_TRUE(p->Lightsaber);
+    ASSERT_TRUE(p->LeftLightsaber);
+    EXPECT_FALSE(p->Lightsaber->IsEnabled());
+    EXPECT_FALSE(p->LeftLightsaber->IsEnabled());
+    flow::PlayerHooks::Rearm(-1);
+    Frames(1);
+    EXPECT_FALSE(p->Lightsaber);
     EXPECT_EQ(logs.CountLevel(log::Level::Error), 0);
 }
 

@@ -28,7 +28,16 @@ protected:
             "children": [{"id": 5, "template": "templates/Rig.json", "children": [
               {"id": 6, "name": "Grip"}]}]}]})");
         Write("templates/Loop.json", R"({"objects": [{"name": "Loop", "children": [
-            {"template": "templates/Loop.json"}]}]})");
+            {"template": "templates/./Loop.json"}]}]})");
+        // Ten of the next, eight deep: a hundred million objects if nothing stopped it.
+        for (int i = 0; i < 8; ++i) {
+            std::string children;
+            for (int k = 0; i < 7 && k < 10; ++k)
+                children += std::string(k ? ", " : "") + R"({"template": "templates/Many)" +
+                            std::to_string(i + 1) + R"(.json"})";
+            Write("templates/Many" + std::to_string(i) + ".json",
+                  R"({"objects": [{"name": "Many", "children": [)" + children + "]}]}");
+        }
     }
     std::vector<std::unique_ptr<GameObject>> Load(const std::string& text) {
         auto r = ContentLoader::BuildFromText(text, "scenes/Test.json");
@@ -90,11 +99,28 @@ TEST_F(TemplateInstanceTest, BadInstancesAreLeftOutWithOneLineEach) {
     for (auto& r : roots) names.push_back(r->name);
     EXPECT_EQ(names, (std::vector<std::string>{"Looping", "Odd", "Kept"}));
     EXPECT_TRUE(logs.Contains("templates/Nowhere.json"));
-    EXPECT_EQ(logs.Count("contains itself (templates/Loop.json -> templates/Loop.json)"), 1);
+    EXPECT_EQ(logs.Count("contains itself (templates/Loop.json -> templates/./Loop.json)"), 1);
     EXPECT_EQ(logs.Count("expected a template path"), 1);
     EXPECT_EQ(logs.Count("no Animator at 'Nope'"), 1);
     EXPECT_EQ(roots[1]->GetComponent<CharacterScript>()->rotSpeed, 30);
     EXPECT_EQ(roots[0]->transform()->childCount(), 0) << "the looping child is left out";
+}
+
+TEST_F(TemplateInstanceTest, TemplatesMultiplyingEachOtherStopAtTheBudget) {
+    auto roots = Load(R"({"objects": [{"name": "Many", "template": "templates/Many0.json"},
+                                      {"name": "After"}]})");
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(roots[1]->name, "After");
+    int objects = 0;
+    std::vector<Transform*> stack{roots[0]->transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        ++objects;
+        for (int i = 0; i < t->childCount(); ++i) stack.push_back(t->GetChild(i));
+    }
+    EXPECT_LE(objects, ContentLoader::kMaxInstances + 1);
+    EXPECT_GE(logs.Count("template instances in one file"), 1);
 }
 
 }  // namespace

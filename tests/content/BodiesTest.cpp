@@ -176,6 +176,56 @@ TEST(BodiesTest, EachBodyIsOneClosedSkinnedShellOnTheSkeleton) {
     EXPECT_EQ(silhouettes.size(), names.size()) << "five different shells";
 }
 
+// The shell's outline seen from the front and from the side, on one grid for every body: 96 x 96
+// cells over 2 m each way per view.
+std::vector<bool> Portrait(const model::FlatMesh& m) {
+    constexpr int n = 96;
+    std::vector<bool> cells(2 * n * n, false);
+    const auto& t = m.submeshes[0];
+    for (int view = 0; view < 2; ++view) {
+        auto at = [&](const Vec3& p) {
+            return Vec2((view == 0 ? p.x : p.z) + 1.0f, p.y) * (static_cast<float>(n) / 2.0f);
+        };
+        for (std::size_t k = 0; k + 2 < t.size(); k += 3) {
+            const Vec2 a = at(m.positions[t[k]]), b = at(m.positions[t[k + 1]]),
+                       c = at(m.positions[t[k + 2]]);
+            const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            if (std::abs(area) < 1e-12f)
+                continue;
+            const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+            const int x1 = std::min(n - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+            const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+            const int y1 = std::min(n - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const Vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                    const float w0 = ((b.x - p.x) * (c.y - p.y) - (b.y - p.y) * (c.x - p.x)) / area;
+                    const float w1 = ((c.x - p.x) * (a.y - p.y) - (c.y - p.y) * (a.x - p.x)) / area;
+                    if (w0 >= 0 && w1 >= 0 && w0 + w1 <= 1)
+                        cells[static_cast<std::size_t>(view * n * n + y * n + x)] = true;
+                }
+        }
+    }
+    return cells;
+}
+
+TEST(BodiesTest, NoTwoBodiesShareTheirOutline) {
+    const auto names = BodyNames();
+    std::vector<std::vector<bool>> portraits;
+    for (const std::string& name : names) portraits.push_back(Portrait(ReadBody(name)));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = i + 1; j < names.size(); ++j) {
+            int both = 0, either = 0;
+            for (std::size_t c = 0; c < portraits[i].size(); ++c) {
+                both += portraits[i][c] && portraits[j][c];
+                either += portraits[i][c] || portraits[j][c];
+            }
+            ASSERT_GT(either, 0);
+            const double overlap = static_cast<double>(both) / either;
+            EXPECT_LT(overlap, 0.85) << names[i] << " and " << names[j];
+        }
+}
+
 // A plane across a bone: at `t` along the bone from `a` to `b`, square to the axis it runs most
 // along.
 struct Cut {

@@ -119,6 +119,34 @@ TEST_F(PhysicsTest, CompoundChildCollidersMoveWithTheirBodyAndFollowTheirLocalPo
     EXPECT_EQ(hit.collider, armBox);
 }
 
+TEST_F(PhysicsTest, ABodySwitchingOnTakesTheCollidersUpToTheNextBodyBelowIt) {
+    // A chain like a ragdoll's: hips (body) > thigh (body, collider) > knee pad (collider),
+    // with a belt collider straight under the hips. The hips' body switches on last.
+    GameObject* hips = Make("Hips", {0, 3, 0});
+    auto* belt = Make("Belt", {0, 3, 0}, hips->transform())->AddComponent<BoxCollider>();
+    GameObject* thigh = Make("Thigh", {0, 2, 0}, hips->transform());
+    auto* thighBody = thigh->AddComponent<Rigidbody>();
+    auto* thighBox = thigh->AddComponent<BoxCollider>();
+    auto* pad = Make("Pad", {0, 1.5f, 0}, thigh->transform())->AddComponent<BoxCollider>();
+    thighBody->isKinematic = true;
+    Steps(1);
+    EXPECT_EQ(belt->attachedRigidbody(), nullptr);
+    EXPECT_EQ(pad->attachedRigidbody(), thighBody);
+
+    auto* hipsBody = hips->AddComponent<Rigidbody>();
+    hipsBody->isKinematic = true;
+    Steps(1);
+    EXPECT_EQ(belt->attachedRigidbody(), hipsBody);
+    EXPECT_EQ(thighBox->attachedRigidbody(), thighBody);
+    EXPECT_EQ(pad->attachedRigidbody(), thighBody);
+
+    // The thigh's body going leaves its colliders to the next body up.
+    Object::Destroy(thighBody);
+    Steps(2);
+    EXPECT_EQ(thighBox->attachedRigidbody(), hipsBody);
+    EXPECT_EQ(pad->attachedRigidbody(), hipsBody);
+}
+
 TEST_F(PhysicsTest, MovingADynamicBodysTransformTeleportsItAndVelocityWakesIt) {
     Floor();
     GameObject* go = Make("Ball", {0, 0.3f, 0});

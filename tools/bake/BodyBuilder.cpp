@@ -162,6 +162,9 @@ bool ReadChain(Reader& r, const Json& j, const std::string& where, BodyChain& c)
         Vec3 p;
         if (!r.Vector(j["points"][i], where + ".points[" + std::to_string(i) + "]", p))
             return false;
+        if (!c.points.empty() && glm::length(p - c.points.back()) < 0.01f)
+            return r.Fail(where + ".points[" + std::to_string(i) + "]",
+                          "less than 1 cm from the point before it");
         c.points.push_back(p);
     }
     auto num = [&](float& v) {
@@ -230,7 +233,13 @@ Result<BodyRecipe> ParseBodyRecipe(const Json& doc, const std::string& file) {
         for (std::size_t i = 0; ok && i < doc["gear"].size(); ++i) {
             BodyShape s;
             ok = ReadShape(r, doc["gear"][i], "gear[" + std::to_string(i) + "]", s);
-            const bool mirror = ok && doc["gear"][i].value("mirror", false);
+            bool mirror = false;
+            if (ok && doc["gear"][i].contains("mirror")) {
+                if (!doc["gear"][i]["mirror"].is_boolean())
+                    ok = r.Fail("gear[" + std::to_string(i) + "].mirror", "not true or false");
+                else
+                    mirror = doc["gear"][i]["mirror"].get<bool>();
+            }
             if (ok)
                 b.gear.push_back(s);
             if (mirror && s.bone.size() > 2 && s.bone.substr(s.bone.size() - 2) == "_R") {
@@ -305,7 +314,9 @@ struct Prim {
             }
             case BodyShape::Kind::Capsule: {
                 const Vec3 pa = p - a, ba = b - a;
-                const float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
+                const float len2 = glm::dot(ba, ba);
+                const float h =
+                    len2 > 0.0f ? std::clamp(glm::dot(pa, ba) / len2, 0.0f, 1.0f) : 0.0f;
                 return glm::length(pa - ba * h) - (ra + (rb - ra) * h);
             }
         }
@@ -570,7 +581,10 @@ struct Shell {
     std::vector<std::uint32_t> triangles;
 };
 
-Shell Polygonise(const Figure& f, float cell) {
+// Grid corners one body may sample: far more than any fighter needs, few enough to stay fast.
+constexpr std::int64_t kMaxGridPoints = 4'000'000;
+
+Result<Shell> Polygonise(const Figure& f, float cell) {
     Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (const Prim& p : f.prims) p.Bounds(lo, hi);
     lo -= Vec3(2.0f * cell);
@@ -578,6 +592,9 @@ Shell Polygonise(const Figure& f, float cell) {
     const int nx = static_cast<int>(std::ceil((hi.x - lo.x) / cell)) + 1;
     const int ny = static_cast<int>(std::ceil((hi.y - lo.y) / cell)) + 1;
     const int nz = static_cast<int>(std::ceil((hi.z - lo.z) / cell)) + 1;
+    if (static_cast<std::int64_t>(nx) * ny * nz > kMaxGridPoints)
+        return Fail("the figure spans more than " + std::to_string(kMaxGridPoints) +
+                    " grid corners at its cell (a shape too far out or a cell too fine)");
     auto id = [&](int x, int y, int z) { return (static_cast<std::int64_t>(z) * ny + y) * nx + x; };
     auto at = [&](int x, int y, int z) {
         return lo +
@@ -819,7 +836,10 @@ void FitRagdoll(BodyModel& body, const std::vector<int>& carrier) {
 Result<BodyModel> BuildBody(const BodyRecipe& recipe) {
     const Skeleton k = MakeSkeleton(recipe);
     const Figure figure = MakeFigure(recipe, k);
-    Shell shell = Polygonise(figure, recipe.cell * recipe.height / 1.8f);
+    Result<Shell> polygonised = Polygonise(figure, recipe.cell * recipe.height / 1.8f);
+    if (!polygonised)
+        return Fail(polygonised.error());
+    Shell shell = std::move(*polygonised);
     const std::size_t triangles = shell.triangles.size() / 3;
     if (triangles < 5000 || triangles > 15000)
         return Fail("the shell has " + std::to_string(triangles) +

@@ -2,7 +2,8 @@
 // The numbered level scenes, from content/levels.json:
 //   {"levelScene": {"objects": [...]}, "levels": [{"objects": [...]}, ...]}
 // Level n (from 1), scenes/Level_<n>.json, is the shared level scene plus the objects of
-// entry n - 1.
+// entry n - 1. An "arena" ("Dojo"), on the entry or for every level at the top of the file,
+// stands the arena template templates/arenas/<arena>.json in the scene as its first object.
 
 #include "Stage.h"
 

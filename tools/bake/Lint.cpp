@@ -262,7 +262,10 @@ private:
             return;
         const Json& list = (*doc)["fields"]["BodiesData"];
         for (std::size_t i = 0; list.is_array() && i < list.size(); ++i) {
-            const std::string name = list[i].is_object() ? list[i].value("Name", "") : "";
+            const std::string name =
+                list[i].is_object() && list[i].contains("Name") && list[i]["Name"].is_string()
+                    ? list[i]["Name"].get<std::string>()
+                    : "";
             if (!recipes.count(name))
                 Fault(catalogue, "fields.BodiesData[" + std::to_string(i) + "].Name",
                       "no body recipe content/bodies/" + name + ".json");

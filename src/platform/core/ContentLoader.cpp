@@ -20,11 +20,24 @@ constexpr int kMaxDepth = ContentLoader::kMaxDepth;
 /// How deep template instances may nest (a fighter holds its rig, which may hold a prop).
 constexpr int kMaxTemplateDepth = ContentLoader::kMaxTemplateDepth;
 
-/// The templates being expanded right now, outermost first: a template that names itself again
-/// through them is refused.
+/// The templates being expanded right now, outermost first (by the file each path names): a
+/// template that names itself again through them is refused.
 std::vector<std::string>& ExpandingTemplates() {
     static std::vector<std::string> paths;
     return paths;
+}
+
+/// The same templates as the files wrote their paths, for the loop's line.
+std::vector<std::string>& ExpandingNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+/// Instances one outermost build may still make: templates that each hold many instances of
+/// the next would otherwise multiply without a loop.
+int& InstanceBudget() {
+    static int left = ContentLoader::kMaxInstances;
+    return left;
 }
 
 std::string IdKey(const Json& id) {
@@ -268,13 +281,22 @@ private:
         }
         const std::string& name = path.get_ref<const std::string&>();
         auto& expanding = ExpandingTemplates();
-        if (std::find(expanding.begin(), expanding.end(), name) != expanding.end()) {
+        // Two spellings of one file are one template.
+        const auto file = Assets::Resolve(name);
+        const std::string key = file ? file->lexically_normal().string() : name;
+        if (std::find(expanding.begin(), expanding.end(), key) != expanding.end()) {
             std::string chain;
-            for (const std::string& e : expanding) chain += e + " -> ";
+            for (const std::string& e : ExpandingNames()) chain += e + " -> ";
             Field("template",
                   "'" + name + "' contains itself (" + chain + name + "); the object is left out");
             return nullptr;
         }
+        if (InstanceBudget() <= 0) {
+            Field("template", "more than " + std::to_string(ContentLoader::kMaxInstances) +
+                                  " template instances in one file; the object is left out");
+            return nullptr;
+        }
+        --InstanceBudget();
         if (static_cast<int>(expanding.size()) >= kMaxTemplateDepth) {
             Field("template", "templates nested deeper than " + std::to_string(kMaxTemplateDepth) +
                                   " levels; the object is left out");
@@ -300,9 +322,13 @@ private:
         }
         struct Expanding {
             std::vector<std::string>& list;
-            ~Expanding() { list.pop_back(); }
+            ~Expanding() {
+                list.pop_back();
+                ExpandingNames().pop_back();
+            }
         } guard{expanding};
-        expanding.push_back(name);
+        expanding.push_back(key);
+        ExpandingNames().push_back(name);
         Builder inner(t->path.empty() ? name : t->path);
         inner.layerByName = layerByName;
         std::unique_ptr<GameObject> go = inner.BuildRoot(*root);
@@ -468,6 +494,8 @@ void ContentLoader::SetLayerResolver(std::function<int(const std::string&)> reso
 }
 
 ContentLoader::Result ContentLoader::Build(const Json& document, std::string_view file) {
+    if (ExpandingTemplates().empty())
+        InstanceBudget() = kMaxInstances;
     Result result;
     result.parsed = true;
     Builder b(file);

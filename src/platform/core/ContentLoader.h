@@ -31,6 +31,8 @@ public:
     static constexpr int kMaxDepth = 10000;
     /// How deep template instances ("template": path) may nest inside each other.
     static constexpr int kMaxTemplateDepth = 16;
+    /// How many template instances one file (with the templates inside it) may make.
+    static constexpr int kMaxInstances = 4096;
 
     struct Result {
         std::vector<std::unique_ptr<GameObject>> roots;
