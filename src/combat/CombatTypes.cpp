@@ -90,7 +90,8 @@ void RegisterCombatTypes() {
         .Field("stopped", &BotScript::stopped)
         .Field("faking", &BotScript::faking)
         .Field("oneJump", &BotScript::oneJump)
-        .Method("Bited", &BotScript::Bited);
+        .Method("Bited", &BotScript::Bited)
+        .Method("ReInitBot", &BotScript::ReInitBot);
     r.Add<BuildBot, Behaviour>("BuildBot");
     r.Add<CharBuildHelper, Behaviour>("CharBuildHelper");
 
