@@ -109,6 +109,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     cli.add_flag("--dump-prefs", o.dumpPrefs, "print every stored key, kind and value, and exit");
     cli.add_option("--trace-prefs", o.tracePrefs, "append each store write to this file");
     cli.add_option("--soak-report", o.soakReport, "append a JSON line per hub visit to this file");
+    std::vector<std::string> setPrefs;
+    cli.add_option("--set-pref", setPrefs,
+                   "store VALUE under KEY before the progress is read (repeatable)");
+    cli.add_flag("--free-camera", o.freeCamera,
+                 "fly the camera with W/A/S/D/Q/E and the right mouse button");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -162,6 +167,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
             Refuse(std::string(name) + " must name a file, got ''");
             return std::nullopt;
         }
+    }
+    for (const std::string& pref : setPrefs) {
+        const std::size_t eq = pref.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            Refuse("--set-pref must be KEY=VALUE, got '" + pref + "'");
+            return std::nullopt;
+        }
+        o.setPrefs.emplace_back(pref.substr(0, eq), pref.substr(eq + 1));
     }
     if (!o.replay.empty() && !o.inputScript.empty()) {
         Refuse("--replay and --input-script both play a script; give one");

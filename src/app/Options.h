@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sd::app {
 
@@ -36,6 +38,10 @@ struct Options {
     bool dumpPrefs = false;      // print the stored keys and exit
     std::string tracePrefs;      // each store write, before and after
     std::string soakReport;      // a JSON line per hub visit
+    // For people and tools: stored values written before the save record is read, and a
+    // free-flying camera in place of the combat camera.
+    std::vector<std::pair<std::string, std::string>> setPrefs;  // --set-pref KEY=VALUE
+    bool freeCamera = false;
 };
 
 /// Parses argv; on a bad option returns nothing after printing one line, and sets exitCode.

@@ -1,6 +1,7 @@
 #include "combat/CombatTypes.h"
 
 #include "combat/BotScript.h"
+#include "combat/CamMover.h"
 #include "combat/CameraScript.h"
 #include "combat/CharacterScript.h"
 #include "combat/DuelTestScript.h"
@@ -138,6 +139,9 @@ void RegisterCombatTypes() {
         .Field("Targets", &CameraScript::Targets)
         .LiveInstance(&CameraScript::Instance)
         .Method("WinEffect", &CameraScript::WinEffect);
+    r.Add<CamMover, Behaviour>("CamMover")
+        .Field("TurnSpeed", &CamMover::TurnSpeed)
+        .Field("MoveSpeed", &CamMover::MoveSpeed);
 
     r.Add<DuelTestScript, Behaviour>("DuelTestScript")
         .Field("colorID", &DuelTestScript::colorID)
