@@ -77,9 +77,13 @@ void BotScript::ReInitBot() {
         return;
     }
     Transform* t = transform();
+    // Made under this hidden stand-in and then moved beside it, the copy lands in the level's
+    // own scene (not whichever scene is active while the level loads) and wakes only there.
     ++replacing;
     GameObject* copyObject = Instantiate(*main->BotsPrefabs[static_cast<std::size_t>(index)],
-                                         t->position(), t->rotation(), t->parent());
+                                         t->position(), t->rotation(), t);
+    if (copyObject)
+        copyObject->transform()->SetParent(t->parent(), true);
     --replacing;
     BotScript* copy = copyObject ? copyObject->GetComponent<BotScript>() : nullptr;
     if (!copy || copy->randBotPrefab) {
