@@ -152,5 +152,42 @@ TEST_F(LevelScenesTest, EveryLevelLoadsWithItsBotsHiddenBehindStandingWalls) {
     }
 }
 
+TEST_F(LevelScenesTest, TheEndOfAFightPutsAwayTheStickAndCelebratesTheWinner) {
+    ASSERT_TRUE(WaitFor("TutorLevel"));
+    for (const bool win : {true, false}) {
+        SCOPED_TRACE(win ? "a win" : "a loss");
+        logs.Clear();
+        flow::SceneLoader::LoadLevel(1, false);
+        ASSERT_TRUE(WaitFor("Level_1"));
+        world->StepFrames(90);  // the first bot is awake
+        combat::PlayerScript* player = combat::PlayerScript::Instance.Get();
+        combat::CameraScript* cam = combat::CameraScript::Instance.Get();
+        ASSERT_TRUE(player && cam && combat::Joystick::Instance);
+        ASSERT_TRUE(player->CurrentEnemy);
+        ASSERT_TRUE(cam->manyTargetsLogic);
+        Ref<combat::CharacterScript> winner;
+        if (win) {
+            winner = player;
+            while (!BotScript::Instances.empty()) {
+                BotScript* bot = BotScript::Instances.front().Get();
+                ASSERT_TRUE(bot);
+                bot->Die();
+            }
+        } else {
+            winner = player->CurrentEnemy;
+            player->Die();
+        }
+        world->StepFrames(2);
+        EXPECT_TRUE(logs.Contains(win ? ") Win t(" : ") Lose t("));
+        EXPECT_FALSE(combat::Joystick::Instance->gameObject()->activeSelf()) << "the stick goes";
+        EXPECT_FALSE(cam->manyTargetsLogic) << "the camera flies to the win camera";
+        ASSERT_TRUE(winner);
+        EXPECT_NEAR(glm::length(cam->winCamera->transform()->position() -
+                                winner->transform()->position() - cam->winCamOffset),
+                    0, 0.05f)
+            << "placed beside the winner (who may have taken a step since)";
+    }
+}
+
 }  // namespace
 }  // namespace sd::test
