@@ -125,5 +125,30 @@ TEST(LevelRunTest, TheLastLevelReachesItsEnd) {
     EXPECT_GE(Count(GameLines(run.output), "End: level_n(30)"), 1) << run.output;
 }
 
+TEST(LevelRunTest, SetPrefWritesBeforeTheRecordIsReadAndRefusesWhatIsNoPair) {
+    FreshDir dir("set-pref");
+    // Values from the command line are in the store the game plays from.
+    const GameRun run = RunGame(Headless(dir, 30) +
+                                " --scene Level_2 --free-camera --set-pref 9=777 "
+                                "--set-pref 16=1 --set-pref 8=0");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Start: 2"), std::string::npos) << run.output;
+    const std::string prefs = RunGame("--dump-prefs --data-dir " + dir.str()).output;
+    EXPECT_NE(prefs.find("9 int 777"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("16 int 1"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("8 int 0"), std::string::npos) << prefs;
+
+    for (const char* bad : {"16", "=1"}) {
+        SCOPED_TRACE(bad);
+        const GameRun refused = RunGame("--headless --set-pref " + std::string(bad));
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_NE(
+            refused.output.find("--set-pref must be KEY=VALUE, got '" + std::string(bad) + "'"),
+            std::string::npos)
+            << refused.output;
+    }
+}
+
 }  // namespace
 }  // namespace sd::e2e
