@@ -10,8 +10,8 @@ using Json = nlohmann::ordered_json;
 
 // Where things stand on the fight line: the player at 0, the first bot this far ahead, each
 // next one this much farther; a bot's wall stands between it and the player.
-constexpr float kFirstBot = 6.0f;
-constexpr float kBotSpacing = 6.0f;
+constexpr float kFirstBot = 5.0f;
+constexpr float kBotSpacing = 5.0f;
 constexpr float kWallBeforeBot = 1.5f;
 constexpr float kWallTop = 2.6f;  // the wall template's height: it sinks from here
 constexpr float kBackWall = -4.0f;
