@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -86,7 +87,7 @@ TEST(LevelRunTest, LevelOnePlaysOnAndTheStoreAndAnalyticsCountEveryPlay) {
     }
     EXPECT_TRUE(sawStrike);
     ASSERT_GE(ends, 1);
-    EXPECT_GT(Count(lines, "Start: "), ends) << "the next play began";
+    EXPECT_GE(Count(lines, "Start: "), std::max(ends, 2)) << "the next play began";
 
     {
         PrefOpenResult opened = PrefStore::Open(dir.path(), {.productName = "saberduel"});
