@@ -66,6 +66,22 @@ Json Vec(float x, float y, float z) {
 
 }  // namespace
 
+int BotTemplateCount(const Json& mainScene) {
+    if (!mainScene.is_object() || !mainScene.contains("objects") ||
+        !mainScene["objects"].is_array())
+        return 0;
+    for (const Json& o : mainScene["objects"]) {
+        if (!o.is_object() || !o.contains("components") || !o["components"].is_array())
+            continue;
+        for (const Json& c : o["components"])
+            if (c.is_object() && c.value("type", "") == "MainScript" && c.contains("fields") &&
+                c["fields"].is_object() && c["fields"].contains("BotsPrefabs") &&
+                c["fields"]["BotsPrefabs"].is_array())
+                return static_cast<int>(c["fields"]["BotsPrefabs"].size());
+    }
+    return 0;
+}
+
 std::vector<std::string> LintLevels(const Json& doc, const LevelLimits& limits) {
     std::vector<std::string> faults;
     if (!doc.is_object()) {
@@ -239,16 +255,7 @@ Result<std::string> LevelsStage::Run(const BakeContext& context, StageOutput& ou
     Result<std::string> mainText = ReadFile(context.content / "scenes/MainScene.json");
     if (!mainText)
         return Fail(mainFile + ": cannot be read");
-    const Json main = Json::parse(*mainText, nullptr, false);
-    if (main.is_object() && main.contains("objects") && main["objects"].is_array())
-        for (const Json& o : main["objects"])
-            if (o.is_object() && o.contains("components") && o["components"].is_array())
-                for (const Json& c : o["components"])
-                    if (c.is_object() && c.value("type", "") == "MainScript" &&
-                        c.contains("fields") && c["fields"].is_object() &&
-                        c["fields"].contains("BotsPrefabs") &&
-                        c["fields"]["BotsPrefabs"].is_array())
-                        limits.templates = static_cast<int>(c["fields"]["BotsPrefabs"].size());
+    limits.templates = BotTemplateCount(Json::parse(*mainText, nullptr, false));
     const std::string weaponsFile = (context.content / "catalogue/Weapons.json").string();
     Result<std::string> weaponsText = ReadFile(context.content / "catalogue/Weapons.json");
     if (!weaponsText)

@@ -24,6 +24,9 @@ struct LevelLimits {
     int weapons = 0;
 };
 
+/// How many bot templates a main scene's MainScript lists (`BotsPrefabs`); 0 without one.
+int BotTemplateCount(const nlohmann::ordered_json& mainScene);
+
 /// The faults of a levels document, one line each ("levels[12].bots[2].chanceToStop: 140 is
 /// outside 0..100"), in row order; empty when it can be baked.
 std::vector<std::string> LintLevels(const nlohmann::ordered_json& doc, const LevelLimits& limits);
