@@ -154,12 +154,18 @@ void FightSlice::Play(Turn& turn) {
         case Finger::Up: {
             if (Attacking(*player))
                 return;
+            // The stick is looked at when the finger goes down, not while it drags.
             std::vector<Component*> sticks = Eyes::FindAll("Joystick");
             if (sticks.empty())
                 return;
             auto rect = Eyes::ScreenRect(sticks.front()->gameObject());
             if (!rect)
                 return;
+            radius_ = kDefaultRadius * static_cast<float>(Screen::width) / Hands::kReferenceWidth;
+            if (const auto* base = Eyes::Field<Ref<RectTransform>>(*sticks.front(), "background"))
+                if (RectTransform* b = base->Get())
+                    if (auto r = Eyes::ScreenRect(b->gameObject()))
+                        radius_ = r->width * 0.5f;
             centre_ = rect->center();
             if (distance < kStrikeDistance) {
                 // In reach with the swing over: a tap strikes again.
@@ -179,21 +185,12 @@ void FightSlice::Play(Turn& turn) {
                 finger_ = Finger::Striking;
                 return;
             }
-            std::vector<Component*> sticks = Eyes::FindAll("Joystick");
-            float radius =
-                kDefaultRadius * static_cast<float>(Screen::width) / Hands::kReferenceWidth;
-            if (!sticks.empty())
-                if (const auto* base =
-                        Eyes::Field<Ref<RectTransform>>(*sticks.front(), "background"))
-                    if (RectTransform* b = base->Get())
-                        if (auto r = Eyes::ScreenRect(b->gameObject()))
-                            radius = r->width * 0.5f;
             const auto me = Eyes::ToScreen(player->transform()->position());
             const auto them = Eyes::ToScreen(opponent->transform()->position());
             if (!me || !them)
                 return;
             const float side = them->x >= me->x ? 1.0f : -1.0f;
-            const Vec2 target = centre_ + Vec2(side * kDragShare * radius, 0.0f);
+            const Vec2 target = centre_ + Vec2(side * kDragShare * radius_, 0.0f);
             if (finger_ == Finger::Pressed || glm::length(target - at_) > 0.5f)
                 MoveTo(target);
             finger_ = Finger::Dragging;

@@ -43,6 +43,7 @@ private:
     Finger finger_ = Finger::Up;
     Vec2 at_{0.0f};
     Vec2 centre_{0.0f};
+    float radius_ = 0.0f;  // the stick base's, on the screen
     Ref<Component> player_;
     Ref<Component> opponent_;
     int nextLook_ = 0;  // frame of the next search for an opponent
