@@ -64,6 +64,11 @@ public:
     void FixedUpdate() override;
     void LateUpdate() override;
     void OnDestroy() override;
+
+private:
+    /// `viewScale`, or 0.8 with one warning when it cannot frame anything.
+    float UsableViewScale() const;
+    mutable bool warnedViewScale_ = false;
 };
 
 /// CamMover: a free-flying camera for development. W/S, A/D and Q/E move it along its own

@@ -72,6 +72,10 @@ TEST_F(RealFighterTest, EveryBodyBuildsAWiredPlayerAndBot) {
         auto* b = Make<BotScript>(std::string("templates/bots/Bot_") + body + ".json", {0, 0, 4},
                                   {0, 0, -1});
         Frames(3);
+        // A bot waits hidden after its first frame; woken, it stands on the floor.
+        ASSERT_TRUE(b);
+        b->Bited();
+        Frames(1);
         for (CharacterScript* c :
              {static_cast<CharacterScript*>(p), static_cast<CharacterScript*>(b)}) {
             ASSERT_TRUE(c);
@@ -125,6 +129,13 @@ TEST_F(RealFighterTest, EveryWeaponsAttacksEndAndOneSweepsTheBladeThroughADummy)
             ASSERT_TRUE(p->Lightsaber);
             EXPECT_EQ(static_cast<const void*>(p->anim->runtimeAnimatorController().get()),
                       static_cast<const void*>(weapons[w].animOvveride.get()));
+            // The dummy is woken to stand still and never strike back.
+            ASSERT_TRUE(dummy);
+            dummy->chanceToStop = 100;
+            dummy->chanceToChasing = 0;
+            dummy->changeToJump = 0;
+            dummy->attackDist = 0;
+            dummy->Bited();
             p->CurrentEnemy = dummy;
             dummy->CurrentEnemy = p;
             Frames(20);        // face each other
