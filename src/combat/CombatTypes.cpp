@@ -143,10 +143,6 @@ void RegisterCombatTypes() {
         .Field("TurnSpeed", &CamMover::TurnSpeed)
         .Field("MoveSpeed", &CamMover::MoveSpeed);
 
-    r.Add<CamMover, Behaviour>("CamMover")
-        .Field("TurnSpeed", &CamMover::TurnSpeed)
-        .Field("MoveSpeed", &CamMover::MoveSpeed);
-
     r.Add<DuelTestScript, Behaviour>("DuelTestScript")
         .Field("colorID", &DuelTestScript::colorID)
         .Field("weaponID", &DuelTestScript::weaponID);

@@ -79,6 +79,11 @@ TEST(LevelsLintTest, ARowBecomesTheSharedSceneWithArenaWallsAndStandIns) {
     }
     EXPECT_EQ(stand, 2);
     EXPECT_EQ(walls, 4) << "a wall per bot and one at each end";
+    int arenas = 0;
+    for (const Json& o : objects)
+        if (o.value("template", "") == "templates/arenas/Dojo.json")
+            ++arenas;
+    EXPECT_EQ(arenas, 1) << "the level stands in the arena its row names";
 }
 
 }  // namespace
