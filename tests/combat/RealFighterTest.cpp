@@ -1,6 +1,6 @@
 // The shipped fighter templates over the baked body rigs: every body's player and bot builds
 // cleanly and is wired, and every weapon's attack, started by lifting the finger on the
-// ground, ends through its state and sweeps a blade through a dummy 1.8 units away.
+// ground, ends through its state and cuts a dummy 1.8 units away.
 #include "CombatFixture.h"
 #include "flow/GameScript.h"
 #include "flow/MainScript.h"
@@ -106,10 +106,9 @@ TEST_F(RealFighterTest, EveryBodyBuildsAWiredPlayerAndBot) {
     EXPECT_EQ(logs.CountLevel(log::Level::Error), 0);
 }
 
-TEST_F(RealFighterTest, EveryWeaponsAttacksEndAndOneSweepsTheBladeThroughADummy) {
+TEST_F(RealFighterTest, EveryAttackOfEveryWeaponEndsAndCutsADummy1_8Away) {
     const auto& weapons = meta::Catalogues::Weapons()->WeaponsData;
     for (std::size_t w = 0; w < weapons.size(); ++w) {
-        int reaching = 0;
         for (int variant = 0; variant < 3; ++variant) {
             SCOPED_TRACE(weapons[w].Name + " attack " + std::to_string(variant));
             persistence::SLS::Data().WeaponSlot.Value(static_cast<std::int32_t>(w));
@@ -139,17 +138,18 @@ TEST_F(RealFighterTest, EveryWeaponsAttacksEndAndOneSweepsTheBladeThroughADummy)
                 ++frames;
                 for (SaberswordScript* s : {p->Lightsaber.Get(), p->LeftLightsaber.Get()})
                     entered |= s && s->PendingCuts() > 0;
-                entered |= logs.Contains("Saber cut: Bot_Recruit");
             }
             EXPECT_FALSE(p->isAttacking) << "ends within 2 s";
-            reaching += entered;
+            // The blade's trigger sweeps through the dummy and is still moving when the
+            // saber's wait is over, so the cut lands within the swing.
+            EXPECT_TRUE(entered) << "the swing falls short of a fighter 1.8 away";
+            EXPECT_TRUE(logs.Contains("Saber cut: Bot_Recruit")) << "no cut within the swing";
             Object::Destroy(p->gameObject());
             Object::Destroy(dummy->gameObject());
             Object::Destroy(level);
             Frames(2);
             logs.Clear();
         }
-        EXPECT_GT(reaching, 0) << weapons[w].Name << ": no swing reaches a fighter 1.8 away";
     }
 }
 
