@@ -150,7 +150,11 @@ TestFighter CutTestFighter::Spawn() {
         Link(*f.victim, "leftHandSlot", f.Bone("LeftHand"));
     }
     if (held) {
-        Link(*held, "Owner", f.victim);
+        // A saber without its holder would cut the fighter it rests against.
+        if (!Link(*held, "Owner", f.victim))
+            log::Error(
+                "CutTestFighter: the saber takes this fighter as no Owner and would cut "
+                "it; name a victimType the saber can hold");
         Link(*f.victim, "Lightsaber", held);
     }
     f.root->SetActive(true);

@@ -203,6 +203,13 @@ TEST_F(RealFighterTest, TheCutTestFighterFallsBackToTheStandInForANameThatIsNoFi
         EXPECT_EQ(logs.CountLevel(log::Level::Error), 1);
         logs.Clear();
     }
+    // The real saber in a stand-in's hand has no holder it could spare: said once.
+    auto* spot = GameObject::Create("Spot")->AddComponent<slicing::CutTestFighter>();
+    spot->triangles = 1000;
+    spot->saber = meta::Catalogues::Weapons()->WeaponsData.at(0).SaberPrefab();
+    slicing::TestFighter f = spot->Spawn();
+    EXPECT_TRUE(f.weapon && f.weapon->GetComponent<SaberswordScript>());
+    EXPECT_EQ(logs.Count("the saber takes this fighter as no Owner"), 1);
 }
 
 }  // namespace
