@@ -197,8 +197,13 @@ void CutTestScript::Start() {
 }
 
 void CutTestScript::NewFighter() {
-    if (GameObject* old = fighterRoot_.Get())
+    // The old fighter goes with the holder its slicer made at its start, cut or not.
+    if (GameObject* old = fighterRoot_.Get()) {
+        if (fighter_.slicer)
+            if (Transform* holder = fighter_.slicer->cutOffParts.Get())
+                Object::Destroy(holder->gameObject());
         Object::Destroy(old);
+    }
     if (Transform* holder = parts_.Get())
         Object::Destroy(holder->gameObject());
     fighter_ = {};
