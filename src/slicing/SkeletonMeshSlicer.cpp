@@ -730,8 +730,12 @@ Rigidbody* SkeletonMeshSlicer::SliceTarget::FindRbForJoint(const Joint& joint) {
     const Transform* t = joint.transform();
     if (!t->parent())
         return nullptr;
+    // A body this cut removes (its destruction lands at the end of the frame) cannot hold the
+    // joint: holding to it would leave the joint pinned to the world once it is gone, so a
+    // cut-off head would hang in the air. The next body up holds it, or none.
     for (const Transform* p = t->parent(); p; p = p->parent())
-        if (auto* rb = p->gameObject()->GetComponent<Rigidbody>())
+        if (auto* rb = p->gameObject()->GetComponent<Rigidbody>();
+            rb && !rb->IsDestroyRequested() && !p->gameObject()->IsDestroyRequested())
             return rb;
     return nullptr;
 }

@@ -54,6 +54,8 @@ TEST(LevelRunTest, LevelOnePlaysOnAndTheStoreAndAnalyticsCountEveryPlay) {
     const GameRun run = PlayLevel(dir, "Level_1", 6000, 7);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
+    // Cut-off parts fall free: no joint is left holding to a body the cut removed.
+    EXPECT_EQ(run.output.find("connected body was destroyed"), std::string::npos) << run.output;
     const std::vector<std::string> lines = GameLines(run.output);
     ASSERT_FALSE(lines.empty()) << run.output;
     EXPECT_EQ(lines.front(), "Start: 1");
