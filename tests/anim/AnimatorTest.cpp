@@ -288,6 +288,43 @@ TEST_F(AnimatorTest, BoneCutAwayFromTheFigureIsLeftAloneUntilItComesBack) {
     EXPECT_EQ(anim->CurrentStateName(), "Hold");
 }
 
+TEST_F(AnimatorTest, AClipNamingAMissingBoneWarnsUnlessTheBoneWasCutAway) {
+    // Holding moves the arm; reaching, first played later, moves the hand below it.
+    Write(
+        "clips/reach.anim.json",
+        R"({"length": 1, "loop": true, "curves": [{"path": "Arm/Hand", "position": [[0, 3, 0, 0]]}]})");
+    Write("reach.controller.json", R"({"type": "AnimatorController", "defaultState": "Hold",
+        "parameters": [{"name": "Go", "type": "trigger"}],
+        "states": [{"name": "Hold", "clip": "clips/idle.anim.json",
+                    "transitions": [{"to": "Reach", "conditions": [{"parameter": "Go", "mode": "if"}]}]},
+                   {"name": "Reach", "clip": "clips/reach.anim.json"}]})");
+    struct Case {
+        const char* name;
+        bool handAtStart;
+        int warnings;
+    };
+    const Case cases[] = {{"a figure built without the hand: a content fault", false, 1},
+                          {"the arm cut away before the reach is first played", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Animator* anim = MakeFigure("reach.controller.json");
+        if (c.handAtStart)
+            GameObject::Create("Hand", arm);
+        world.StepFrames(1);
+        log::Capture cap;
+        if (c.handAtStart) {
+            Object::Destroy(arm->gameObject());
+            world.StepFrames(1);
+        }
+        anim->SetTrigger("Go");
+        world.StepFrames(2);
+        EXPECT_EQ(anim->CurrentStateName(), "Reach");
+        EXPECT_EQ(cap.Count(log::Level::Warning, "no bone for clip curve"), c.warnings);
+        Object::Destroy(anim->transform()->parent()->gameObject());
+        world.StepFrames(1);
+    }
+}
+
 TEST_F(AnimatorTest, FigureReadFromSceneDataAnimatesAndKnowsItsSpringSettings) {
     world.Scenes().LoadSceneFromText(R"({"objects": [
         {"id": 1, "name": "Fighter", "components": [

@@ -114,6 +114,7 @@ bool Animator::Bind() {
     next_ = {};
     fadeElapsed_ = fadeDuration_ = 0.0f;
     bones_.clear();
+    reshaped_ = false;
     Rebind();
     behaviours_.clear();
     values_.clear();
@@ -449,8 +450,10 @@ void Animator::Evaluate(float deltaTime) {
         if (const AnimatorTransition* t = PickTransition())
             Begin(*t);
 
-    if (HierarchyChanged())
+    if (HierarchyChanged()) {
+        reshaped_ = true;
         Rebind();
+    }
     for (Accum& a : accum_) a.wp = a.wr = a.ws = 0.0f;
     float w = next_.state >= 0 && fadeDuration_ > 0.0f
                   ? std::clamp(fadeElapsed_ / fadeDuration_, 0.0f, 1.0f)
@@ -504,7 +507,7 @@ const Animator::ClipBones& Animator::Bones(const AnimationClip* clip) {
     ClipBones found;
     for (const BoneCurve& c : clip->curves) {
         Transform* t = c.path.empty() ? transform() : transform()->Find(c.path);
-        if (!t)
+        if (!t && !reshaped_)
             Warn(clip->name + ":" + c.path, "no bone for clip curve");
         found.bones.emplace_back(t);
     }

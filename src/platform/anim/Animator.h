@@ -161,6 +161,9 @@ private:
     std::vector<std::string> warned_;
     bool listed_ = false;
     bool bindDone_ = false;
+    // The bones below changed since the controller was bound (a limb cut off, a part moved
+    // away): a clip first played after that may name bones that are rightly gone.
+    bool reshaped_ = false;
 };
 
 }  // namespace sd
