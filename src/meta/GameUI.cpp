@@ -5,10 +5,13 @@
 #include "flow/GameScript.h"
 #include "flow/SceneLoader.h"
 #include "meta/EndUI.h"
+#include "meta/TutorHand.h"
 #include "persistence/SLS.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Instantiate.h"
 #include "platform/core/Template.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -101,6 +104,12 @@ void GameUI::Start() {
     if (ProgBarScript* bar = progBarScript.Get())
         bar->Init(game ? game->LevelBotsCount : 0, 0);
     SetShown(EightImage, true);
+    // The hand stands on the hint and traces its figure-eight until the first move.
+    if (TutorHand* hand = TutorHand::Instance.Get())
+        if (GameObject* h = hand->hand.Get()) {
+            Canvas::ForceUpdateCanvases();
+            hand->HandPoint(h->transform()->position(), false, HandState::Eight, 0.0f);
+        }
 }
 
 void GameUI::HideHint() {
