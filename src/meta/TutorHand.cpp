@@ -10,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 namespace sd::meta {
 
@@ -74,8 +75,13 @@ void TutorHand::SetState(HandState state) {
 }
 
 void TutorHand::Place(const Vec3& pos) {
-    if (GameObject* h = hand.Get())
-        h->transform()->SetPosition(Vec3(pos.x, pos.y, 0.0f));
+    GameObject* h = hand.Get();
+    if (!h)
+        return;
+    // Laid out first, so a layout still pending (the hand's first frame) cannot put it back.
+    if (RectTransform* rt = h->GetComponent<RectTransform>())
+        rt->Apply();
+    h->transform()->SetPosition(Vec3(pos.x, pos.y, 0.0f));
 }
 
 void TutorHand::Begin(float zRot) {
