@@ -73,7 +73,8 @@ void TutorLevel::ShowClip(TutorLevelStep step) {
     const auto at = static_cast<std::size_t>(step);
     std::shared_ptr<VideoClip> clip = at < clips.size() ? clips[at] : nullptr;
     if (!clip) {
-        if (step != TutorLevelStep::End)
+        // A tutorial authored without clips just has no panel; a gap in its list is a fault.
+        if (step != TutorLevelStep::End && !clips.empty())
             log::Error("TutorLevel {}: no readable clip for step {}; the clip panel hides",
                        gameObject()->Path(), TutorLevelStepName(step));
         player->gameObject()->SetActive(false);
