@@ -149,6 +149,9 @@ void RegisterMetaTypes() {
         .Field("hand", &TutorHand::hand)
         .Field("canvas", &TutorHand::canvas)
         .Field("anim", &TutorHand::anim)
+        .Field("gesturing", &TutorHand::gesturing)
+        .Field("gestureFrom", &TutorHand::gestureFrom)
+        .Field("gestureTo", &TutorHand::gestureTo)
         .LiveInstance(&TutorHand::Instance)
         .Method("Hide", &TutorHand::Hide);
     r.Add<TutorHub, Behaviour>("TutorHub")

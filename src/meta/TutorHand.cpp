@@ -92,14 +92,14 @@ void TutorHand::Begin(float zRot) {
     if (routine)
         StopRoutine(routine);
     routine = {};
-    gesturing_ = false;
+    gesturing = false;
     following_ = {};
 }
 
 void TutorHand::Hide() {
     StopAllRoutines();
     routine = {};
-    gesturing_ = false;
+    gesturing = false;
     following_ = {};
     SetState(HandState::Static);
     if (GameObject* h = hand.Get())
@@ -164,9 +164,9 @@ void TutorHand::MoveFromTo(Vec3 fromPos, bool isWorldFrom, Vec3 toPos, bool isWo
         toPos = ConvertPos(toPos);
     fromPos.z = 0.0f;
     toPos.z = 0.0f;
-    gesturing_ = true;
-    from_ = fromPos;
-    to_ = toPos;
+    gesturing = true;
+    gestureFrom = fromPos;
+    gestureTo = toPos;
     routine = StartRoutine(C_MoveFromTo(fromPos, toPos, timeTo, timeBack, delay, stateOnStart,
                                         stateOnEnd, stateOnBackStart, stateOnBackEnd));
 }

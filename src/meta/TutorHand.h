@@ -42,6 +42,11 @@ public:
     /// Found on `hand` when the hand wakes; without one the hand still points and moves.
     Ref<Animator> anim;
     RoutineHandle routine;
+    /// The repeating gesture under way, if any, and its two ends (canvas pixels): what the
+    /// hand shows the player to drag.
+    bool gesturing = false;
+    Vec3 gestureFrom{0.0f};
+    Vec3 gestureTo{0.0f};
 
     /// A world point to the canvas: pixels, origin bottom-left, depth 0.
     Vec3 ConvertPos(const Vec3& pos) const;
@@ -62,10 +67,9 @@ public:
 
     /// The state last written, for whoever follows the hand (the scripted player).
     HandState CurrentState() const { return state_; }
-    /// True while the hand repeats a gesture; `GestureFrom`/`GestureTo` are its ends.
-    bool Gesturing() const { return gesturing_; }
-    Vec3 GestureFrom() const { return from_; }
-    Vec3 GestureTo() const { return to_; }
+    bool Gesturing() const { return gesturing; }
+    Vec3 GestureFrom() const { return gestureFrom; }
+    Vec3 GestureTo() const { return gestureTo; }
     /// The object the hand follows, or empty.
     Transform* Following() const { return following_.Get(); }
 
@@ -82,9 +86,6 @@ private:
                          HandState stateOnBackEnd);
 
     HandState state_ = HandState::Static;
-    bool gesturing_ = false;
-    Vec3 from_{0.0f};
-    Vec3 to_{0.0f};
     Ref<Transform> following_;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/GameRun.h"
+#include "platform/prefs/PrefStore.h"
 
 namespace sd::e2e {
 namespace {
@@ -152,8 +153,10 @@ TEST(AutoplayRunTest, TheMainFlowRepeatsIntoTheHubAndItsStoreIsTheSame) {
     EXPECT_NE(first.events.find("Scene 'HUB' loaded"), std::string::npos) << first.events;
     EXPECT_EQ(again.events, first.events) << FirstDifference(first.events, again.events);
     EXPECT_EQ(again.prefs, first.prefs);
-    // A fresh store holds its defaults, sorted by key.
-    EXPECT_NE(first.prefs.find("9 int 50\n"), std::string::npos) << first.prefs;
+    // A fresh store, sorted by key, after the hub's tour: done, and its money (the tour's
+    // top-up to the first weapon's price) spent on that weapon.
+    EXPECT_NE(first.prefs.find("0 int 1\n"), std::string::npos) << first.prefs;
+    EXPECT_NE(first.prefs.find("9 int 0\n"), std::string::npos) << first.prefs;
     std::vector<std::string> keys;
     for (const std::string& line : Lines(first.prefs))
         keys.push_back(line.substr(0, line.find(' ')));
@@ -195,6 +198,13 @@ TEST(AutoplayRunTest, AReplayRefusesAnotherSeedStepOrContent) {
 
 TEST(AutoplayRunTest, AHubWithoutASliceIsStuckAfterThreeHundredGameSeconds) {
     FreshDir dir("stuck");
+    {
+        // Past the hub's tour, which has a slice of its own.
+        std::filesystem::create_directories(dir.path());
+        PrefOpenResult opened = PrefStore::Open(dir.path());
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE((*opened.store)->SetInt("0", 1));
+    }
     const GameRun r = RunGame(Headless(dir, 20000) + " --autoplay --seed 1");
     EXPECT_EQ(r.exitCode, 3) << r.output;
     const std::vector<std::string> errors = ErrorLines(r.output);
