@@ -51,6 +51,9 @@ void TutorSlice::Note(const Eyes& eyes) const {
         if (line.starts_with(kHubLine)) {
             hubStep_ = line.substr(kHubLine.size());
             hubTour_ = hubStep_ != "End";
+            waitForStep_ = false;
+            if (hubTour_)
+                playPressed_ = false;
         } else if (line.starts_with(kLevelLine)) {
             levelStep_ = line.substr(kLevelLine.size());
         }
@@ -62,7 +65,8 @@ bool TutorSlice::Wants(const Eyes& eyes) const {
     const std::string scene = Eyes::SceneName();
     if (scene == "HUB")
         // The tour runs, or has just ended with the hand on the play button.
-        return hubTour_ || (Eyes::FindActive("Hand") && !Eyes::FindAll("TutorHub").empty());
+        return hubTour_ ||
+               (!playPressed_ && Eyes::FindActive("Hand") && !Eyes::FindAll("TutorHub").empty());
     if (scene == "TutorLevel")
         return Eyes::FindActive("TutorPrompt") != nullptr && levelStep_ != "End";
     return false;
@@ -83,8 +87,8 @@ void TutorSlice::Play(Turn& turn) {
 
 void TutorSlice::PlayHub(Turn& turn) {
     GameObject* hand = Eyes::FindActive("Hand");
-    if (!hand)
-        return;  // hidden: the hub is busy answering the last press
+    if (!hand || waitForStep_)
+        return;  // the hub is busy answering the last press
     const std::vector<Component*> hands = Eyes::FindAll("TutorHand");
     const Component* tutor = hands.empty() ? nullptr : hands.front();
     const bool* gesturing = tutor ? Eyes::Field<bool>(*tutor, "gesturing") : nullptr;
@@ -93,10 +97,16 @@ void TutorSlice::PlayHub(Turn& turn) {
     if (gesturing && *gesturing && from && to) {
         log::Info("autoplay: tutor {} drag", hubStep_);
         turn.hands.Drag(Held(Flat(*from), Flat(*to), 3));
+        waitForStep_ = true;
     } else {
         const Vec2 at = Flat(hand->transform()->position());
-        log::Info("autoplay: tutor {} tap {}", hubStep_, NameUnder(at));
+        const Ref<Transform>* target =
+            tutor ? Eyes::Field<Ref<Transform>>(*tutor, "following") : nullptr;
+        const Transform* followed = target ? target->Get() : nullptr;
+        log::Info("autoplay: tutor {} tap {}", hubStep_,
+                  followed ? followed->gameObject()->name : NameUnder(at));
         turn.hands.Tap(at, 2);
+        playPressed_ = !hubTour_;
     }
     nextAction_ = turn.frame + kSettleFrames;
 }

@@ -34,6 +34,9 @@ private:
     mutable std::string hubStep_;
     mutable bool hubTour_ = false;
     mutable std::string levelStep_;
+    // A drag waits for the hub to answer it with a new step; the play button is pressed once.
+    mutable bool waitForStep_ = false;
+    mutable bool playPressed_ = false;
     int nextAction_ = 0;
 };
 

@@ -152,6 +152,7 @@ void RegisterMetaTypes() {
         .Field("gesturing", &TutorHand::gesturing)
         .Field("gestureFrom", &TutorHand::gestureFrom)
         .Field("gestureTo", &TutorHand::gestureTo)
+        .Field("following", &TutorHand::following)
         .LiveInstance(&TutorHand::Instance)
         .Method("Hide", &TutorHand::Hide);
     r.Add<TutorHub, Behaviour>("TutorHub")

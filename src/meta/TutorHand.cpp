@@ -93,14 +93,14 @@ void TutorHand::Begin(float zRot) {
         StopRoutine(routine);
     routine = {};
     gesturing = false;
-    following_ = {};
+    following = {};
 }
 
 void TutorHand::Hide() {
     StopAllRoutines();
     routine = {};
     gesturing = false;
-    following_ = {};
+    following = {};
     SetState(HandState::Static);
     if (GameObject* h = hand.Get())
         h->SetActive(false);
@@ -118,7 +118,7 @@ void TutorHand::HandPoint(Ref<Transform> targetTransform, Vec3 offset, bool isWo
                           HandState state, float zRot) {
     Begin(zRot);
     SetState(state);
-    following_ = targetTransform;
+    following = targetTransform;
     routine = StartRoutine(C_HandPointTransform(std::move(targetTransform), offset, isWorld));
 }
 
@@ -131,7 +131,7 @@ Routine TutorHand::C_HandPointTransform(Ref<Transform> target, Vec3 offset, bool
         Place(isWorld ? ConvertPos(at) : at);
         co_await NextFrame{};
     }
-    following_ = {};
+    following = {};
     routine = {};
 }
 

@@ -47,6 +47,8 @@ public:
     bool gesturing = false;
     Vec3 gestureFrom{0.0f};
     Vec3 gestureTo{0.0f};
+    /// The object the hand follows, if any.
+    Ref<Transform> following;
 
     /// A world point to the canvas: pixels, origin bottom-left, depth 0.
     Vec3 ConvertPos(const Vec3& pos) const;
@@ -71,7 +73,7 @@ public:
     Vec3 GestureFrom() const { return gestureFrom; }
     Vec3 GestureTo() const { return gestureTo; }
     /// The object the hand follows, or empty.
-    Transform* Following() const { return following_.Get(); }
+    Transform* Following() const { return following.Get(); }
 
     void Awake() override;
     void FixedUpdate() override;
@@ -86,7 +88,6 @@ private:
                          HandState stateOnBackEnd);
 
     HandState state_ = HandState::Static;
-    Ref<Transform> following_;
 };
 
 }  // namespace sd::meta
