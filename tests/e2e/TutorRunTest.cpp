@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "e2e/GameRun.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/ui/Sprite.h"
 
 namespace sd::e2e {
 namespace {
@@ -46,6 +50,53 @@ TEST(TutorRunTest, AFirstStartFollowsTheHandThroughTheHubTourIntoTheTutorial) {
     EXPECT_EQ(store.GetInt("A13-0", -1), 1);  // the first weapon bought
     EXPECT_EQ(store.GetInt("9", -1), 0);      // with the money the tour topped up
     EXPECT_EQ(store.GetInt("16", -1), 0);     // the level tutorial has begun, not ended
+}
+
+// Distance of a point from the segment a-b, in the 1080x1920 layout.
+float FromSegment(float x, float y, float ax, float ay, float bx, float by) {
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(x - (ax + dx * t), y - (ay + dy * t));
+}
+
+TEST(TutorRunTest, XvfbTheHandIsSeenMovingFromTheFirstBodyToTheBodySlot) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    FreshDir dir("tutorshot");
+    const std::string a = (dir.path() / "a.png").string(), b = (dir.path() / "b.png").string();
+    // Both pictures fall in the hand's move: it is pressed for half a second, then moves for one.
+    const std::string script = dir.Write("shot.jsonl", R"({"wait_for": "Hand"}
+{"wait": 40}
+{"screenshot": ")" + a + R"("}
+{"wait": 20}
+{"screenshot": ")" + b + R"("}
+{"wait": 2}
+{"quit": true}
+)");
+    GameRun r = RunGame("--fixed-dt 0.016 --frames 2000 --data-dir " + dir.str() +
+                        " --input-script " + script);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto first = Sprite::LoadBitmap(a), second = Sprite::LoadBitmap(b);
+    ASSERT_TRUE(first && second) << r.output;
+    ASSERT_EQ(first->width, second->width);
+    ASSERT_EQ(first->height, second->height);
+    // The white glove is the only thing that moves: white pixels come and go along the line
+    // from body slot 0 to the body equipment slot, and nowhere else.
+    const float fromX = 194, fromY = 1374, toX = 910, toY = 670;
+    const auto white = [](const Bitmap& p, int x, int y) {
+        const std::uint8_t* c = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+        return c[0] > 225 && c[1] > 225 && c[2] > 225;
+    };
+    int onLine = 0, elsewhere = 0;
+    for (int y = 0; y < first->height; ++y)
+        for (int x = 0; x < first->width; ++x) {
+            if (white(*first, x, y) == white(*second, x, y))
+                continue;
+            const float lx = x * 1080.0f / first->width, ly = y * 1920.0f / first->height;
+            ++(FromSegment(lx, ly, fromX, fromY, toX, toY) < 200 ? onLine : elsewhere);
+        }
+    EXPECT_GT(onLine, first->width * first->height / 500);
+    EXPECT_LT(elsewhere, 20);
 }
 
 }  // namespace
