@@ -11,8 +11,8 @@
 #include "platform/core/Instantiate.h"
 #include "platform/core/Template.h"
 #include "platform/core/Transform.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace sd::meta {
@@ -107,7 +107,9 @@ void GameUI::Start() {
     // The hand stands on the hint and traces its figure-eight until the first move.
     if (TutorHand* hand = TutorHand::Instance.Get())
         if (GameObject* h = hand->hand.Get()) {
-            Canvas::ForceUpdateCanvases();
+            // Hidden until now, so not laid out yet: its place comes from its layout.
+            if (RectTransform* rt = h->GetComponent<RectTransform>())
+                rt->Apply();
             hand->HandPoint(h->transform()->position(), false, HandState::Eight, 0.0f);
         }
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "meta/GameUI.h"
 #include "meta/MetaFixture.h"
 #include "meta/TutorHand.h"
 #include "platform/anim/Animator.h"
@@ -14,6 +15,7 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
 namespace sd::meta {
@@ -224,6 +226,39 @@ TEST_F(TutorHandTest, AHandWithoutAnAnimatorStillPointsAndMoves) {
     hand->HandPoint(Vec3(40.0f, 50.0f, 0.0f), false, HandState::Clicking, 0.0f);
     EXPECT_EQ(At(), Vec2(40.0f, 50.0f));
     EXPECT_EQ(hand->CurrentState(), HandState::Clicking);
+}
+
+TEST_F(TutorHandTest, ALevelStartsWithTheHandTracingTheHintItStandsOn) {
+    Boot();
+    persistence::SLS::Data().LateInitHubArrays({.colours = 8,
+                                                .bodies = 5,
+                                                .weapons = 4,
+                                                .weaponSlots = 6,
+                                                .colourSlots = 6,
+                                                .bodySlots = 6});
+    flow::SceneLoader::LoadLevel("Level_1", false);
+    Run(0.1);
+    auto screen = Assets::Load<Template>("templates/LevelScreen.json");
+    ASSERT_NE(screen, nullptr);
+    GameObject* root = Instantiate(*screen);
+    world.Step();  // the screen's Start
+    TutorHand* levelHand = TutorHand::Instance.Get();
+    ASSERT_NE(levelHand, nullptr);
+    GameObject* h = levelHand->hand.Get();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->activeSelf());
+    EXPECT_EQ(levelHand->CurrentState(), HandState::Eight);
+    EXPECT_EQ(levelHand->anim->GetInteger("State"), static_cast<int>(HandState::Eight));
+    EXPECT_EQ(h->transform()->parent(), root->transform());
+    EXPECT_EQ(h->transform()->GetSiblingIndex(), root->transform()->childCount() - 1);
+    Canvas::ForceUpdateCanvases();
+    const UiRect hint = GameUI::Instance->EightImage->GetComponent<RectTransform>()->ScreenRect();
+    const Vec3 at = h->transform()->position();
+    EXPECT_NEAR(at.x, hint.center().x, 1.0f);
+    EXPECT_NEAR(at.y, hint.center().y, 1.0f);
+    // The first move hides it, through the fighters' hook.
+    combat::PointingHand::Instance->Hide();
+    EXPECT_FALSE(h->activeSelf());
 }
 
 }  // namespace
