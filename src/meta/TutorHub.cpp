@@ -81,7 +81,14 @@ Routine TutorHub::C_Start() {
     // The first weapon is always affordable during the tour.
     if (const WeaponData* first = Catalogues::Weapon(0); first && data.Money.Value() < first->Price)
         MoneyUI::SetMoney(first->Price);
-    data.WeaponBought.Set(0, false);
+    if (data.WeaponBought.Get(0)) {
+        data.WeaponBought.Set(0, false);
+        // The tour ends on buying it, so its tile shows the lock and the buy button again.
+        if (HubUI* hub = HubUI::Instance.Get())
+            for (const Ref<Slot>& s : hub->WeaponsSlots)
+                if (Item* tile = s.Get() ? s->Item.Get() : nullptr; tile && tile->ItemID == 0)
+                    tile->SetData(ItemType::Weapon, 0);
+    }
     co_await NextFrame{};
     NextTutor(TutorHubSteps::SetBody, -1.0f);
 }

@@ -21,7 +21,9 @@ using combat::TutorLevelStep;
 using persistence::SLS;
 
 int Channel(float c) {
-    return static_cast<int>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+    if (!(c > 0.0f))  // below 0, or not a number
+        return 0;
+    return static_cast<int>(std::lround(std::min(c, 1.0f) * 255.0f));
 }
 }  // namespace
 

@@ -178,11 +178,14 @@ TEST_F(TutorHubTest, InTapModeTheHandPointsAtTheTilesAndATapHidesIt) {
     EXPECT_EQ(HandAt(), Pos(Hub().WeaponsBtn.Get()));
 }
 
-TEST_F(TutorHubTest, MoneyEnoughForTheFirstWeaponIsLeftAlone) {
+TEST_F(TutorHubTest, MoneyEnoughForTheFirstWeaponIsLeftAloneAndItIsForSaleAgain) {
     ASSERT_TRUE(Store().SetInt("9", 500));
+    ASSERT_TRUE(Store().SetInt("A13-0", 1));
     Boot();
     Run(0.1);
     EXPECT_EQ(SLS::Data().Money.Value(), 500);
+    EXPECT_FALSE(SLS::Data().WeaponBought.Get(0));
+    EXPECT_TRUE(Tile(Hub().WeaponsSlots, 0)->BuyBtn->activeSelf());
 }
 
 TEST_F(TutorHubTest, AColourAlreadyInItsSlotSkipsToTheWeapons) {

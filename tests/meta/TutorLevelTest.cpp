@@ -2,6 +2,7 @@
 // prompts, each step's clip, the done flag after a win, and a bot that falls after the player
 // has already lost.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
