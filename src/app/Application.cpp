@@ -12,6 +12,7 @@
 #include "app/InputScript.h"
 #include "app/Registration.h"
 #include "app/RunRecord.h"
+#include "app/Watch.h"
 #include "autoplay/ScriptedPlayer.h"
 #include "autoplay/Slices.h"
 #include "autoplay/SoakReport.h"
@@ -19,6 +20,7 @@
 #include "flow/MainScript.h"
 #include "flow/SceneLoader.h"
 #include "platform/core/Assets.h"
+#include "platform/core/FrameRate.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -52,6 +54,7 @@ struct Application::Services {
     std::unique_ptr<autoplay::ScriptedPlayer> player;
     std::ofstream soakReport;
     int soakVisits = 0;
+    std::unique_ptr<Watcher> watcher;  // the --watch values, logged as they change
 };
 
 std::filesystem::path DefaultDataDir() {
@@ -192,6 +195,15 @@ bool Application::Setup() {
         return false;
     }
     services_->started = true;
+    if (!options_.watch.empty()) {
+        std::vector<WatchItem> items;
+        for (const std::string& w : options_.watch) {
+            std::string why;
+            if (auto item = ParseWatch(w, why))
+                items.push_back(std::move(*item));
+        }
+        services_->watcher = std::make_unique<Watcher>(std::move(items));
+    }
     if (!options_.inputScript.empty() || !options_.replay.empty())
         services_->script = std::make_unique<InputScriptPlayer>(std::move(services_->steps),
                                                                 &RequestNextFrameScreenshot);
@@ -251,6 +263,8 @@ bool Application::Setup() {
 
 void Application::AfterFrame() {
     Services& s = *services_;
+    if (s.watcher)
+        s.watcher->AfterFrame();
     // The hub is the first scene the flow loads; from there the run plays on as a player
     // who taps "play" at once would.
     if (options_.play && !s.playStarted && flow::HubScript::Instance.Get()) {
@@ -325,6 +339,14 @@ int Application::Run() {
         if (realClock && options_.headless) {
             // Headless runs on the real clock keep to 60 frames a second, like a phone would.
             next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        } else if (realClock && TargetFrameRate() > 0) {
+            // A window keeps to the scene's cap; a frame that ran late starts the count anew
+            // instead of rushing the frames after it.
+            const auto now = std::chrono::steady_clock::now();
+            next += std::chrono::microseconds(1000000 / TargetFrameRate());
+            if (next < now)
+                next = now;
             std::this_thread::sleep_until(next);
         }
     }

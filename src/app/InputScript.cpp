@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -37,13 +38,76 @@ struct Verb {
     Kind kind;
 };
 constexpr std::array kVerbs = {
-    Verb{"wait", Kind::Wait},        Verb{"wait_for", Kind::WaitFor},
-    Verb{"tap", Kind::Tap},          Verb{"tap_at", Kind::TapAt},
-    Verb{"press_at", Kind::PressAt}, Verb{"move_to", Kind::MoveTo},
-    Verb{"release", Kind::Release},  Verb{"drag", Kind::Drag},
-    Verb{"key", Kind::Key},          Verb{"screenshot", Kind::Screenshot},
+    Verb{"wait", Kind::Wait},
+    Verb{"wait_for", Kind::WaitFor},
+    Verb{"tap", Kind::Tap},
+    Verb{"tap_at", Kind::TapAt},
+    Verb{"press_at", Kind::PressAt},
+    Verb{"move_to", Kind::MoveTo},
+    Verb{"release", Kind::Release},
+    Verb{"drag", Kind::Drag},
+    Verb{"key", Kind::Key},
+    Verb{"screenshot", Kind::Screenshot},
     Verb{"quit", Kind::Quit},
+    Verb{"key_down", Kind::KeyDown},
+    Verb{"key_up", Kind::KeyUp},
+    Verb{"mouse_button", Kind::MouseButton},
+    Verb{"mouse_move", Kind::MouseMove},
+    Verb{"scroll", Kind::Scroll},
+    Verb{"touch_down", Kind::TouchDown},
+    Verb{"touch_move", Kind::TouchMove},
+    Verb{"touch_up", Kind::TouchUp},
+    Verb{"gamepad", Kind::Gamepad},
+    Verb{"pad", Kind::Pad},
 };
+
+// The field besides its verb that a device line must carry.
+const char* CompanionOf(Kind kind) {
+    switch (kind) {
+        case Kind::MouseButton:
+            return "down";
+        case Kind::TouchDown:
+            return "at";
+        case Kind::TouchMove:
+            return "to";
+        case Kind::Pad:
+            return "value";
+        default:
+            return nullptr;
+    }
+}
+
+// Pad bindings a script may hold: sticks and triggers by axis, buttons by number.
+struct PadName {
+    const char* name;
+    int index;
+    bool button;
+};
+constexpr std::array kPadNames = {
+    PadName{"Gamepad LeftX", 0, false},
+    PadName{"Gamepad LeftY", 1, false},
+    PadName{"Gamepad RightX", 2, false},
+    PadName{"Gamepad RightY", 3, false},
+    PadName{"Gamepad LeftTrigger", 4, false},
+    PadName{"Gamepad RightTrigger", 5, false},
+    PadName{"Gamepad A", 0, true},
+    PadName{"Gamepad B", 1, true},
+    PadName{"Gamepad X", 2, true},
+    PadName{"Gamepad Y", 3, true},
+    PadName{"Gamepad Back", 4, true},
+    PadName{"Gamepad Start", 6, true},
+    PadName{"Gamepad LeftStick", 7, true},
+    PadName{"Gamepad RightStick", 8, true},
+    PadName{"Gamepad LeftShoulder", 9, true},
+    PadName{"Gamepad RightShoulder", 10, true},
+    PadName{"Gamepad DpadUp", 11, true},
+    PadName{"Gamepad DpadDown", 12, true},
+    PadName{"Gamepad DpadLeft", 13, true},
+    PadName{"Gamepad DpadRight", 14, true},
+};
+// Fingers a script may hold at once, as many as a phone tracks.
+constexpr int kMaxFingers = 10;
+constexpr double kMaxMove = 16384.0;
 
 std::string Shown(const Json& j) {
     std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -139,13 +203,21 @@ bool ReadLine(std::string_view text, LineReader& r, int& heldSince, ScriptStep& 
     if (!verb) {
         error = r.Error("",
                         "no step; a line takes one of wait, wait_for, tap, tap_at, press_at, "
-                        "move_to, release, drag, key, screenshot, quit");
+                        "move_to, release, drag, key, screenshot, quit, key_down, key_up, "
+                        "mouse_button, mouse_move, scroll, touch_down, touch_move, touch_up, "
+                        "gamepad, pad");
         return false;
     }
     step.kind = verb->kind;
     const bool takesFrames = verb->kind == Kind::WaitFor || verb->kind == Kind::MoveTo;
+    const char* companion = CompanionOf(verb->kind);
+    if (companion && !j.contains(companion)) {
+        error = r.Error(companion, std::string("\"") + verb->key + "\" needs it");
+        return false;
+    }
     for (const auto& [key, value] : j.items()) {
-        if (key != verb->key && !(key == "frames" && takesFrames)) {
+        if (key != verb->key && !(key == "frames" && takesFrames) &&
+            !(companion && key == companion)) {
             error = r.Error(key, std::string("not a field of \"") + verb->key + "\"");
             return false;
         }
@@ -200,12 +272,14 @@ bool ReadLine(std::string_view text, LineReader& r, int& heldSince, ScriptStep& 
             return r.Point(v, "move_to", step.point, error) &&
                    (!j.contains("frames") ||
                     r.Whole(j["frames"], "frames", 1, kMaxFrames, step.frames, error));
+        case Kind::KeyDown:
+        case Kind::KeyUp:
         case Kind::Key: {
             std::optional<KeyCode> key =
                 v.is_string() ? ParseKeyCode(v.get<std::string>()) : std::nullopt;
             if (!key || *key == KeyCode::None) {
                 error = r.Error(
-                    "key", "must be a key name, like \"Escape\" or \"Space\", got " + Shown(v));
+                    verb->key, "must be a key name, like \"Escape\" or \"Space\", got " + Shown(v));
                 return false;
             }
             step.key = *key;
@@ -225,6 +299,72 @@ bool ReadLine(std::string_view text, LineReader& r, int& heldSince, ScriptStep& 
         }
         case Kind::Quit:
             return r.True(v, "quit", error);
+        case Kind::MouseButton:
+            if (!j["down"].is_boolean()) {
+                error = r.Error("down", "must be true or false, got " + Shown(j["down"]));
+                return false;
+            }
+            step.down = j["down"].get<bool>();
+            return r.Whole(v, "mouse_button", 0, 2, step.id, error);
+        case Kind::MouseMove:
+        case Kind::Scroll: {
+            const int n = verb->kind == Kind::Scroll ? 1 : 2;
+            const Json& list = verb->kind == Kind::Scroll ? Json::array({v}) : v;
+            bool ok = list.is_array() && static_cast<int>(list.size()) == n;
+            double got[2] = {0, 0};
+            for (int i = 0; ok && i < n; ++i) {
+                ok = list[static_cast<std::size_t>(i)].is_number();
+                if (ok)
+                    got[i] = list[static_cast<std::size_t>(i)].get<double>();
+                ok = ok && std::isfinite(got[i]) && std::abs(got[i]) <= kMaxMove;
+            }
+            if (!ok) {
+                error =
+                    r.Error(verb->key, verb->kind == Kind::Scroll
+                                           ? "must be a number of wheel notches, got " + Shown(v)
+                                           : "must be [dx, dy], window pixels, got " + Shown(v));
+                return false;
+            }
+            step.point = {static_cast<float>(got[0]), static_cast<float>(got[1])};
+            step.value = static_cast<float>(got[0]);
+            return true;
+        }
+        case Kind::TouchDown:
+        case Kind::TouchMove:
+            return r.Whole(v, verb->key, 1, kMaxFingers, step.id, error) &&
+                   r.Point(j[companion], companion, step.point, error);
+        case Kind::TouchUp:
+            return r.Whole(v, "touch_up", 1, kMaxFingers, step.id, error);
+        case Kind::Gamepad:
+            if (!v.is_boolean()) {
+                error = r.Error("gamepad", "must be true (plugged in) or false, got " + Shown(v));
+                return false;
+            }
+            step.down = v.get<bool>();
+            return true;
+        case Kind::Pad: {
+            const PadName* found = nullptr;
+            for (const PadName& p : kPadNames)
+                if (v.is_string() && v.get_ref<const std::string&>() == p.name)
+                    found = &p;
+            if (!found) {
+                error = r.Error("pad",
+                                "must be a pad binding, like \"Gamepad LeftX\", got " + Shown(v));
+                return false;
+            }
+            const Json& value = j["value"];
+            const double lo = found->button || found->index >= 4 ? 0.0 : -1.0;
+            if (!value.is_number() || !(value.get<double>() >= lo && value.get<double>() <= 1.0)) {
+                error = r.Error("value", "must be a number from " + std::to_string(int(lo)) +
+                                             " to 1, got " + Shown(value));
+                return false;
+            }
+            step.name = found->name;
+            step.id = found->index;
+            step.down = found->button;
+            step.value = value.get<float>();
+            return true;
+        }
     }
     return false;
 }
@@ -472,8 +612,83 @@ InputScriptPlayer::Next InputScriptPlayer::Run(const ScriptStep& step) {
         case Kind::Quit:
             log::Info("{}quit", line());
             return Next::Quit;
+        default:
+            break;
     }
-    return Next::Done;
+    // Device lines take one frame each; what they set holds until a later line changes it.
+    if (tick_ > 0)
+        return Next::Done;
+    switch (step.kind) {
+        case Kind::KeyDown:
+        case Kind::KeyUp:
+            log::Info("{}{} {}", line(), step.kind == Kind::KeyDown ? "key_down" : "key_up",
+                      KeyName(step.key));
+            Input::Inject(KeyEvent{.key = step.key, .down = step.kind == Kind::KeyDown});
+            break;
+        case Kind::MouseButton:
+            log::Info("{}mouse_button {} {}", line(), step.id, step.down ? "down" : "up");
+            Input::Inject(
+                MouseButtonEvent{.button = step.id, .down = step.down, .position = mouse_});
+            break;
+        case Kind::MouseMove:
+            mouse_ += Vec2(step.point.x, -step.point.y);
+            log::Info("{}mouse_move {},{}", line(), static_cast<int>(std::lround(step.point.x)),
+                      static_cast<int>(std::lround(step.point.y)));
+            Input::Inject(MouseMoveEvent{.position = mouse_});
+            break;
+        case Kind::Scroll:
+            log::Info("{}scroll {}", line(), step.value);
+            Input::Inject(MouseWheelEvent{.notches = step.value});
+            break;
+        case Kind::TouchDown:
+        case Kind::TouchMove: {
+            const Vec2 at = Flip(step.point);
+            auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                                   [&](const auto& f) { return f.first == step.id; });
+            const bool down = step.kind == Kind::TouchDown;
+            if (down == (it != fingers_.end()))
+                return Fail(step, "finger " + std::to_string(step.id) +
+                                      (down ? " is already down" : " is not down"));
+            if (down)
+                fingers_.emplace_back(step.id, at);
+            else
+                it->second = at;
+            log::Info("{}{} {} at {}", line(), down ? "touch_down" : "touch_move", step.id, At(at));
+            Input::Inject(TouchEvent{
+                .id = step.id, .position = at, .kind = down ? TouchEvent::Down : TouchEvent::Move});
+            break;
+        }
+        case Kind::TouchUp: {
+            auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                                   [&](const auto& f) { return f.first == step.id; });
+            if (it == fingers_.end())
+                return Fail(step, "finger " + std::to_string(step.id) + " is not down");
+            log::Info("{}touch_up {} at {}", line(), step.id, At(it->second));
+            Input::Inject(
+                TouchEvent{.id = step.id, .position = it->second, .kind = TouchEvent::Up});
+            fingers_.erase(it);
+            break;
+        }
+        case Kind::Gamepad:
+            log::Info("{}gamepad {}", line(), step.down ? "plugged in" : "unplugged");
+            if (!step.down) {
+                // An unplugged pad reads released: every stick centred, every button up.
+                for (int a = 0; a < 6; ++a) Input::Inject(GamepadAxisEvent{.axis = a, .value = 0});
+                for (int b = 0; b < 15; ++b)
+                    Input::Inject(GamepadButtonEvent{.button = b, .down = false});
+            }
+            break;
+        case Kind::Pad:
+            log::Info("{}pad {} = {}", line(), step.name, step.value);
+            if (step.down)
+                Input::Inject(GamepadButtonEvent{.button = step.id, .down = step.value > 0.5f});
+            else
+                Input::Inject(GamepadAxisEvent{.axis = step.id, .value = step.value});
+            break;
+        default:
+            break;
+    }
+    return Next::Hold;
 }
 
 }  // namespace sd::app

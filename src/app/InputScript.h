@@ -37,7 +37,17 @@ struct ScriptStep {
         Drag,
         Key,
         Screenshot,
-        Quit
+        Quit,
+        KeyDown,
+        KeyUp,
+        MouseButton,
+        MouseMove,
+        Scroll,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        Gamepad,
+        Pad
     };
     Kind kind = Kind::Wait;
     /// Line of the file, from 1.
@@ -51,6 +61,14 @@ struct ScriptStep {
     /// Frames the step takes (wait, move_to) or may wait at most (wait_for).
     int frames = 0;
     KeyCode key = KeyCode::None;
+    /// Touch finger or mouse button (touch_*, mouse_button), pad axis or button (pad).
+    int id = 0;
+    /// A button held or let go (mouse_button), a pad plugged in or out (gamepad), a pad
+    /// binding that is a button (pad).
+    bool down = false;
+    /// Wheel notches (scroll), a pad axis's value (pad); a relative mouse move (mouse_move:
+    /// window pixels, y down) is in `point`.
+    float value = 0.0f;
 };
 
 /// Frames a tap holds the touch down before it lifts.
@@ -106,8 +124,10 @@ private:
     std::size_t index_ = 0;
     int tick_ = 0;      // frames spent in the current step
     Vec2 touch_{0.0f};  // where touch 0 is, input pixels (origin bottom-left)
-    Vec2 from_{0.0f};   // a move's or drag's start, input pixels
-    Vec2 to_{0.0f};     // its end
+    Vec2 mouse_{0.0f};  // where the pointer is, input pixels
+    std::vector<std::pair<int, Vec2>> fingers_;  // touch_down fingers held, input pixels
+    Vec2 from_{0.0f};                            // a move's or drag's start, input pixels
+    Vec2 to_{0.0f};                              // its end
     Status status_ = Status::Running;
     std::string failure_;
 };

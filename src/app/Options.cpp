@@ -2,16 +2,25 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <regex>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
+
+#include "app/Registration.h"
+#include "app/Watch.h"
+#include "platform/core/LinkValue.h"
+#include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace sd::app {
 namespace {
@@ -109,6 +118,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     cli.add_flag("--dump-prefs", o.dumpPrefs, "print every stored key, kind and value, and exit");
     cli.add_option("--trace-prefs", o.tracePrefs, "append each store write to this file");
     cli.add_option("--soak-report", o.soakReport, "append a JSON line per hub visit to this file");
+    cli.add_option("--watch", o.watch,
+                   "log PATH:Component.member[.member] whenever it changes (repeatable)");
+    cli.add_option("--describe", o.describe,
+                   "print a type's fields with types, defaults and editor marks ('all': every "
+                   "type), then stop");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -203,8 +217,108 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         o.windowWidth = std::stoi(m[1]);
         o.windowHeight = std::stoi(m[2]);
     }
+    for (const std::string& w : o.watch) {
+        std::string why;
+        if (!ParseWatch(w, why)) {
+            Refuse(why);
+            return std::nullopt;
+        }
+    }
+    if (!o.describe.empty()) {
+        exitCode = DescribeTypes(o.describe) ? 0 : 2;
+        return std::nullopt;
+    }
     exitCode = 0;
     return o;
+}
+
+namespace {
+
+std::string Number(float f) {
+    return FormatLinkReal(f);
+}
+
+std::string ShownValue(const FieldInfo& f, const void* field) {
+    if (f.link.kind == LinkKind::None || !f.link.read)
+        return "-";
+    LinkValue v;
+    f.link.read(field, v);
+    switch (v.kind) {
+        case LinkKind::Text:
+            return "\"" + v.text + "\"";
+        case LinkKind::Vec2:
+            return "[" + Number(v.v.x) + ", " + Number(v.v.y) + "]";
+        case LinkKind::Vec3:
+            return "[" + Number(v.v.x) + ", " + Number(v.v.y) + ", " + Number(v.v.z) + "]";
+        case LinkKind::Color:
+            return "[" + Number(v.v.x) + ", " + Number(v.v.y) + ", " + Number(v.v.z) + ", " +
+                   Number(v.v.w) + "]";
+        case LinkKind::Quat:
+            return "[" + Number(v.q.x) + ", " + Number(v.q.y) + ", " + Number(v.q.z) + ", " +
+                   Number(v.q.w) + "]";
+        case LinkKind::Object:
+            return v.object ? "'" + v.object->name + "'" : "none";
+        default: {
+            LinkValue text;
+            return ConvertLinkValue(v, LinkKind::Text, v.enumType, text) ? text.text : "-";
+        }
+    }
+}
+
+std::string Marks(const FieldAnnotations& a) {
+    std::string out;
+    if (a.readOnly)
+        out += a.runtimeReadOnly ? " [ReadOnlyField(RuntimeReadOnly)]" : " [ReadOnlyField]";
+    if (a.lockable)
+        out += " [LockableField]";
+    if (a.quaternion)
+        out += " [QuaternionField]";
+    if (a.minMax)
+        out += " [MinMaxField(" + Number(a.minLimit) + ", " + Number(a.maxLimit) + ")]";
+    return out;
+}
+
+void Describe(const TypeInfo& type) {
+    std::printf("%s%s%s\n", type.name.c_str(), type.base ? " : " : "",
+                type.base ? type.base->name.c_str() : "");
+    // Defaults are what a fresh object holds; records have no factory and show none.
+    std::unique_ptr<Object> fresh = type.create ? type.create() : nullptr;
+    type.ForEachField([&](const FieldInfo& f) {
+        std::string value = "-";
+        if (fresh) {
+            for (const TypeInfo* t = &type; t; t = t->base) {
+                bool mine = false;
+                for (const FieldInfo& g : t->fields) mine = mine || &g == &f;
+                if (!mine)
+                    continue;
+                if (void* self = t->fromObject ? t->fromObject(fresh.get()) : nullptr)
+                    value = ShownValue(f, f.address(self));
+                break;
+            }
+        }
+        const std::string typeName = f.link.typeName ? f.link.typeName() : "value";
+        std::printf("  %s: %s = %s%s\n", f.name.c_str(), typeName.c_str(), value.c_str(),
+                    Marks(f.annotations).c_str());
+    });
+}
+
+}  // namespace
+
+bool DescribeTypes(const std::string& typeName) {
+    RegisterAllTypes();
+    const TypeRegistry& registry = TypeRegistry::Get();
+    if (typeName == "all") {
+        std::vector<const TypeInfo*> all = registry.All();
+        std::sort(all.begin(), all.end(),
+                  [](const TypeInfo* a, const TypeInfo* b) { return a->name < b->name; });
+        for (const TypeInfo* t : all) Describe(*t);
+        return true;
+    }
+    const TypeInfo* type = registry.Find(typeName);
+    if (!type)
+        return Refuse("--describe: no type '" + typeName + "' is registered");
+    Describe(*type);
+    return true;
 }
 
 }  // namespace sd::app

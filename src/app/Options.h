@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sd::app {
 
@@ -36,7 +37,14 @@ struct Options {
     bool dumpPrefs = false;      // print the stored keys and exit
     std::string tracePrefs;      // each store write, before and after
     std::string soakReport;      // a JSON line per hub visit
+    /// `--watch` texts, each checked ("PATH:Component.member[.member]").
+    std::vector<std::string> watch;
+    std::string describe;  // a type name (or "all") whose fields to print, then stop
 };
+
+/// Prints a registered type's fields in order with type, default and editor marks ("all":
+/// every type, by name); false, after one line, for an unknown type.
+bool DescribeTypes(const std::string& typeName);
 
 /// Parses argv; on a bad option returns nothing after printing one line, and sets exitCode.
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode);

@@ -511,7 +511,7 @@ void SkeletonMeshSlicer::SliceTarget::SeparateBones(int cutNumber) {
             newIds.push_back(IdOf(newBones[i]));
         }
         const std::size_t before = copy.Bones ? copy.Bones->size() : 0;
-        copy.AddNewBones(oldIds, newIds, mapedBones);
+        copy.AddNewBones(oldIds, newIds, mapedBones, boneIndex_);
         // The clones just appended: keep their transforms parallel to Bones.
         if (copy.Bones) {
             std::unordered_map<BoneId, Transform*> byId;
@@ -614,26 +614,25 @@ void SkeletonMeshSlicer::SliceTarget::AfterProcess() {
         for (const auto& b : *list)
             if (Transform* bone = b.Get(); bone && !drawnElsewhere(bone))
                 hidden.push_back(bone);
-    {
-        // Each subtree once: from the hidden bones whose parent stays.
-        std::unordered_set<BoneId> hiddenIds;
-        for (Transform* bone : hidden) hiddenIds.insert(IdOf(bone));
-        for (Transform* bone : hidden) {
-            if (bone->parent() && hiddenIds.contains(IdOf(bone->parent())))
-                continue;
-            for (SliceWeapon* weapon :
-                 bone->gameObject()->GetComponentsInChildren<SliceWeapon>(true))
-                weapon->Drop();
-        }
+    std::unordered_set<BoneId> hiddenIds;
+    for (Transform* bone : hidden) hiddenIds.insert(IdOf(bone));
+    // Each subtree once: from the hidden bones whose parent stays.
+    for (Transform* bone : hidden) {
+        if (bone->parent() && hiddenIds.contains(IdOf(bone->parent())))
+            continue;
+        for (SliceWeapon* weapon : bone->gameObject()->GetComponentsInChildren<SliceWeapon>(true))
+            weapon->Drop();
     }
-    for (Transform* bone : hidden) bone->gameObject()->SetActive(false);
+    // The hidden bones' flags are cleared after step 4: the chains below them leave for the
+    // holder still awake, so their bodies and joints are not taken down and built again (on a
+    // long chain each body that wakes marks every collider below it).
 
     // 3. Active chains below hidden bones become roots of their own.
     std::unordered_set<BoneId> roots;
     for (const auto& r : allRootBones) roots.insert(IdOf(r.Get()));
     for (std::size_t k = allRootBones.size(); k-- > 0;)
         if (Transform* r = allRootBones[k].Get())
-            FindNewRootInChilds(r, roots);
+            FindNewRootInChilds(r, roots, hiddenIds);
 
     // 4. Every root but the renderer's own leaves the secondary motion and goes to the holder.
     SpringBone* spring = slicer.character ? slicer.character->springBone.Get() : nullptr;
@@ -646,6 +645,7 @@ void SkeletonMeshSlicer::SliceTarget::AfterProcess() {
         if (Transform* holder = slicer.cutOffParts.Get(); holder && r->parent() != holder)
             r->SetParent(holder, true);
     }
+    for (Transform* bone : hidden) bone->gameObject()->SetActive(false);
 
     // 5. The hidden bones leave Bones and the roots, and go.
     for (Transform* h : hidden) {
@@ -702,15 +702,19 @@ void SkeletonMeshSlicer::SliceTarget::AfterProcess() {
         liveBones, hidden.size(), collidersReplaced);
 }
 
-void SkeletonMeshSlicer::SliceTarget::FindNewRootInChilds(Transform* parentBone,
-                                                          std::unordered_set<BoneId>& roots) {
-    const bool active = parentBone->gameObject()->activeSelf();
+void SkeletonMeshSlicer::SliceTarget::FindNewRootInChilds(
+    Transform* parentBone, std::unordered_set<BoneId>& roots,
+    const std::unordered_set<BoneId>& hidden) {
+    const auto activeSelf = [&](Transform* t) {
+        return t->gameObject()->activeSelf() && !hidden.contains(IdOf(t));
+    };
+    const bool active = activeSelf(parentBone);
     for (int i = 0; i < parentBone->childCount(); ++i) {
         Transform* c = parentBone->GetChild(i);
-        if (!active && c->gameObject()->activeSelf() && boneIndex_.contains(IdOf(c)) &&
+        if (!active && activeSelf(c) && boneIndex_.contains(IdOf(c)) &&
             roots.insert(IdOf(c)).second)
             allRootBones.emplace_back(c);
-        FindNewRootInChilds(c, roots);
+        FindNewRootInChilds(c, roots, hidden);
     }
 }
 

@@ -225,7 +225,9 @@ private:
     void AddBoneToList(bool isPos, Transform* bone);
     void SeparateBones(int cutNumber);
     void SliceBonesColliders();
-    void FindNewRootInChilds(Transform* parentBone, std::unordered_set<BoneId>& roots);
+    /// `hidden`: the bones this cut hides, counted as inactive though their flags are set later.
+    void FindNewRootInChilds(Transform* parentBone, std::unordered_set<BoneId>& roots,
+                             const std::unordered_set<BoneId>& hidden);
     void DisableBonesPhysical(const BoneList& list, const std::unordered_set<BoneId>& roots);
     static Rigidbody* FindRbForJoint(const Joint& joint);
     void UndoClones();

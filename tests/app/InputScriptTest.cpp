@@ -73,6 +73,20 @@ TEST(InputScriptReadTest, ABadLineIsOneLineNamingFileLineAndField) {
         {R"({"drag": ["A"]})", R"("drag": must be ["From", "To"])"},
         {R"({"drag": ["A", 3]})", R"("drag": must be an object's name)"},
         {R"({"key": "Hyper"})", R"("key": must be a key name, like "Escape")"},
+        {R"({"key_down": "Hyper"})", R"("key_down": must be a key name)"},
+        {R"({"mouse_button": 1})", R"(line 1, "down": "mouse_button" needs it)"},
+        {R"({"mouse_button": 3, "down": true})",
+         R"("mouse_button": must be a whole number from 0 to 2)"},
+        {R"({"mouse_move": [1]})", R"("mouse_move": must be [dx, dy])"},
+        {R"({"scroll": "up"})", R"("scroll": must be a number of wheel notches)"},
+        {R"({"touch_down": 0, "at": [1, 1]})",
+         R"("touch_down": must be a whole number from 1 to 10)"},
+        {R"({"touch_move": 1, "at": [1, 1]})", R"("to": "touch_move" needs it)"},
+        {R"({"touch_up": 1, "at": [1, 1]})", R"("at": not a field of "touch_up")"},
+        {R"({"gamepad": 1})", R"("gamepad": must be true (plugged in) or false)"},
+        {R"({"pad": "Gamepad Turbo", "value": 1})", R"("pad": must be a pad binding)"},
+        {R"({"pad": "Gamepad LeftTrigger", "value": -0.5})",
+         R"("value": must be a number from 0 to 1)"},
         {R"({"screenshot": "a.jpg"})", R"("screenshot": must name a file ending in .png)"},
         {R"({"quit": false})", R"("quit": must be true, got false)"},
         {R"({"release": true})", R"("release": no touch is down; press_at first)"},
@@ -131,6 +145,61 @@ protected:
     std::unique_ptr<InputScriptPlayer> player;
     std::vector<sd::Touch> touches;
 };
+
+TEST_F(InputScriptPlayTest, DeviceLinesHoldWhatTheySetUntilAnotherLineChangesIt) {
+    Input::SetMouseAsTouch(false);
+    Input::SetSimulateMouseWithTouches(false);
+    const std::string script = R"({"key_down": "W"}
+{"mouse_button": 1, "down": true}
+{"mouse_move": [30, -10]}
+{"scroll": 2}
+{"touch_down": 2, "at": [100, 100]}
+{"touch_move": 2, "to": [150, 100]}
+{"pad": "Gamepad LeftX", "value": 0.8}
+{"pad": "Gamepad A", "value": 1}
+{"wait": 3}
+{"gamepad": false}
+{"touch_up": 2}
+{"key_up": "W"}
+{"touch_up": 2})";
+    InputScriptRead read = ReadInputScript(script, "t.jsonl");
+    ASSERT_TRUE(read) << read.error;
+    InputScriptPlayer p(std::move(read.steps), nullptr);
+    auto frame = [&] {
+        auto status = p.Tick();
+        Input::BeginFrame();
+        return status;
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_TRUE(Input::GetKey(KeyCode::W));
+    EXPECT_TRUE(Input::GetMouseButton(1));
+    EXPECT_GT(Input::GetAxis("Mouse X"), 0.0f);
+    EXPECT_GT(Input::GetAxis("Mouse Y"), 0.0f) << "window pixels run down, input pixels up";
+    frame();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse ScrollWheel"), 0.2f);
+    frame();
+    frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 2);
+    EXPECT_EQ(Input::GetTouch(0).position.x, 150.0f);
+    EXPECT_EQ(Input::GetTouch(0).startPosition.x, 100.0f);
+    frame();
+    frame();
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_FLOAT_EQ(Input::GetGamepadAxis(0), 0.8f) << "held through the wait";
+    EXPECT_TRUE(Input::GetGamepadButton(0));
+    EXPECT_TRUE(Input::GetMouseButton(1));
+    frame();
+    EXPECT_EQ(Input::GetGamepadAxis(0), 0.0f) << "an unplugged pad reads released";
+    EXPECT_FALSE(Input::GetGamepadButton(0));
+    frame();
+    frame();
+    EXPECT_FALSE(Input::GetKey(KeyCode::W));
+    EXPECT_EQ(frame(), InputScriptPlayer::Status::Failed);
+    EXPECT_EQ(p.failure(), "Input script line 13: finger 2 is not down");
+    Input::SetMouseAsTouch(true);
+    Input::SetSimulateMouseWithTouches(true);
+}
 
 TEST_F(InputScriptPlayTest, ATapHoldsTouchZeroAtTheCentreForThreeFramesThenLifts) {
     const Vec2 centre = ScreenOf(button);

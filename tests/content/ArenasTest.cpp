@@ -18,12 +18,24 @@ namespace {
 
 TEST_F(RigTest, TheMatrixMeetsExactlyTheGamesPairsBothWays) {
     const std::set<std::pair<std::string, std::string>> meet = {
-        {"Default", "Default"},     {"Default", "Wall"},    {"Default", "Character"},
-        {"Default", "Ragdoll"},     {"Wall", "Character"},  {"Wall", "Ragdoll"},
-        {"Character", "Character"}, {"Character", "Saber"}, {"Saber", "Ragdoll"},
-        {"Saber", "Saber"}};
-    const char* named[] = {"Default", "TransparentFX", "Ignore Raycast", "Wall", "Water",
-                           "UI",      "Character",     "Ragdoll",        "Saber"};
+        {"Default", "Default"},
+        {"Default", "Wall"},
+        {"Default", "Character"},
+        {"Default", "Ragdoll"},
+        {"Wall", "Character"},
+        {"Wall", "Ragdoll"},
+        {"Character", "Character"},
+        {"Character", "Saber"},
+        {"Saber", "Ragdoll"},
+        {"Saber", "Saber"},
+        // Casts look through it; it still meets what the default layer meets.
+        {"CastTransparent", "Default"},
+        {"CastTransparent", "Wall"},
+        {"CastTransparent", "Character"},
+        {"CastTransparent", "Ragdoll"},
+        {"CastTransparent", "CastTransparent"}};
+    const char* named[] = {"Default", "TransparentFX", "CastTransparent", "Wall", "Water",
+                           "UI",      "Character",     "Ragdoll",         "Saber"};
     for (const char* a : named)
         for (const char* b : named) {
             const int la = LayerMask::NameToLayer(a), lb = LayerMask::NameToLayer(b);

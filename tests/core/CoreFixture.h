@@ -66,6 +66,7 @@ public:
     int hits = 0;
     void Hit() { ++hits; }
     void AddHits(int n) { hits += n; }
+    void AddScaled(int n, float scale) { hits += static_cast<int>(static_cast<float>(n) * scale); }
 };
 
 inline void RegisterTestTypes() {
@@ -90,6 +91,7 @@ inline void RegisterTestTypes() {
         .Field("turn", &Holder::turn)
         .Method("Hit", &Holder::Hit)
         .Method("AddHits", &Holder::AddHits)
+        .Method("AddScaled", &Holder::AddScaled)
         .Method("SetMode", &Holder::SetMode)
         .Method("SetArmed", &Holder::SetArmed);
     r.AddEnum<HolderMode>("HolderMode", {{"Idle", 0}, {"Guard", 1}, {"Strike", 4}});

@@ -29,7 +29,7 @@ TEST_F(CoreTest, InstantiateReturnsAfterAwakeAndOnEnable) {
     Calls().clear();
     GameObject* copy = Instantiate(*original);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(Calls(), (Strings{"Orig(Clone):Awake", "Orig(Clone):OnEnable"}));
+    EXPECT_EQ(Calls(), (Strings{"Orig:Awake", "Orig:OnEnable"}));
 }
 
 TEST_F(CoreTest, DeactivationDisablesAndReactivationEnablesWithoutSecondAwake) {

@@ -38,6 +38,37 @@ TEST_F(CoreTest, ParentMovesChildrenAndWorldMatricesFollow) {
     EXPECT_TRUE(math::Equal(c->transform()->up(), Vec3(-1, 0, 0)));
 }
 
+// A bone deep in a chain, read once, then an ancestor turned, scaled or swapped: every world
+// reading of the bone follows, and so does its pose stamp.
+TEST_F(CoreTest, WorldReadingsOfADeepChildFollowEveryWriteAbove) {
+    GameObject* top = GameObject::Create("Top");
+    GameObject* mid = GameObject::Create("Mid", top->transform());
+    GameObject* leaf = GameObject::Create("Leaf", mid->transform());
+    Transform* t = leaf->transform();
+    mid->transform()->SetLocalPose(Vec3(0, 1, 0), math::Euler(Vec3(0, 90, 0)), Vec3(2));
+    EXPECT_TRUE(math::Equal(t->forward(), Vec3(1, 0, 0)));
+    EXPECT_TRUE(math::Equal(t->lossyScale(), Vec3(2)));
+    const std::uint64_t stamp = t->poseStamp();
+
+    top->transform()->SetLocalRotation(math::Euler(Vec3(0, 90, 0)));
+    EXPECT_TRUE(math::Equal(t->forward(), Vec3(0, 0, -1)));
+    EXPECT_GT(t->poseStamp(), stamp);
+    top->transform()->SetLocalScale(Vec3(3));
+    EXPECT_TRUE(math::Equal(t->lossyScale(), Vec3(6)));
+
+    GameObject* other = GameObject::Create("Other");
+    other->transform()->SetLocalScale(Vec3(0.5f));
+    const std::uint64_t before = t->poseStamp();
+    mid->transform()->SetParent(other->transform(), false);
+    EXPECT_TRUE(math::Equal(t->lossyScale(), Vec3(1)));
+    EXPECT_TRUE(math::Equal(t->forward(), Vec3(1, 0, 0)));
+    EXPECT_GT(t->poseStamp(), before);
+    const std::uint64_t settled = t->poseStamp();
+    EXPECT_EQ(t->poseStamp(), settled);  // reading changes nothing
+    t->SetRotation(math::Euler(Vec3(0, 0, 0)));
+    EXPECT_TRUE(math::Equal(t->forward(), Vec3(0, 0, 1)));
+}
+
 TEST(MathTest, ConventionsHold) {
     EXPECT_TRUE(math::Equal(math::LookRotation(Vec3(1, 0, 0)) * math::Forward, Vec3(1, 0, 0)));
     EXPECT_TRUE(math::Equal(math::LookRotation(Vec3(0, 0, -3)) * math::Up, Vec3(0, 1, 0)));

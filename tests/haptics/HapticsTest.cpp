@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 namespace sd {
 namespace {
 
@@ -51,6 +54,31 @@ TEST(SdlGamepadBackend, NoGamepadIsQuiet) {
     // one warning says why vibration plays nowhere.
     EXPECT_EQ(cap.CountLevel(log::Level::Error), 0);
     EXPECT_LE(cap.CountLevel(log::Level::Warning), 1);
+}
+
+TEST(Haptics, TheVibratorIsGotOnceAndTheSwitchDoesNotGateIt) {
+    auto recorder = std::make_shared<RecordingBackend>();
+    Haptics haptics(recorder);
+    log::Capture log;
+    const log::Level was = log::GetLevel();
+    log::SetLevel(log::Level::Debug);
+    EXPECT_EQ(haptics.GetSystemService("camera"), nullptr);
+    Vibrator* vibrator = haptics.GetSystemService("vibrator");
+    ASSERT_NE(vibrator, nullptr);
+    EXPECT_EQ(haptics.GetSystemService("vibrator"), vibrator);
+    haptics.SetEnabled(false);
+    vibrator->Vibrate(16);
+    vibrator->Vibrate(0);  // nothing to feel
+    const std::array<std::int64_t, 4> pattern{0, 40, 30, 40};
+    vibrator->Vibrate(pattern, -1);
+    vibrator->Vibrate(pattern, 4);  // no such index: refused
+    vibrator->Cancel();
+    EXPECT_EQ(recorder->Calls(),
+              (std::vector<std::string>{"getSystemService vibrator", "vibrate 16",
+                                        "vibrate [0,40,30,40] -1", "cancel"}));
+    EXPECT_TRUE(log.Contains("haptics: vibrate 16"));
+    EXPECT_EQ(log.CountLevel(log::Level::Error), 1);
+    log::SetLevel(was);
 }
 
 }  // namespace

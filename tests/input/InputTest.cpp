@@ -143,3 +143,65 @@ TEST_F(InputTest, WheelStickAndQuit) {
 
 }  // namespace
 }  // namespace sd
+
+namespace sd {
+namespace {
+
+class FingerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Input::Reset();
+        Input::SetMouseAsTouch(true);
+        Input::SetSimulateMouseWithTouches(true);
+    }
+    void TearDown() override {
+        Input::SetSimulateMouseWithTouches(true);
+        Input::Reset();
+    }
+};
+
+TEST_F(FingerTest, ATouchRemembersWhereItLanded) {
+    Input::Inject(TouchEvent{.id = 1, .position = {40, 50}, .kind = TouchEvent::Down});
+    Input::BeginFrame();
+    Input::Inject(TouchEvent{.id = 1, .position = {90, 50}, .kind = TouchEvent::Move});
+    Input::BeginFrame();
+    Input::BeginFrame();
+    Touch t = Input::GetTouch(0);
+    EXPECT_EQ(t.phase, TouchPhase::Stationary);
+    EXPECT_EQ(t.position, Vec2(90, 50));
+    EXPECT_EQ(t.startPosition, Vec2(40, 50));
+}
+
+TEST_F(FingerTest, FingersPlayTheMouseUntilTurnedOff) {
+    Input::Inject(TouchEvent{.id = 4, .position = {40, 50}, .kind = TouchEvent::Down});
+    Input::Inject(TouchEvent{.id = 5, .position = {60, 50}, .kind = TouchEvent::Down});
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::mousePosition(), Vec2(60, 50));
+    Input::Inject(TouchEvent{.id = 4, .position = {40, 50}, .kind = TouchEvent::Up});
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::GetMouseButton(0)) << "one finger is still down";
+    Input::Inject(TouchEvent{.id = 5, .position = {60, 50}, .kind = TouchEvent::Up});
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+
+    Input::SetSimulateMouseWithTouches(false);
+    Input::Inject(TouchEvent{.id = 6, .position = {10, 10}, .kind = TouchEvent::Down});
+    Input::BeginFrame();
+    EXPECT_EQ(Input::touchCount(), 1);
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_EQ(Input::mousePosition(), Vec2(60, 50));
+}
+
+TEST_F(FingerTest, TheMousePlayingATouchIsNotPlayedBack) {
+    Input::Inject(MouseButtonEvent{.button = 0, .down = true, .position = {5, 5}});
+    Input::BeginFrame();
+    Input::Inject(MouseButtonEvent{.button = 0, .down = false, .position = {5, 5}});
+    Input::BeginFrame();
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    Input::BeginFrame();
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+}  // namespace
+}  // namespace sd

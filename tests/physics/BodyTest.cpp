@@ -4,6 +4,7 @@
 #include "physics/PhysicsFixture.h"
 #include "platform/core/Log.h"
 #include "platform/meshgen/PrimitiveMesh.h"
+#include "platform/physics/ConstantForce.h"
 #include "platform/physics/ConvexHull.h"
 
 namespace sd::test {
@@ -119,6 +120,34 @@ TEST_F(PhysicsTest, CompoundChildCollidersMoveWithTheirBodyAndFollowTheirLocalPo
     EXPECT_EQ(hit.collider, armBox);
 }
 
+TEST_F(PhysicsTest, ABodySwitchingOnTakesTheCollidersUpToTheNextBodyBelowIt) {
+    // A chain like a ragdoll's: hips (body) > thigh (body, collider) > knee pad (collider),
+    // with a belt collider straight under the hips. The hips' body switches on last.
+    GameObject* hips = Make("Hips", {0, 3, 0});
+    auto* belt = Make("Belt", {0, 3, 0}, hips->transform())->AddComponent<BoxCollider>();
+    GameObject* thigh = Make("Thigh", {0, 2, 0}, hips->transform());
+    auto* thighBody = thigh->AddComponent<Rigidbody>();
+    auto* thighBox = thigh->AddComponent<BoxCollider>();
+    auto* pad = Make("Pad", {0, 1.5f, 0}, thigh->transform())->AddComponent<BoxCollider>();
+    thighBody->isKinematic = true;
+    Steps(1);
+    EXPECT_EQ(belt->attachedRigidbody(), nullptr);
+    EXPECT_EQ(pad->attachedRigidbody(), thighBody);
+
+    auto* hipsBody = hips->AddComponent<Rigidbody>();
+    hipsBody->isKinematic = true;
+    Steps(1);
+    EXPECT_EQ(belt->attachedRigidbody(), hipsBody);
+    EXPECT_EQ(thighBox->attachedRigidbody(), thighBody);
+    EXPECT_EQ(pad->attachedRigidbody(), thighBody);
+
+    // The thigh's body going leaves its colliders to the next body up.
+    Object::Destroy(thighBody);
+    Steps(2);
+    EXPECT_EQ(thighBox->attachedRigidbody(), hipsBody);
+    EXPECT_EQ(pad->attachedRigidbody(), hipsBody);
+}
+
 TEST_F(PhysicsTest, MovingADynamicBodysTransformTeleportsItAndVelocityWakesIt) {
     Floor();
     GameObject* go = Make("Ball", {0, 0.3f, 0});
@@ -218,6 +247,18 @@ TEST_F(PhysicsTest, BadSizesMassesAndMeshesWarnNameTheObjectAndLeaveNoNaN) {
     EXPECT_LT(objects[0]->transform()->position().y, 0.0f);
     // The massless box fell back to 1 kg and rests on the floor.
     EXPECT_NEAR(objects.back()->transform()->position().y, 0.5f, 0.02f);
+}
+
+TEST_F(PhysicsTest, AConstantForcePushesItsBodyEveryStep) {
+    Physics::SetGravity({0, 0, 0});
+    GameObject* go = Make("Drone", {0, 5, 0});
+    auto* body = go->AddComponent<Rigidbody>();
+    body->mass = 2.0f;
+    go->AddComponent<SphereCollider>();
+    go->AddComponent<ConstantForce>()->force = {4, 0, 0};
+    Steps(50);  // one second: a = F / m = 2 m/s^2
+    EXPECT_NEAR(body->velocity().x, 2.0f, 0.05f);
+    EXPECT_NEAR(body->velocity().y, 0.0f, 1e-4f);
 }
 
 }  // namespace

@@ -79,6 +79,22 @@ TEST_F(PhysicsQueryTest, RaycastAllAndSphereCastAllReturnHitsNearestFirst) {
     EXPECT_NEAR(sweeps[0].point.z, 3.9f, 0.01f);
 }
 
+TEST_F(PhysicsQueryTest, CastsFromInsideAColliderLookPastItAndTheAllSweepReportsItAtZero) {
+    // The ragdoll's box holds z = 4; start inside it.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 4}, math::Forward, hit, 100));
+    EXPECT_EQ(hit.collider->gameObject(), wall);
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 4}, 0.1f, math::Forward, hit, 100, LayerMask::AllLayers,
+                                    QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->gameObject(), wall);
+    auto sweeps = Physics::SphereCastAll({0, 0, 4}, 0.1f, math::Forward, 100, LayerMask::AllLayers,
+                                         QueryTriggerInteraction::Ignore);
+    ASSERT_EQ(sweeps.size(), 2u);
+    EXPECT_EQ(sweeps[0].collider->gameObject(), ragdoll);
+    EXPECT_EQ(sweeps[0].distance, 0.0f);
+    EXPECT_EQ(sweeps[1].collider->gameObject(), wall);
+}
+
 TEST_F(PhysicsQueryTest, OverlapSphereAndClosestPointSeeMovedCollidersAtOnce) {
     auto found = Physics::OverlapSphere({0, 0, 4}, 0.5f, LayerMask::GetMask({"Ragdoll"}));
     ASSERT_EQ(found.size(), 1u);

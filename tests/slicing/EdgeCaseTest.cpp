@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "SliceTestUtil.h"
@@ -128,6 +129,51 @@ TEST(SliceEdgeCases, MeshTouchingThePlaneIsNotDivided) {
     EXPECT_EQ(d.posPoints, (IndexList{0, 1, 2}));
     EXPECT_TRUE(d.negPoints.empty());
     EXPECT_EQ(d.VertexCount(), 3);
+}
+
+// The side test runs several vertices at a time: every flag and piece list must be what the
+// one-vertex test gives, for any count (the last few vertices go one by one), for points at the
+// tolerance, and for positions that are not finite.
+TEST(SliceEdgeCases, SideFlagsOfManyVerticesAtOnceEqualTheOneByOneTest) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<float> U(-1.0f, 1.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int n = 3; n < 40; ++n) {
+        for (int round = 0; round < 20; ++round) {
+            const SlicePlane plane =
+                SlicePlane::FromNormalAndPoint({U(rng), U(rng), U(rng)}, {0.1f * U(rng), 0, 0});
+            std::vector<Vec3> v;
+            for (int i = 0; i < n; ++i) {
+                Vec3 p(U(rng), U(rng), U(rng));
+                const float pick = U(rng);
+                if (pick > 0.8f)  // onto the plane, give or take a rounding
+                    p -= plane.normal * (glm::dot(plane.normal, p) + plane.distance);
+                else if (pick < -0.95f && round > 10)
+                    p.y = round % 2 ? nan : -inf;
+                v.push_back(p);
+            }
+            std::vector<std::uint32_t> tris;
+            for (int i = 0; i + 2 < n; i += 3) tris.insert(tris.end(), {0u + i, 1u + i, 2u + i});
+            SmMeshDatas d = Plain(v, tris);
+            SliceTarget t;
+            t.plane = plane;
+            t.nowCapMode = CapMode::FORCE_NOT_ADD;
+            t.lastCut = t.DistinguishBothSideIndexes(d);
+            const float tolerance = OnPlaneTolerance(d.worldSize);
+            IndexList pos, neg;
+            for (int i = 0; i < n; ++i) {
+                const bool positive =
+                    glm::dot(plane.normal, d.VerticesWorldPos[i]) + plane.distance > tolerance;
+                ASSERT_EQ(t.scratch.sideFlags[i], positive) << "n " << n << ", vertex " << i;
+                (positive ? pos : neg).push_back(i);
+            }
+            if (!t.lastCut.divided)
+                continue;
+            EXPECT_TRUE(std::equal(pos.begin(), pos.end(), d.posPoints.begin())) << n;
+            EXPECT_TRUE(std::equal(neg.begin(), neg.end(), d.negPoints.begin())) << n;
+        }
+    }
 }
 
 TEST(SliceEdgeCases, TriangleOnThePlaneStaysWholeOnTheNegativeSide) {

@@ -241,6 +241,69 @@ TEST(ReferenceEquivalence, RandomMeshesAndPlanesGiveIdenticalOutput) {
     EXPECT_GT(skinned, kCases / 5);
 }
 
+// A skinned copy cut again and again, as a fighter is: each cut clones the bones still in use
+// and takes a new plane. The core keeps counts of the bones its vertices use from cut to cut,
+// so that the staying piece's bones need no pass over its weights; every cut must still match
+// the reference, and the kept counts a fresh count of the copy.
+TEST(ReferenceEquivalence, SuccessiveCutsOfOneSkinnedCopyMatch) {
+    const std::uint64_t base = BaseSeed(20261231);
+    int cases = 0;
+    for (std::uint64_t seed = base; cases < 60 && seed < base + 2000; ++seed) {
+        CutCase c = MakeRandomCase(seed);
+        if (!c.data.BoneWeightsExists() || !c.data.Bones)
+            continue;
+        ++cases;
+        std::mt19937_64 rng(seed);
+        std::normal_distribution<float> G;
+        SliceTarget fast;
+        reference::ReferenceSliceTarget ref;
+        SmMeshDatas fastData = c.data, refData = c.data;
+        for (int round = 0; round < 4; ++round) {
+            Configure(fast, c);
+            Configure(ref, c);
+            fast.SliceMesh(fastData);
+            ref.SliceMesh(refData);
+            const std::string what = "seed " + std::to_string(seed) + ", cut " +
+                                     std::to_string(round + 1) + " (" + c.what + ")";
+            ASSERT_EQ(DiffMeshDatas(fastData, fast.scratch, refData, ref.scratch), "") << what;
+            ASSERT_EQ(fast.posInvisibleBones, ref.posInvisibleBones) << what;
+            ASSERT_EQ(fast.negInvisibleBones, ref.negInvisibleBones) << what;
+            SmMeshDatas recount = fastData;
+            recount.boneUses.counted = false;
+            recount.UpdateBoneUses();
+            ASSERT_EQ(fastData.boneUses.uses, recount.boneUses.uses) << what;
+            ASSERT_EQ(fastData.boneUses.outOfRange, recount.boneUses.outOfRange) << what;
+
+            // The next cut: the invisible bones gone, clones of the rest, a new plane.
+            for (SmMeshDatas* d : {&fastData, &refData}) {
+                auto& B = *d->Bones;
+                for (auto& b : B)
+                    for (const auto* list : {&fast.posInvisibleBones, &fast.negInvisibleBones})
+                        if (std::find(list->begin(), list->end(), b) != list->end())
+                            b = kNoBone;
+            }
+            std::vector<BoneId> old, clones;
+            for (BoneId b : *fastData.Bones)
+                if (b != kNoBone && std::find(old.begin(), old.end(), b) == old.end())
+                    old.push_back(b);
+            for (std::size_t i = 0; i < old.size(); ++i) clones.push_back(100000 * (round + 1) + i);
+            c.boneSliceIndex = static_cast<int>(fastData.Bones->size());
+            c.mapedBones.clear();
+            std::unordered_map<BoneId, int> refMap;
+            fastData.AddNewBones(old, clones, c.mapedBones);
+            refData.AddNewBones(old, clones, refMap);
+            PoseSnapshot pose;
+            pose.boneLocalToWorld.assign(fastData.Bones->size(), Mat4(1.0f));
+            fastData.SetLtoWMatrix(pose);
+            refData.SetLtoWMatrix(pose);
+            const Vec3 n(G(rng), G(rng), G(rng));
+            const Vec3 p = fastData.VerticesWorldPos[rng() % fastData.VerticesWorldPos.size()];
+            c.plane = SlicePlane::FromNormalAndPoint(n, p + Vec3(0.01f * G(rng)));
+        }
+    }
+    EXPECT_EQ(cases, 60);
+}
+
 // Every corner turns the same way, in float: strictly convex as the clipping sees it. (The
 // section of a convex mesh is convex in exact arithmetic; nearly collinear section points can
 // still turn the other way by a rounding error, and exactly collinear ones, on a flat face cut

@@ -50,6 +50,13 @@ public:
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerStay(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
+    /// Inside SetParent, after this object or one above it moved to a new parent: the moved
+    /// object's components first, then its descendants'.
+    virtual void OnParentChanged() {}
+    /// After a child joined or left this object or one below it (a re-parenting, a new or
+    /// copied child, an end-of-frame removal): the nearest object's components first, then
+    /// each ancestor's.
+    virtual void OnChildrenChanged() {}
 
     /// Components without an enabled flag are always enabled.
     virtual bool IsEnabledSelf() const { return true; }

@@ -24,6 +24,36 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
+namespace {
+void CollectAwake(const GameObject& go, std::vector<Ref<Component>>& out, bool descend) {
+    for (auto& c : go.Components()) out.emplace_back(c.get());
+    if (descend)
+        for (auto& child : go.transform()->ChildObjects()) CollectAwake(*child, out, true);
+}
+}  // namespace
+
+// Both announcements collect first and call after: a callback that re-parents, adds or
+// destroys does not change the list being walked, and a component it removed reads empty.
+void GameObject::AnnounceParentChanged() {
+    std::vector<Ref<Component>> list;
+    CollectAwake(*this, list, true);
+    for (auto& ref : list)
+        if (Component* c = ref.Get(); c && c->awoken_ && !c->destroyed_)
+            c->OnParentChanged();
+}
+
+void GameObject::AnnounceChildrenChanged(Transform* from) {
+    if (!from)
+        return;
+    std::vector<Ref<Component>> list;
+    for (Transform* t = from; t; t = t->parent())
+        if (GameObject* go = t->gameObject())
+            CollectAwake(*go, list, false);
+    for (auto& ref : list)
+        if (Component* c = ref.Get(); c && c->awoken_ && !c->destroyed_)
+            c->OnChildrenChanged();
+}
+
 GameObject* GameObject::Create(std::string objectName, Transform* parent) {
     SD_ASSERT_MAIN_THREAD();
     auto owned = std::make_unique<GameObject>(std::move(objectName));
@@ -37,7 +67,9 @@ GameObject* GameObject::Create(std::string objectName, Transform* parent) {
         if (scene && parent->gameObject()->activeInHierarchy())
             if (World* w = World::Current())
                 w->ActivateTree(go);
-        return go;
+        Ref<GameObject> made(go);
+        AnnounceChildrenChanged(parent);
+        return made.Get();
     }
     World* w = World::Current();
     Scene* scene = w ? w->Scenes().GetActiveScene() : nullptr;

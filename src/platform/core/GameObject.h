@@ -89,6 +89,12 @@ public:
     /// The path of names from the scene root, for error lines ("Root/Arm/Hand").
     std::string Path() const;
 
+    /// Runs OnParentChanged on every awake component of this object, then of its descendants.
+    /// The core calls it; a callback may re-parent or destroy, and what it removes is skipped.
+    void AnnounceParentChanged();
+    /// Runs OnChildrenChanged on every awake component of `from` and each of its ancestors.
+    static void AnnounceChildrenChanged(Transform* from);
+
 private:
     friend class World;
     friend class Transform;

@@ -21,7 +21,9 @@ GameObject* Place(std::unique_ptr<GameObject> copy, Transform* parent, Scene* sc
         if (scene && parent->gameObject()->activeInHierarchy())
             if (World* w = World::Current())
                 w->ActivateTree(go);
-        return go;
+        Ref<GameObject> made(go);
+        GameObject::AnnounceChildrenChanged(parent);
+        return made.Get();
     }
     Scene* scene = sceneIfRoot;
     if (!scene && World::Current())
@@ -78,7 +80,6 @@ GameObject* Instantiate(const GameObject& original, Transform* parent) {
                                         original.transform()->rotation(),
                                         original.transform()->lossyScale());
     }
-    copy->name = original.name + "(Clone)";
     return Place(std::move(copy), parent, parent ? nullptr : original.scene());
 }
 
@@ -88,7 +89,6 @@ GameObject* Instantiate(const GameObject& original, const Vec3& position, const 
     auto copy = ContentLoader::Copy(original);
     if (!copy)
         return nullptr;
-    copy->name = original.name + "(Clone)";
     Transform* t = copy->transform();
     if (parent) {
         t->SetLocalPose(parent->InverseTransformPoint(position),

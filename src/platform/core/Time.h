@@ -18,6 +18,9 @@ struct Time {
     /// Seconds since the process started; in stepped runs (a fixed frame time) it is
     /// counted by frames.
     static inline double realtimeSinceStartup = 0.0;
+    /// Seconds of game time at the end of the latest physics step (the sum of every step
+    /// taken); between steps `time - fixedTime` is how far a frame has run past the physics.
+    static inline double fixedTime = 0.0;
     /// Seconds of game time per physics step.
     static inline float fixedDeltaTime = 0.02f;
     /// Game time per real time; 0 pauses game time (and physics).
@@ -40,7 +43,7 @@ struct Time {
     /// Puts every clock back to its start values (a new world does this).
     static void Reset() {
         deltaTime = unscaledDeltaTime = 0.0f;
-        time = unscaledTime = realtimeSinceStartup = 0.0;
+        time = unscaledTime = realtimeSinceStartup = fixedTime = 0.0;
         fixedDeltaTime = 0.02f;
         timeScale_ = 1.0f;
         frameCount = fixedStepCount = 0;

@@ -66,7 +66,17 @@ const Mat4& Transform::localToWorldMatrix() const {
     SD_ASSERT_MAIN_THREAD();
     if (dirty_) {
         Mat4 local = math::TRS(localPosition_, localRotation_, localScale_);
-        world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        if (parent_) {
+            world_ = parent_->localToWorldMatrix() * local;
+            worldRotation_ = parent_->worldRotation_ * localRotation_;
+            worldScale_ = parent_->worldScale_ * localScale_;
+            worldStamp_ = std::max(poseStamp_, parent_->worldStamp_);
+        } else {
+            world_ = local;
+            worldRotation_ = localRotation_;
+            worldScale_ = localScale_;
+            worldStamp_ = poseStamp_;
+        }
         dirty_ = false;
     }
     return world_;
@@ -81,15 +91,13 @@ Vec3 Transform::position() const {
 }
 
 Quat Transform::rotation() const {
-    Quat r = localRotation_;
-    for (Transform* p = parent_; p; p = p->parent_) r = p->localRotation_ * r;
-    return glm::normalize(r);
+    localToWorldMatrix();
+    return glm::normalize(worldRotation_);
 }
 
 Vec3 Transform::lossyScale() const {
-    Vec3 s = localScale_;
-    for (Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
-    return s;
+    localToWorldMatrix();
+    return worldScale_;
 }
 
 Vec3 Transform::eulerAngles() const {
@@ -260,6 +268,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     Scene* oldScene = go->scene();
     World* world = World::Current();
+    Ref<Transform> oldParent(parent_);
     if (!newParent && !oldScene && !world) {
         log::Error("SetParent refused: '{}' has no scene to become a root of", go->Path());
         return;
@@ -333,6 +342,12 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         if (!wasActive && nowActive)
             world->ActivateTree(go);
     }
+    Ref<Transform> newParentRef(parent_);
+    Ref<GameObject> moved(go);
+    go->AnnounceParentChanged();
+    GameObject::AnnounceChildrenChanged(oldParent.Get());
+    if (moved)
+        GameObject::AnnounceChildrenChanged(newParentRef.Get());
 }
 
 }  // namespace sd

@@ -92,10 +92,8 @@ public:
     /// Goes up whenever the world pose may have changed: a pose or parent write to this
     /// transform or to an ancestor. Keep a reading and compare it later. Engine use.
     std::uint64_t poseStamp() const {
-        std::uint64_t stamp = poseStamp_;
-        for (const Transform* p = parent_; p; p = p->parent_)
-            stamp = p->poseStamp_ > stamp ? p->poseStamp_ : stamp;
-        return stamp;
+        localToWorldMatrix();
+        return worldStamp_;
     }
     /// Goes up at every pose or parent write of any transform. Engine use.
     static std::uint64_t poseWrites() { return poseWrites_; }
@@ -113,6 +111,13 @@ private:
     Transform* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     mutable Mat4 world_{1.0f};
+    // The world rotation (before normalising) and scale, kept with `world_` and refreshed with
+    // it, so a read costs the same at any depth of a bone chain.
+    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldScale_{1.0f};
+    // The highest `poseStamp_` of this transform and its ancestors. Any write above marks this
+    // one dirty, so the refresh with `world_` keeps it true.
+    mutable std::uint64_t worldStamp_ = 0;
     mutable bool dirty_ = true;
     // Set from poseWrites_ by MarkDirty, which every pose and parent write goes through.
     std::uint64_t poseStamp_ = 0;

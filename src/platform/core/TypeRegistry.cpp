@@ -36,6 +36,14 @@ const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
     return nullptr;
 }
 
+const PropertyInfo* TypeInfo::FindProperty(std::string_view propertyName) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const PropertyInfo& p : t->properties)
+            if (p.name == propertyName)
+                return &p;
+    return nullptr;
+}
+
 const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
     for (const TypeInfo* t = this; t; t = t->base)
         for (const MethodInfo& m : t->methods)
@@ -109,6 +117,26 @@ bool TypeRegistry::EnumHas(std::type_index type, long long value) const {
     for (auto& m : it->second.members)
         if (m.second == value)
             return true;
+    return false;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() const {
+    std::vector<const TypeInfo*> out;
+    out.reserve(all_.size());
+    for (const auto& t : all_) out.push_back(t.get());
+    return out;
+}
+
+bool TypeRegistry::EnumName(std::type_index type, long long value, std::string& out) const {
+    auto it = enums_.find(type);
+    if (it == enums_.end())
+        return false;
+    for (auto& m : it->second.members) {
+        if (m.second == value) {
+            out = m.first;
+            return true;
+        }
+    }
     return false;
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/LinkValue.h"
 #include "platform/core/Ref.h"
 
 namespace sd {
@@ -74,11 +75,29 @@ public:
     virtual void Copy(void* dst, const void* src, const CopyContext& ctx) const = 0;
 };
 
+/// Editor marks on a field: they change nothing while the game runs; `--describe` lists them.
+struct FieldAnnotations {
+    /// Shown read-only; with `runtimeReadOnly` only while the game runs.
+    bool readOnly = false;
+    bool runtimeReadOnly = false;
+    /// Offered a lock beside it.
+    bool lockable = false;
+    /// Edited as a rotation.
+    bool quaternion = false;
+    /// Edited between `minLimit` and `maxLimit`.
+    bool minMax = false;
+    float minLimit = 0.0f;
+    float maxLimit = 1.0f;
+};
+
 /// One registered field.
 struct FieldInfo {
     std::string name;
     std::function<void*(void*)> address;  // object (or record) -> field
     const FieldCodec* codec = nullptr;
+    /// How live links read and write it.
+    LinkAccess link;
+    FieldAnnotations annotations;
 };
 
 /// The argument of a call bound in data: a constant from the data, or the event's value.
@@ -92,6 +111,20 @@ struct MethodInfo {
     /// What the constant must be, for error lines ("a whole number").
     std::function<std::string()> argument;
     std::function<void(Object&, const BoundArg&)> call;
+    /// Methods of two constants ("args": [a, b] in data); empty for the others.
+    std::function<bool(const BoundArg&, const BoundArg&)> accepts2;
+    std::function<void(Object&, const BoundArg&, const BoundArg&)> call2;
+};
+
+/// A value reached through its object's getter (and setter, when it has one): a transform's
+/// world position, an object's active flag. Never read from data nor copied with the object;
+/// `--watch` reads it by name like a field.
+struct PropertyInfo {
+    std::string name;
+    LinkKind kind = LinkKind::None;
+    std::function<void(const Object&, LinkValue&)> get;
+    /// Empty for a read-only property; false when the value does not fit.
+    std::function<bool(Object&, const LinkValue&)> set;
 };
 
 class TypeInfo {
@@ -105,6 +138,7 @@ public:
     std::function<void*(Object*)> fromObject;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    std::vector<PropertyInfo> properties;
     /// Codecs made for this type's fields alone (fields with a check).
     std::vector<std::unique_ptr<FieldCodec>> ownedCodecs;
     bool isRecord = false;
@@ -113,6 +147,8 @@ public:
 
     /// A field by name, searching the bases too.
     const FieldInfo* FindField(std::string_view fieldName) const;
+    /// A property by name, searching the bases too.
+    const PropertyInfo* FindProperty(std::string_view propertyName) const;
     /// A method by name, searching the bases too.
     const MethodInfo* FindMethod(std::string_view methodName) const;
     /// True when this type is `other` or derives from it.
@@ -143,6 +179,8 @@ public:
 
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::type_index type) const;
+    /// Every registered type, in the order registered.
+    std::vector<const TypeInfo*> All() const;
     template <typename T>
     const TypeInfo* Of() const {
         return Find(std::type_index(typeid(T)));
@@ -151,6 +189,8 @@ public:
     bool EnumValue(std::type_index type, std::string_view member, int& out) const;
     /// True when `value` is a member of the enumeration (for flags: made of members' bits).
     bool EnumHas(std::type_index type, long long value) const;
+    /// The name of an enumeration member by its value; false when it has none.
+    bool EnumName(std::type_index type, long long value, std::string& out) const;
     /// "CanvasRenderMode (ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1)" for error lines.
     std::string EnumDescription(std::type_index type) const;
 

@@ -192,6 +192,7 @@ void World::Step(float frameSeconds) {
             RunFixedUpdate();
             for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStep(fixed);
             ++Time::fixedStepCount;
+            Time::fixedTime += fixed;
             ResumeRoutines(true);
             Time::inFixedStep = false;
             Time::deltaTime = frameDelta;
@@ -520,6 +521,7 @@ void World::DestroyObjectNow(GameObject* go) {
         return;  // an OnDestroy unloaded the scene, and this object with it
     // Hand the object from its owner to the graveyard.
     std::unique_ptr<GameObject> owned;
+    Ref<Transform> removedFrom;
     if (Transform* parent = go->transform_->parent_) {
         auto& list = parent->children_;
         auto it = std::find_if(list.begin(), list.end(), [&](auto& g) { return g.get() == go; });
@@ -528,6 +530,7 @@ void World::DestroyObjectNow(GameObject* go) {
             list.erase(it);
         }
         go->transform_->parent_ = nullptr;
+        removedFrom = Ref<Transform>(parent);
     } else if (go->scene_) {
         owned = go->scene_->TakeRoot(go);
     } else {
@@ -539,6 +542,7 @@ void World::DestroyObjectNow(GameObject* go) {
     }
     Detach(go);
     DeleteLater(std::move(owned));
+    GameObject::AnnounceChildrenChanged(removedFrom.Get());
 }
 
 // A destroyed subtree waiting to be deleted: in no scene, and every Ref to it empty.

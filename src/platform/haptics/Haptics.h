@@ -9,7 +9,10 @@
 
 #include "platform/haptics/HapticsBackend.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <string_view>
 
 namespace sd {
 
@@ -33,11 +36,33 @@ public:
     /// The warning pattern; dropped while off. Main thread only.
     void Warning();
 
+    /// The device service of that name, got once and kept: "vibrator" gives the vibrator;
+    /// any other name gives null. Main thread only.
+    class Vibrator* GetSystemService(std::string_view name);
+
 private:
+    friend class Vibrator;
     void Play(HapticPulse pulse);
+    std::unique_ptr<class Vibrator> vibrator_;
 
     std::shared_ptr<HapticsBackend> backend_;
     bool enabled_ = true;
+};
+
+/// The device vibrator, for scenes that buzz on purpose (the player's vibration switch does
+/// not gate it). Each call writes a debug line ("haptics: vibrate 16"). Main thread only.
+class Vibrator {
+public:
+    explicit Vibrator(Haptics& owner) : owner_(owner) {}
+    /// Vibrates for `milliseconds` (0 or less: nothing).
+    void Vibrate(std::int64_t milliseconds);
+    /// Off/on durations in ms, repeating from index `repeat` (-1: once).
+    void Vibrate(std::span<const std::int64_t> pattern, std::int32_t repeat);
+    /// Stops any vibration.
+    void Cancel();
+
+private:
+    Haptics& owner_;
 };
 
 }  // namespace sd

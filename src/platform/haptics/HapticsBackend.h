@@ -3,6 +3,10 @@
 /// tests. The Haptics service has already applied the player's on/off switch before a back
 /// end is called. Main thread only.
 
+#include <cstdint>
+#include <span>
+#include <string_view>
+
 namespace sd {
 
 /// The pulses the game asks for.
@@ -16,6 +20,17 @@ public:
     virtual ~HapticsBackend() = default;
     /// Produces one pulse; a device that is missing is no error. Main thread only.
     virtual void Play(HapticPulse pulse) = 0;
+
+    // The device vibrator (a phone's motor; a pad on the desktop). Not gated by the player's
+    // switch: scenes that buzz on purpose ask for it. Each does nothing unless overridden.
+    /// The vibrator was asked for by name, once. Main thread only.
+    virtual void GetSystemService(std::string_view /*name*/) {}
+    /// Vibrates for `milliseconds`. Main thread only.
+    virtual void Vibrate(std::int64_t /*milliseconds*/) {}
+    /// Plays off/on durations (ms), repeating from index `repeat`, or once when it is -1.
+    virtual void Vibrate(std::span<const std::int64_t> /*pattern*/, std::int32_t /*repeat*/) {}
+    /// Stops any vibration. Main thread only.
+    virtual void Cancel() {}
 };
 
 /// Feels nothing: the back end of headless runs.

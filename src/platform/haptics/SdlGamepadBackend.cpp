@@ -3,6 +3,8 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 
 namespace sd {
@@ -83,6 +85,35 @@ void SdlGamepadBackend::Play(HapticPulse pulse) {
     Rumble r = RumbleFor(pulse);
     // A pad without motors refuses; that is its nature, not a fault worth a log line.
     SDL_GameControllerRumble(AsController(pad), r.lowMotor, r.highMotor, r.milliseconds);
+}
+
+}  // namespace sd
+
+namespace sd {
+
+void SdlGamepadBackend::Vibrate(std::int64_t milliseconds) {
+    SD_ASSERT_MAIN_THREAD();
+    if (!ready_ || milliseconds <= 0)
+        return;
+    if (void* pad = FindGamepad()) {
+        const auto ms = static_cast<Uint32>(std::min<std::int64_t>(milliseconds, 60000));
+        SDL_GameControllerRumble(AsController(pad), 0x8000, 0x8000, ms);
+    }
+}
+
+void SdlGamepadBackend::Vibrate(std::span<const std::int64_t> pattern, std::int32_t) {
+    SD_ASSERT_MAIN_THREAD();
+    // A pad takes one length per rumble; the first "on" span stands for the pattern.
+    if (pattern.size() >= 2)
+        Vibrate(pattern[1]);
+}
+
+void SdlGamepadBackend::Cancel() {
+    SD_ASSERT_MAIN_THREAD();
+    if (!ready_)
+        return;
+    if (void* pad = FindGamepad())
+        SDL_GameControllerRumble(AsController(pad), 0, 0, 0);
 }
 
 }  // namespace sd

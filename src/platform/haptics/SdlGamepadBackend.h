@@ -21,6 +21,11 @@ public:
     /// Rumbles the gamepad: a light tap is a short buzz of the small motor, the warning a
     /// longer buzz of both. Main thread only.
     void Play(HapticPulse pulse) override;
+    /// The vibrator on the desktop: the pad rumbles both motors at half strength for the
+    /// duration; a pattern rumbles for its first "on" length. Main thread only.
+    void Vibrate(std::int64_t milliseconds) override;
+    void Vibrate(std::span<const std::int64_t> pattern, std::int32_t repeat) override;
+    void Cancel() override;
     /// True when SDL's game-controller part is up. Main thread only.
     [[nodiscard]] bool Ready() const { return ready_; }
 

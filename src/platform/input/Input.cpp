@@ -7,6 +7,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/Log.h"
+#include "platform/input/Cursor.h"
 
 namespace sd {
 namespace {
@@ -30,6 +31,8 @@ struct State {
     std::vector<Touch> touches;
     bool mouseAsTouch = true;
     bool mouseTouchHeld = false;
+    bool simulateMouse = true;
+    int fingersPlayingMouse = 0;
     std::array<bool, kKeys> key{}, keyDown{}, keyUp{};
     std::array<bool, kMouseButtons> mouse{}, mouseDown{}, mouseUp{};
     Vec2 mousePos{0.0f};
@@ -70,10 +73,12 @@ bool ApplyTouch(const TouchEvent& e) {
                     return false;
                 return true;  // already down: a repeated down changes nothing
             }
-            s.tracks.push_back(
-                {.touch = {.fingerId = e.id, .position = e.position, .phase = TouchPhase::Began},
-                 .startOfFrame = e.position,
-                 .beganThisFrame = true});
+            s.tracks.push_back({.touch = {.fingerId = e.id,
+                                          .position = e.position,
+                                          .phase = TouchPhase::Began,
+                                          .startPosition = e.position},
+                                .startOfFrame = e.position,
+                                .beganThisFrame = true});
             return true;
         case TouchEvent::Move:
             if (!t)
@@ -158,15 +163,42 @@ void Input::BeginFrame() {
             seen(e);
         }
     };
+    // A real finger (not the mouse playing touch 0) plays the mouse when asked to.
+    auto fingerAsMouse = [&](const TouchEvent& e) {
+        if (!s.simulateMouse || s.mouseTouchHeld)
+            return;
+        s.mouseDelta += e.position - s.mousePos;
+        s.mousePos = e.position;
+        if (e.kind == TouchEvent::Down) {
+            if (s.fingersPlayingMouse++ == 0 && !s.mouse[0]) {
+                s.mouse[0] = true;
+                s.mouseDown[0] = true;
+            }
+        } else if (e.kind != TouchEvent::Move && s.fingersPlayingMouse > 0) {
+            if (--s.fingersPlayingMouse == 0 && s.mouse[0]) {
+                s.mouse[0] = false;
+                s.mouseUp[0] = true;
+            }
+        }
+    };
     for (const InputEvent& ev : queue) {
         if (auto* e = std::get_if<TouchEvent>(&ev)) {
+            const bool known = FindTrack(e->id) != nullptr;
+            const std::size_t putOff = later.size();
             touch(*e);
+            const bool applied = later.size() == putOff;
+            const bool counts = e->kind == TouchEvent::Down ? !known : known;
+            if (applied && counts)
+                fingerAsMouse(*e);
         } else if (auto* k = std::get_if<KeyEvent>(&ev)) {
             if (!ValidKey(k->key))
                 continue;
             auto i = static_cast<std::size_t>(k->key);
-            if (k->down && !s.key[i])
+            if (k->down && !s.key[i]) {
                 s.keyDown[i] = true;
+                if (k->key == KeyCode::Escape)
+                    Cursor::EscapePressed();
+            }
             if (!k->down && s.key[i])
                 s.keyUp[i] = true;
             s.key[i] = k->down;
@@ -181,7 +213,9 @@ void Input::BeginFrame() {
             s.mouse[i] = b->down;
             s.mouseDelta += b->position - s.mousePos;
             s.mousePos = b->position;
-            if (b->button == 0 && s.mouseAsTouch && b->down != s.mouseTouchHeld) {
+            // A locked pointer is a look device: its button is a button, not a finger.
+            const bool asTouch = s.mouseAsTouch && !(b->down && Cursor::locked());
+            if (b->button == 0 && asTouch && b->down != s.mouseTouchHeld) {
                 s.mouseTouchHeld = b->down;
                 touch({.id = 0,
                        .position = b->position,
@@ -219,8 +253,11 @@ void Input::BeginFrame() {
 void Input::Reset() {
     SD_ASSERT_MAIN_THREAD();
     bool mouseAsTouch = S().mouseAsTouch;
+    bool simulateMouse = S().simulateMouse;
     S() = State{};
     S().mouseAsTouch = mouseAsTouch;
+    S().simulateMouse = simulateMouse;
+    Cursor::Reset();
 }
 
 int Input::touchCount() {
@@ -251,6 +288,24 @@ void Input::SetMouseAsTouch(bool on) {
 bool Input::mouseAsTouch() {
     SD_ASSERT_MAIN_THREAD();
     return S().mouseAsTouch;
+}
+
+void Input::SetSimulateMouseWithTouches(bool on) {
+    SD_ASSERT_MAIN_THREAD();
+    State& s = S();
+    if (!on && s.fingersPlayingMouse > 0) {
+        // The pointer the fingers held lets go, so no button stays down for ever.
+        s.fingersPlayingMouse = 0;
+        if (s.mouse[0]) {
+            s.mouse[0] = false;
+            s.mouseUp[0] = true;
+        }
+    }
+    s.simulateMouse = on;
+}
+bool Input::simulateMouseWithTouches() {
+    SD_ASSERT_MAIN_THREAD();
+    return S().simulateMouse;
 }
 
 bool Input::GetKey(KeyCode key) {
@@ -315,9 +370,9 @@ float Input::GetAxis(std::string_view name) {
         return std::clamp(v, -1.0f, 1.0f);
     };
     if (name == "Mouse X")
-        return s.mouseDelta.x * kMouseSensitivity;
+        return Cursor::suspended() ? 0.0f : s.mouseDelta.x * kMouseSensitivity;
     if (name == "Mouse Y")
-        return s.mouseDelta.y * kMouseSensitivity;
+        return Cursor::suspended() ? 0.0f : s.mouseDelta.y * kMouseSensitivity;
     if (name == "Mouse ScrollWheel")
         return s.wheel * 0.1f;
     if (name == "Horizontal")

@@ -31,6 +31,9 @@ struct Touch {
     /// Pixels moved since the last frame.
     Vec2 deltaPosition{0.0f};
     TouchPhase phase = TouchPhase::Began;
+    /// Where the finger landed (pixels, origin bottom-left): an on-screen stick that first sees
+    /// the finger after it has moved still measures from the landing point.
+    Vec2 startPosition{0.0f};
 };
 
 /// A finger going down, moving or lifting (position in pixels, origin bottom-left).
@@ -99,6 +102,11 @@ public:
     /// Whether the left mouse button plays touch 0 (desktop default: yes).
     static void SetMouseAsTouch(bool on);
     static bool mouseAsTouch();
+    /// Whether fingers also play the mouse (default: yes): the pointer follows the latest
+    /// finger and the left button is held while one is down. On-screen controls turn it off
+    /// so that a thumb on a stick does not also press "MouseLeft".
+    static void SetSimulateMouseWithTouches(bool on);
+    static bool simulateMouseWithTouches();
 
     /// Held this frame / went down this frame / went up this frame.
     static bool GetKey(KeyCode key);

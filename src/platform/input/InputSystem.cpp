@@ -6,6 +6,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/Log.h"
+#include "platform/input/Cursor.h"
 #include "platform/input/Input.h"
 
 namespace sd {
@@ -91,9 +92,34 @@ public:
     void Poll() override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Translate(e);
+        ApplyCursor();
     }
 
 private:
+    // Hands the game's cursor wishes to SDL when they change.
+    void ApplyCursor() {
+        const bool relative = Cursor::locked();
+        const bool grab = Cursor::lockState() == CursorLockMode::Confined && !Cursor::suspended();
+        const bool show = Cursor::visible() && !relative;
+        if (relative != relative_) {
+            relative_ = relative;
+            SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+        }
+        if (grab != grab_) {
+            grab_ = grab;
+            if (SDL_Window* w = SDL_GL_GetCurrentWindow())
+                SDL_SetWindowGrab(w, grab ? SDL_TRUE : SDL_FALSE);
+        }
+        if (show != shown_) {
+            shown_ = show;
+            SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+        }
+    }
+    bool relative_ = false;
+    bool grab_ = false;
+    bool shown_ = true;
+    Vec2 lockedPointer_{0.0f};  // where the pointer would be, moved by relative motion
+
     // Window points to drawable pixels with the origin at the bottom-left.
     Vec2 ToPixels(Uint32 windowId, float x, float y, bool normalised) {
         SDL_Window* w = windowId ? SDL_GetWindowFromID(windowId) : SDL_GL_GetCurrentWindow();
@@ -133,6 +159,13 @@ private:
             case SDL_QUIT:
                 Input::Inject(QuitEvent{});
                 break;
+            case SDL_WINDOWEVENT:
+                // A lock lets go while the player is in another window.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    Cursor::SetFocus(false);
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    Cursor::SetFocus(true);
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (e.key.repeat)
@@ -160,6 +193,20 @@ private:
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID)
                     break;
+                if (relative_) {
+                    // The pointer stands still while locked; its motion is what counts.
+                    Vec2 rel = ToPixels(e.motion.windowID, static_cast<float>(e.motion.xrel), 0.0f,
+                                        false) -
+                               ToPixels(e.motion.windowID, 0.0f, 0.0f, false);
+                    Vec2 relY = ToPixels(e.motion.windowID, 0.0f, static_cast<float>(e.motion.yrel),
+                                         false) -
+                                ToPixels(e.motion.windowID, 0.0f, 0.0f, false);
+                    lockedPointer_ += Vec2(rel.x, relY.y);
+                    Input::Inject(MouseMoveEvent{.position = lockedPointer_});
+                    break;
+                }
+                lockedPointer_ = ToPixels(e.motion.windowID, static_cast<float>(e.motion.x),
+                                          static_cast<float>(e.motion.y), false);
                 Input::Inject(MouseMoveEvent{
                     .position = ToPixels(e.motion.windowID, static_cast<float>(e.motion.x),
                                          static_cast<float>(e.motion.y), false)});

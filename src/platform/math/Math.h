@@ -103,6 +103,13 @@ Vec3 MultiplyVector(const Mat4& m, const Vec3& v);
 
 }  // namespace math
 
+/// A ray from a point along a unit direction, world space. Plain data; any thread.
+struct Ray {
+    Vec3 origin{0.0f};
+    Vec3 direction{0.0f, 0.0f, 1.0f};
+    Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 /// The game's one seedable random generator. Main thread only (workers get no randomness).
 class Random {
 public:

@@ -1,6 +1,8 @@
 #include "platform/physics/Collider.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
@@ -78,9 +80,46 @@ Rigidbody* Collider::attachedRigidbody() const {
     return gameObject() ? gameObject()->GetComponentInParent<Rigidbody>() : nullptr;
 }
 
-const PhysicsMaterial& Collider::material() const {
+const PhysicsMaterial& Collider::materialInUse() const {
     static const PhysicsMaterial fallback;
     return sharedMaterial ? *sharedMaterial : fallback;
+}
+
+PhysicsMaterial& Collider::material() {
+    SD_ASSERT_MAIN_THREAD();
+    if (!ownMaterial_ || sharedMaterial != ownMaterial_) {
+        auto own = std::make_shared<PhysicsMaterial>();
+        if (sharedMaterial) {
+            own->dynamicFriction = sharedMaterial->dynamicFriction;
+            own->staticFriction = sharedMaterial->staticFriction;
+            own->bounciness = sharedMaterial->bounciness;
+        }
+        // A copied collider shares its original's instance: its own is named after the asset,
+        // not "... (Instance) (Instance)".
+        constexpr std::string_view kSuffix = " (Instance)";
+        std::string base = sharedMaterial ? sharedMaterial->name : std::string();
+        if (base.size() >= kSuffix.size() &&
+            std::string_view(base).substr(base.size() - kSuffix.size()) == kSuffix)
+            base.resize(base.size() - kSuffix.size());
+        own->name = (base.empty() ? std::string("Default") : base) + std::string(kSuffix);
+        sharedMaterial = own;
+        ownMaterial_ = std::move(own);
+    }
+    return *ownMaterial_;
+}
+
+bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const {
+    SD_ASSERT_MAIN_THREAD();
+    // Every collider the ray meets, nearest first; this one's is the answer.
+    for (const RaycastHit& h :
+         Physics::RaycastAll(ray.origin, ray.direction, maxDistance, LayerMask::AllLayers,
+                             QueryTriggerInteraction::Collide)) {
+        if (h.collider == this) {
+            hit = h;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Collider::HasShape() const {

@@ -25,6 +25,7 @@ namespace sd {
 
 class Rigidbody;
 class PhysicsWorld;
+struct RaycastHit;
 struct ConvexHull;
 namespace detail {
 struct ColliderState;
@@ -80,8 +81,16 @@ public:
     /// The body this collider belongs to: the nearest active Rigidbody on this object or an
     /// ancestor; null for a static collider. Borrowed.
     Rigidbody* attachedRigidbody() const;
-    /// The material in use (sharedMaterial or the default one). Borrowed.
-    const PhysicsMaterial& material() const;
+    /// The material in use (sharedMaterial or the default one), shared with other colliders.
+    /// Borrowed.
+    const PhysicsMaterial& materialInUse() const;
+    /// This collider's own material: at first use a copy of the shared one (of the default
+    /// one when there is none) named "<name> (Instance)" ("Default (Instance)") replaces
+    /// `sharedMaterial`, so editing it changes this collider alone. Borrowed.
+    PhysicsMaterial& material();
+    /// Casts `ray` (origin and unit direction, world) against this collider alone, triggers
+    /// included; true with `hit` filled when it is met within `maxDistance` metres.
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const;
     /// World-space box around the shape; a collider without a valid shape gives a zero box at
     /// its centre.
     Bounds bounds() const;
@@ -107,6 +116,7 @@ protected:
 
 private:
     std::unique_ptr<detail::ColliderState> state_;
+    std::shared_ptr<PhysicsMaterial> ownMaterial_;  // made by material(), never shared
 };
 
 /// A box of `size` edge lengths around `centre`.

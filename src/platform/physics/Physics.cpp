@@ -31,7 +31,7 @@ Settings BuiltInSettings() {
     Settings s;
     s.layerNames[0] = "Default";
     s.layerNames[1] = "TransparentFX";
-    s.layerNames[2] = "Ignore Raycast";
+    s.layerNames[2] = "CastTransparent";
     s.layerNames[4] = "Water";
     s.layerNames[5] = "UI";
     s.collides.fill(~0u);
@@ -388,8 +388,8 @@ void SortByDistance(std::vector<RaycastHit>& hits) {
     });
 }
 
-std::vector<RaycastHit> Ray(const Vec3& origin, const Vec3& direction, float maxDistance, int mask,
-                            QueryTriggerInteraction q, bool all) {
+std::vector<RaycastHit> CastRay(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                int mask, QueryTriggerInteraction q, bool all) {
     detail::WorldState* w = ReadyWorld();
     Vec3 dir = math::Normalize(direction);
     if (!w || !(maxDistance > 0.0f) || glm::length(dir) == 0.0f)
@@ -414,18 +414,41 @@ std::vector<RaycastHit> Sweep(const Vec3& origin, float radius, const Vec3& dire
     if (!w || !(maxDistance > 0.0f) || glm::length(dir) == 0.0f)
         return {};
     if (!(radius > 0.0f))
-        return Ray(origin, direction, maxDistance, mask, q, all);
+        return CastRay(origin, direction, maxDistance, mask, q, all);
     float length = std::min(maxDistance, kFar);
     btSphereShape sphere(radius);
     SweepCollector cb;
     cb.world = w;
     cb.filter = MakeFilter(mask, q);
-    cb.all = all;
+    cb.all = true;  // the closest hit is chosen below, once the starting overlaps are known
     cb.length = length;
     btTransform from = detail::MakeTransform(origin, math::Identity);
     btTransform to = detail::MakeTransform(origin + dir * length, math::Identity);
     w->world.convexSweepTest(&sphere, from, to, cb, 0.0f);
+    // A sphere that starts inside a collider: the sweep alone may miss it or meet it anywhere.
+    // Every hit reports it at 0; the closest hit is the first collider it runs into instead.
+    std::vector<Collider*> inside = Physics::OverlapSphere(origin, radius, mask, q);
+    auto startsInside = [&](const Collider* c) {
+        return std::find(inside.begin(), inside.end(), c) != inside.end();
+    };
+    if (all) {
+        for (Collider* c : inside) {
+            bool met = false;
+            for (RaycastHit& h : cb.hits)
+                if (h.collider == c) {
+                    h.distance = 0.0f;
+                    h.point = origin;
+                    met = true;
+                }
+            if (!met)
+                cb.hits.push_back(MakeHit(c, origin, -dir, 0.0f));
+        }
+    } else {
+        std::erase_if(cb.hits, [&](const RaycastHit& h) { return startsInside(h.collider); });
+    }
     SortByDistance(cb.hits);
+    if (!all && cb.hits.size() > 1)
+        cb.hits.resize(1);
     return cb.hits;
 }
 
@@ -434,7 +457,7 @@ std::vector<RaycastHit> Sweep(const Vec3& origin, float radius, const Vec3& dire
 bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
                       int layerMask, QueryTriggerInteraction triggers) {
     SD_ASSERT_MAIN_THREAD();
-    auto hits = Ray(origin, direction, maxDistance, layerMask, triggers, false);
+    auto hits = CastRay(origin, direction, maxDistance, layerMask, triggers, false);
     if (hits.empty())
         return false;
     hit = hits.front();
@@ -445,7 +468,7 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& dire
                                             float maxDistance, int layerMask,
                                             QueryTriggerInteraction triggers) {
     SD_ASSERT_MAIN_THREAD();
-    return Ray(origin, direction, maxDistance, layerMask, triggers, true);
+    return CastRay(origin, direction, maxDistance, layerMask, triggers, true);
 }
 
 bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,

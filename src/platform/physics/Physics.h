@@ -35,6 +35,10 @@ public:
     static int GetMask(std::initializer_list<std::string_view> names);
 };
 
+/// Every layer but the engine's "CastTransparent" (layer 2): colliders there still meet what
+/// "Default" meets, but casts that take this mask (the camera's) look through them.
+inline constexpr int kDefaultCastLayers = ~(1 << 2);
+
 /// Whether a query hits trigger colliders.
 enum class QueryTriggerInteraction : int {
     /// As Physics::queriesHitTriggers says.

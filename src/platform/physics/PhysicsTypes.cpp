@@ -3,6 +3,7 @@
 #include "platform/core/ContentLoader.h"
 #include "platform/core/TypeBuilder.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ConstantForce.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
@@ -48,8 +49,13 @@ void RegisterPhysicsTypes() {
         .Field("isKinematic", &Rigidbody::isKinematic)
         .Field("constraints", &Rigidbody::constraints)
         .Field("collisionDetectionMode", &Rigidbody::collisionDetectionMode)
+        .Property<Vec3>(
+            "velocity", [](const Rigidbody& b) { return b.velocity(); },
+            [](Rigidbody& b, const Vec3& v) { b.SetVelocity(v); })
         .Method("WakeUp", &Rigidbody::WakeUp)
         .Method("Sleep", &Rigidbody::Sleep);
+
+    r.Add<ConstantForce, Behaviour>("ConstantForce").Field("force", &ConstantForce::force);
 
     r.Add<Collider, Behaviour>("Collider")
         .Field("isTrigger", &Collider::isTrigger)

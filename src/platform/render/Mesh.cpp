@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include <cmath>
 #include <limits>
 #include <set>
 
@@ -73,6 +74,21 @@ void Mesh::SetArrays(MeshArrays&& a) {
     SD_ASSERT_MAIN_THREAD();
     SetArrays(std::move(a), MeshBounds{});
     RecalculateBounds();
+}
+
+void Mesh::ShareArraysOf(const Mesh& o) {
+    SD_ASSERT_MAIN_THREAD();
+    positions_ = o.positions_;
+    normals_ = o.normals_;
+    tangents_ = o.tangents_;
+    colors_ = o.colors_;
+    uvs_ = o.uvs_;
+    boneWeights_ = o.boneWeights_;
+    bindposes_ = o.bindposes_;
+    indices_ = o.indices_;
+    submeshes_ = o.submeshes_;
+    bounds_ = o.bounds_;
+    Changed();
 }
 
 void Mesh::Clear() {
@@ -180,6 +196,48 @@ void Mesh::RecalculateNormals() {
     }
     for (auto& v : n) v = math::Normalize(v);
     SetNormals(std::move(n));
+}
+
+void Mesh::RecalculateTangents() {
+    SD_ASSERT_MAIN_THREAD();
+    const auto& p = *positions_;
+    const auto& nrm = *normals_;
+    const auto& uv = *uvs_[0];
+    const auto& idx = *indices_;
+    if (nrm.size() != p.size() || uv.size() != p.size()) {
+        SetTangents({});
+        return;
+    }
+    std::vector<Vec3> tan(p.size(), Vec3(0.0f)), bit(p.size(), Vec3(0.0f));
+    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+        const std::uint32_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
+        if (a >= p.size() || b >= p.size() || c >= p.size())
+            continue;
+        const Vec3 e1 = p[b] - p[a], e2 = p[c] - p[a];
+        const Vec2 d1 = uv[b] - uv[a], d2 = uv[c] - uv[a];
+        const float det = d1.x * d2.y - d2.x * d1.y;
+        if (std::fabs(det) < 1e-12f)
+            continue;  // a triangle with no texture area says nothing about the direction
+        const float r = 1.0f / det;
+        const Vec3 t = (e1 * d2.y - e2 * d1.y) * r;
+        const Vec3 bt = (e2 * d1.x - e1 * d2.x) * r;
+        for (std::uint32_t v : {a, b, c}) {
+            tan[v] += t;
+            bit[v] += bt;
+        }
+    }
+    std::vector<Vec4> out(p.size());
+    for (std::size_t v = 0; v < p.size(); ++v) {
+        const Vec3 n = nrm[v];
+        // Gram-Schmidt: the tangent lies in the surface.
+        Vec3 t = math::Normalize(tan[v] - n * glm::dot(n, tan[v]));
+        if (glm::dot(t, t) < 0.5f)
+            t = math::Normalize(
+                glm::cross(n, std::fabs(n.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 1, 0)));
+        const float w = glm::dot(glm::cross(n, t), bit[v]) < 0.0f ? -1.0f : 1.0f;
+        out[v] = Vec4(t, w);
+    }
+    SetTangents(std::move(out));
 }
 
 MeshBounds TransformBounds(const MeshBounds& b, const Mat4& m) {

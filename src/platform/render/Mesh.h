@@ -53,6 +53,9 @@ public:
     void SetArrays(MeshArrays&& arrays, const MeshBounds& bounds);
     /// Forgets every array.
     void Clear();
+    /// Takes every array of `other` as it is, shared (no copy: the arrays are read-only and
+    /// a later setter on either mesh replaces its own), with its submeshes and bounds.
+    void ShareArraysOf(const Mesh& other);
 
     const std::vector<Vec3>& positions() const { return *positions_; }
     const std::vector<Vec3>& normals() const { return *normals_; }
@@ -102,6 +105,9 @@ public:
     void RecalculateBounds();
     /// Smooth normals from the triangles (area weighted).
     void RecalculateNormals();
+    /// Tangents from the triangles, the normals and UV set 0 (w: +1 or -1, the side of the
+    /// bitangent); a mesh without normals or UVs gets none.
+    void RecalculateTangents();
 
     /// Grows by one each time any array changes.
     std::uint64_t version() const { return version_; }

@@ -4,10 +4,77 @@
 #include <cmath>
 
 #include "platform/core/Assert.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/detail/RenderLists.h"
 
 namespace sd {
+
+namespace {
+ParticleCollisionQuery gQuery = nullptr;
+}  // namespace
+
+void ParticleSystem::SetCollisionQuery(ParticleCollisionQuery query) {
+    gQuery = query;
+}
+
+void ParticleSystem::Collide(const std::vector<Vec3>& from) {
+    const bool local = simulationSpace == SimulationSpace::Local;
+    const Mat4& toWorld = transform()->localToWorldMatrix();
+    const Mat4 toLocal = local ? glm::inverse(toWorld) : Mat4(1.0f);
+    for (std::size_t i = 0; i < particles_.size() && i < from.size(); ++i) {
+        Particle& p = particles_[i];
+        const Vec3 a = local ? math::MultiplyPoint(toWorld, from[i]) : from[i];
+        const Vec3 b = local ? math::MultiplyPoint(toWorld, p.position) : p.position;
+        if (glm::dot(b - a, b - a) < 1e-12f)
+            continue;
+        ParticleSegmentHit hit;
+        if (!gQuery(a, b, collision.collidesWith, hit) || !hit.collider)
+            continue;
+        const Vec3 v = local ? math::MultiplyVector(toWorld, p.velocity) : p.velocity;
+        hits_.push_back({{hit.point, hit.normal, v, Ref<Component>(hit.collider)},
+                         Ref<GameObject>(hit.collider->gameObject())});
+        // Out of the surface along the normal, the speed into it reflected and damped.
+        const Vec3 n = hit.normal;
+        const Vec3 into = n * glm::dot(v, n);
+        const Vec3 bounced = (v - into) - into * std::clamp(collision.bounce, 0.0f, 1.0f);
+        const Vec3 at = hit.point + n * 1e-3f;
+        p.position = local ? math::MultiplyPoint(toLocal, at) : at;
+        p.velocity = local ? math::MultiplyVector(toLocal, bounced) : bounced;
+        p.age += p.lifetime * std::clamp(collision.lifetimeLoss, 0.0f, 1.0f);
+    }
+}
+
+void ParticleSystem::TellHits() {
+    // Each object hit hears once this step, and so does this system's object for it.
+    // Destruction waits for the end of the frame, so both sides outlive the calls.
+    told_.clear();
+    for (std::size_t i = 0; i < hits_.size(); ++i) {
+        GameObject* other = hits_[i].object.Get();
+        if (!other || std::find(told_.begin(), told_.end(), hits_[i].object) != told_.end())
+            continue;
+        told_.push_back(hits_[i].object);
+        GameObject* self = gameObject();
+        for (ParticleHitListener* c : self->GetComponents<ParticleHitListener>())
+            c->OnParticleHit(*other);
+        if (GameObject* o = told_.back().Get())
+            for (ParticleHitListener* c : o->GetComponents<ParticleHitListener>())
+                c->OnParticleHit(*self);
+    }
+}
+
+int ParticleSystem::CollisionEvents(const GameObject& other,
+                                    std::vector<ParticleCollisionEvent>& out) const {
+    SD_ASSERT_MAIN_THREAD();
+    int n = 0;
+    for (const Hit& h : hits_) {
+        if (h.object.Get() == &other) {
+            out.push_back(h.event);
+            ++n;
+        }
+    }
+    return n;
+}
 
 void ParticleSystem::Play() {
     SD_ASSERT_MAIN_THREAD();
@@ -56,12 +123,22 @@ void ParticleSystem::Simulate(float dt) {
     Vec3 gravity(0.0f, -9.81f * gravityModifier, 0.0f);
     if (simulationSpace == SimulationSpace::Local)
         gravity = transform()->InverseTransformDirection(gravity);
+    const bool colliding = collision.enabled && gQuery;
+    hits_.clear();
+    if (colliding) {
+        before_.resize(particles_.size());
+        for (std::size_t i = 0; i < particles_.size(); ++i) before_[i] = particles_[i].position;
+    }
     for (auto& p : particles_) {
         p.age += dt;
         p.velocity += gravity * dt;
         p.position += p.velocity * dt;
     }
+    if (colliding)
+        Collide(before_);
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    if (!hits_.empty())
+        TellHits();
     if (!playing_)
         return;
     playTime_ += dt;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/math/Math.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -19,6 +20,50 @@ namespace sd {
 
 /// Where live particles are kept: in world space they stay behind when the object moves.
 enum class SimulationSpace { Local = 0, World = 1 };
+
+/// What a particle that hit something tells the scene (world space).
+struct ParticleCollisionEvent {
+    /// Where the particle met the surface, world metres.
+    Vec3 intersection{0.0f};
+    /// The surface normal there (unit).
+    Vec3 normal{0.0f};
+    /// The particle's velocity as it hit, metres per second.
+    Vec3 velocity{0.0f};
+    /// The collider hit (a physics collider; empty once it is gone).
+    Ref<Component> collider;
+};
+
+/// One segment test of the collision module: the first surface between two world points on
+/// the layers of `layerMask`, with the fraction of the way it lies at. Installed by whoever
+/// owns the physics (`ParticleSystem::SetCollisionQuery`); main thread only.
+struct ParticleSegmentHit {
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f};
+    float fraction = 0.0f;
+    Component* collider = nullptr;
+};
+using ParticleCollisionQuery = bool (*)(const Vec3& from, const Vec3& to, int layerMask,
+                                        ParticleSegmentHit& hit);
+
+/// Implemented by components that want to hear of particle hits: on the particle system's
+/// object (`other` is the object hit) and on the object hit (`other` is the system's object),
+/// once a frame per object hit.
+class ParticleHitListener {
+public:
+    virtual ~ParticleHitListener() = default;
+    virtual void OnParticleHit(GameObject& other) = 0;
+};
+
+/// The collision module: particles test the path they moved each simulation step.
+struct ParticleCollisionModule {
+    bool enabled = false;
+    /// Layers particles hit.
+    int collidesWith = ~0;
+    /// Share of the speed into the surface kept after a hit (0: stop, 1: full bounce).
+    float bounce = 0.5f;
+    /// Share of its lifetime a particle loses per hit (1: dies at its first hit).
+    float lifetimeLoss = 0.0f;
+};
 
 /// One live particle (position in the simulation space).
 struct Particle {
@@ -60,6 +105,14 @@ public:
     SimulationSpace simulationSpace = SimulationSpace::World;
     /// Drawn with this (null: a shared additive glow).
     std::shared_ptr<Material> material;
+    /// Hits against colliders (needs a query installed).
+    ParticleCollisionModule collision;
+
+    /// The hits of the last simulation step against `other`'s colliders, appended to `out`;
+    /// returns how many. Valid until the next step.
+    int CollisionEvents(const GameObject& other, std::vector<ParticleCollisionEvent>& out) const;
+    /// Installs the segment test the collision module uses (null: particles hit nothing).
+    static void SetCollisionQuery(ParticleCollisionQuery query);
 
     /// Starts (or restarts) a play; a burst comes at once.
     void Play();
@@ -82,7 +135,16 @@ public:
     void OnDisable() override;
 
 private:
+    void Collide(const std::vector<Vec3>& from);
+    void TellHits();
+    struct Hit {
+        ParticleCollisionEvent event;
+        Ref<GameObject> object;
+    };
     std::vector<Particle> particles_;
+    std::vector<Vec3> before_;           // positions before this step (scratch)
+    std::vector<Hit> hits_;              // this step's hits
+    std::vector<Ref<GameObject>> told_;  // objects told this step (scratch)
     std::shared_ptr<Mesh> mesh_;
     bool playing_ = false;
     bool played_ = false;

@@ -15,6 +15,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/LodGroup.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Model.h"
@@ -184,7 +185,8 @@ void RenderSystem::Gather(detail::FrameData& frame) {
         frame.cameras.push_back({.view = c->worldToCameraMatrix(),
                                  .projection = c->projectionMatrix(),
                                  .position = c->transform()->position(),
-                                 .clearColor = c->backgroundColor});
+                                 .clearColor = c->backgroundColor,
+                                 .target = c->targetTexture.get()});
         const detail::CameraView& v = frame.cameras.back();
         if (scratch.frusta.size() < detail::kCulledCameras)
             scratch.frusta.push_back(detail::Frustum::FromViewProjection(v.projection * v.view));
@@ -364,6 +366,12 @@ void RegisterRenderTypes() {
         .Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh)
         .Field("bones", &SkinnedMeshRenderer::bones)
         .Field("rootBone", &SkinnedMeshRenderer::rootBone);
+    reg.AddRecord<LodLevel>("LodLevel")
+        .Field("screenRelativeTransitionHeight", &LodLevel::screenRelativeTransitionHeight)
+        .Field("renderers", &LodLevel::renderers);
+    reg.Add<LodGroup, Behaviour>("LodGroup")
+        .Field("levels", &LodGroup::levels)
+        .Field("size", &LodGroup::size);
     reg.Add<LineRenderer, Renderer>("LineRenderer")
         .Field("positions", &LineRenderer::positions)
         .Field("useWorldSpace", &LineRenderer::useWorldSpace)
@@ -383,6 +391,11 @@ void RegisterRenderTypes() {
         .Field("shadows", &Light::shadows)
         .Field("shadowStrength", &Light::shadowStrength)
         .Field("ambientColor", &Light::ambientColor);
+    reg.AddRecord<ParticleCollisionModule>("ParticleCollisionModule")
+        .Field("enabled", &ParticleCollisionModule::enabled)
+        .Field("collidesWith", &ParticleCollisionModule::collidesWith)
+        .Field("bounce", &ParticleCollisionModule::bounce)
+        .Field("lifetimeLoss", &ParticleCollisionModule::lifetimeLoss);
     reg.Add<ParticleSystem, Behaviour>("ParticleSystem")
         .Field("playOnAwake", &ParticleSystem::playOnAwake)
         .Field("loop", &ParticleSystem::loop)
@@ -401,6 +414,7 @@ void RegisterRenderTypes() {
         .Field("maxParticles", &ParticleSystem::maxParticles)
         .Field("simulationSpace", &ParticleSystem::simulationSpace)
         .Field("material", &ParticleSystem::material)
+        .Field("collision", &ParticleSystem::collision)
         .Method("Play", &ParticleSystem::Play)
         .Method("Stop", &ParticleSystem::Stop)
         .Method("Clear", &ParticleSystem::Clear);

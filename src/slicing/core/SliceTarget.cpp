@@ -3,14 +3,44 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
+#include <iterator>
 
 #include "slicing/core/SlicePredicates.h"
 #include "slicing/core/SliceableTriangle.h"
 #include "slicing/core/SmMeshDatas.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sd::slicing {
 
 namespace {
+
+#if defined(__SSE2__)
+// Four side tests at a time: for each pattern of four flags, the flags as bytes and the places
+// (0-3) of the set ones, first to last.
+struct FourSides {
+    std::uint32_t bytes[16];
+    alignas(16) std::int32_t places[16][4];
+    std::uint8_t count[16];
+    constexpr FourSides() : bytes{}, places{}, count{} {
+        for (int m = 0; m < 16; ++m) {
+            int c = 0;
+            for (int j = 0; j < 4; ++j) {
+                if (m & (1 << j)) {
+                    bytes[m] |= 1u << (8 * j);
+                    places[m][c++] = j;
+                }
+            }
+            count[m] = static_cast<std::uint8_t>(c);
+        }
+    }
+};
+constexpr FourSides kFourSides;
+static_assert(sizeof(Vec3) == 3 * sizeof(float), "positions are packed floats");
+#endif
 
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point t) {
@@ -65,18 +95,25 @@ void AddPlaneEdgeSegments(CutScratch& cut) {
 void SliceTarget::SliceMesh(SmMeshDatas& d) {
     posInvisibleBones.clear();
     negInvisibleBones.clear();
+    const bool skinned = d.BoneWeightsExists() && d.Bones;
+    if (skinned)
+        d.UpdateBoneUses();  // every vertex the cut is about to sort counted
+    const std::size_t oldVertices = d.Vertices.size();
     lastCut = DistinguishBothSideIndexes(d);
     const auto t = Clock::now();
     // The piece with more vertices keeps the old bones, so the character stays whole.
     posGoesOld = d.negPoints.size() < d.posPoints.size();
-    if (d.BoneWeightsExists() && d.Bones) {
+    if (skinned) {
         // SeparateVerticesWeights on the moving piece, then GetAllInvisableBones on both pieces,
-        // with the moving piece's rebinding and its bone marking done in one pass over its weights.
+        // with the moving piece's rebinding and its bone marking done in one pass over its weights
+        // and the staying piece's bones taken from the counts of the whole copy less those moved.
         const auto& moving = posGoesOld ? d.negPoints : d.posPoints;
         const auto& staying = posGoesOld ? d.posPoints : d.negPoints;
         std::vector<std::uint8_t> usedMoving, usedStaying;
-        lastCut.unmappedBones = SeparateVerticesWeights(d, moving, &usedMoving);
-        MarkUsedBones(d, staying, usedStaying);
+        MovedUses moved;
+        moved.oldVertices = oldVertices;
+        lastCut.unmappedBones = SeparateVerticesWeights(d, moving, &usedMoving, &moved);
+        StayingUsesFromCounts(d, staying, moved, usedStaying);
         const auto& usedPos = posGoesOld ? usedStaying : usedMoving;
         const auto& usedNeg = posGoesOld ? usedMoving : usedStaying;
         ListInvisibleBones(d, usedPos, posInvisibleBones, true);
@@ -114,9 +151,49 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
         std::int32_t* pos = d.posPoints.data();
         std::int32_t* neg = d.negPoints.data();
         std::size_t np = 0, nn = 0;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        {
+            // Four vertices at a time, with the scalar test's operations in its order (products,
+            // then x + y, + z, + distance), so the flags are the same to the bit. Each list gets
+            // four entries written and advances by its share; the list room covers the spare ones.
+            const __m128 nx = _mm_set1_ps(nrm.x), ny = _mm_set1_ps(nrm.y), nz = _mm_set1_ps(nrm.z);
+            const __m128 dd = _mm_set1_ps(dist), tol = _mm_set1_ps(tolerance);
+            const float* f = &w[0].x;
+            for (; i + 4 <= n; i += 4, f += 12) {
+                const __m128 a = _mm_loadu_ps(f);      // x0 y0 z0 x1
+                const __m128 b = _mm_loadu_ps(f + 4);  // y1 z1 x2 y2
+                const __m128 c = _mm_loadu_ps(f + 8);  // z2 x3 y3 z3
+                const __m128 x = _mm_shuffle_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 0, 0)),
+                                                _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)),
+                                                _MM_SHUFFLE(2, 0, 2, 0));
+                const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                                                _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)),
+                                                _MM_SHUFFLE(2, 0, 2, 0));
+                const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+                                                _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)),
+                                                _MM_SHUFFLE(2, 0, 2, 0));
+                const __m128 dot =
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, x), _mm_mul_ps(ny, y)), _mm_mul_ps(nz, z));
+                const int m = _mm_movemask_ps(_mm_cmpgt_ps(_mm_add_ps(dot, dd), tol));
+                std::memcpy(sf + i, &kFourSides.bytes[m], 4);
+                const __m128i base = _mm_set1_epi32(static_cast<std::int32_t>(i));
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(pos + np),
+                    _mm_add_epi32(base, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                            kFourSides.places[m]))));
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(neg + nn),
+                    _mm_add_epi32(base, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                            kFourSides.places[m ^ 15]))));
+                np += kFourSides.count[m];
+                nn += kFourSides.count[m ^ 15];
+            }
+        }
+#endif
         // The flag says only "positive": the few divided triangles tell their other corners
         // apart afterwards (on the plane or negative), by the same distance.
-        for (std::size_t i = 0; i < n; ++i) {
+        for (; i < n; ++i) {
             const bool positive = glm::dot(nrm, w[i]) + dist > tolerance;
             sf[i] = positive;
             pos[np] = static_cast<std::int32_t>(i);
@@ -183,31 +260,39 @@ CutReport SliceTarget::DistinguishBothSideIndexes(SmMeshDatas& d, CutScratch& cu
         // lists (sized for the worst case, trimmed after); the divided ones are divided after
         // it in the same order, and dropped by one forward compaction that starts at the first
         // of them (the stable removal of all of them at once, touching nothing in front of it).
-        divided.clear();
         const std::size_t pos0 = posTris.size(), neg0 = negTris.size();
         posTris.resize(pos0 + static_cast<std::size_t>(len));
         negTris.resize(neg0 + static_cast<std::size_t>(len));
         std::int32_t* pp = posTris.data() + pos0;
         std::int32_t* pn = negTris.data() + neg0;
+        // The divided ones are noted at the far end of the negative list's room, one entry each
+        // below the three of every negative triangle at its front, so the walk calls nothing
+        // and keeps its list ends in registers.
+        std::int32_t* const negEnd = pn + len;
+        std::int32_t* pd = negEnd;
+        // The corners are read as unsigned numbers, which index the flags without a widening
+        // step (a mesh's indexes are never negative).
+        const auto* const uidx = reinterpret_cast<const std::uint32_t*>(idx);
         for (std::ptrdiff_t k = len - 3; k >= 0; k -= 3) {
-            const std::int32_t i1 = idx[k], i2 = idx[k + 1], i3 = idx[k + 2];
+            const std::uint32_t i1 = uidx[k], i2 = uidx[k + 1], i3 = uidx[k + 2];
             // All positive is a positive triangle, none positive a negative one (corners on the
             // plane included); the rest is crossed or touches the plane from the positive side.
-            const int sum = sf[i1] + sf[i2] + sf[i3];
+            const unsigned sum = 0u + sf[i1] + sf[i2] + sf[i3];
             if (sum == 3) {
-                pp[0] = i1;
-                pp[1] = i2;
-                pp[2] = i3;
+                pp[0] = static_cast<std::int32_t>(i1);
+                pp[1] = static_cast<std::int32_t>(i2);
+                pp[2] = static_cast<std::int32_t>(i3);
                 pp += 3;
             } else if (sum == 0) {
-                pn[0] = i1;
-                pn[1] = i2;
-                pn[2] = i3;
+                pn[0] = static_cast<std::int32_t>(i1);
+                pn[1] = static_cast<std::int32_t>(i2);
+                pn[2] = static_cast<std::int32_t>(i3);
                 pn += 3;
             } else {
-                divided.push_back(static_cast<std::int32_t>(k));
+                *--pd = static_cast<std::int32_t>(k);
             }
         }
+        divided.assign(std::make_reverse_iterator(negEnd), std::make_reverse_iterator(pd));
         posTris.resize(static_cast<std::size_t>(pp - posTris.data()));
         negTris.resize(static_cast<std::size_t>(pn - negTris.data()));
         if (divided.empty())
@@ -334,11 +419,12 @@ void SliceTarget::AddSectionTrianglesInMesh(
 
 void SliceTarget::SeparateVerticesWeights(SmMeshDatas& d,
                                           std::span<const std::int32_t> sideVertices) const {
-    SeparateVerticesWeights(d, sideVertices, nullptr);
+    SeparateVerticesWeights(d, sideVertices, nullptr, nullptr);
+    d.boneUses.counted = false;  // weights changed outside the cut's own bookkeeping
 }
 
 int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d, std::span<const std::int32_t> sideVertices,
-                                         std::vector<std::uint8_t>* used) const {
+                                         std::vector<std::uint8_t>* used, MovedUses* moved) const {
     if (!d.BoneWeightsExists() || !d.Bones)
         return 0;
     // One map lookup per bone instead of one per vertex slot. A bone without clone maps to itself
@@ -356,6 +442,10 @@ int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d, std::span<const std::in
     std::vector<std::uint8_t> localUsed;
     std::vector<std::uint8_t>& mark = used ? *used : localUsed;
     mark.assign(boneCount, 0);
+    if (moved) {
+        moved->before.assign(boneCount, 0);
+        moved->after.assign(boneCount, 0);
+    }
     if (boneCount == 0)
         return 0;  // no slot names a bone in range: nothing to rebind
     // One entry past the bones takes the marks of slots that are left alone, so the per-slot
@@ -376,22 +466,45 @@ int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d, std::span<const std::in
     };
     // Neighbouring vertices mostly name the same bones with the same weighted slots: such a
     // vertex takes the previous one's result (its marks are already set).
+    // The moved uses are counted per run of vertices with one pattern, when the run ends.
     SlotPattern last;
     std::array<std::uint32_t, 4> lastOut{};
+    std::uint32_t run = 0;  // vertices the cut found in the current run
+    const std::size_t found = moved ? moved->oldVertices : 0;
+    auto countRun = [&] {
+        if (run == 0)
+            return;
+        for (int s = 0; s < 4; ++s) {
+            const std::uint32_t b = last.index[s];
+            // Only the slots the rebinding took, and a clone index past the bones never.
+            if ((s == 0 || (last.weighted & (1u << s))) && b < count && lastOut[s] < count) {
+                moved->before[b] += run;
+                moved->after[lastOut[s]] += run;
+            }
+        }
+        run = 0;
+    };
     for (std::int32_t v : sideVertices) {
         BoneWeight& w = bw[v];
         const SlotPattern now(w);
+        const std::uint32_t isFound = static_cast<std::size_t>(v) < found ? 1u : 0u;
         if (now == last) {
             w.index = lastOut;
+            run += isFound;
             continue;
         }
+        if (moved)
+            countRun();
         rebind(w.index[0], true);
         rebind(w.index[1], now.weighted & 2);
         rebind(w.index[2], now.weighted & 4);
         rebind(w.index[3], now.weighted & 8);
         last = now;
         lastOut = w.index;
+        run = isFound;
     }
+    if (moved)
+        countRun();
     std::copy(sink.begin(), sink.end() - 1, mark.begin());
     // Old bones without clone that the moving piece still uses (they map to themselves).
     int unmapped = 0;
@@ -399,6 +512,35 @@ int SliceTarget::SeparateVerticesWeights(SmMeshDatas& d, std::span<const std::in
         if (mk[b] && !hasClone[b] && static_cast<std::int32_t>(b) < boneSliceIndex)
             ++unmapped;
     return unmapped;
+}
+
+void SliceTarget::StayingUsesFromCounts(SmMeshDatas& d, std::span<const std::int32_t> staying,
+                                        const MovedUses& moved,
+                                        std::vector<std::uint8_t>& used) const {
+    const std::size_t boneCount = d.Bones->size();
+    BoneUseCounts& c = d.boneUses;
+    if (!c.counted || c.vertices != moved.oldVertices || c.uses.size() != boneCount ||
+        moved.before.size() != boneCount) {
+        MarkUsedBones(d, staying, used);  // counts not kept for this copy: read the weights
+        c.counted = false;
+        return;
+    }
+    used.assign(boneCount, 0);
+    std::uint32_t* uses = c.uses.data();
+    for (std::size_t b = 0; b < boneCount; ++b) {
+        used[b] = uses[b] > moved.before[b];
+        uses[b] = uses[b] - moved.before[b] + moved.after[b];
+    }
+    // The vertices this cut added to the staying piece end its list.
+    const auto count = static_cast<std::uint32_t>(boneCount);
+    for (auto it = staying.rbegin();
+         it != staying.rend() && static_cast<std::size_t>(*it) >= moved.oldVertices; ++it) {
+        const BoneWeight& w = d.BoneWeights[static_cast<std::size_t>(*it)];
+        for (int s = 0; s < 4; ++s)
+            if ((s == 0 || w.weight[s] > 0.0f) && w.index[s] < count)
+                used[w.index[s]] = 1;
+    }
+    d.UpdateBoneUses();  // and the added vertices counted, as rebound
 }
 
 void SliceTarget::MarkUsedBones(const SmMeshDatas& d, std::span<const std::int32_t> sideVertices,

@@ -147,10 +147,22 @@ public:
 private:
     /// Where the plane crosses cut edge (from, to), as the fraction of the way from `from`.
     float SectionRatio(const SmMeshDatas& nowDataBase, int from, int to) const;
-    /// Rebinding that also marks the bones the rebound vertices use (when `used` is given);
-    /// returns the number of old bones without clone that they still use.
+    /// What the rebinding of the moving piece did to the bone-use counts of the vertices the cut
+    /// found (those below `oldVertices`): their uses per bone index before and after.
+    struct MovedUses {
+        std::size_t oldVertices = 0;
+        std::vector<std::uint32_t> before, after;
+    };
+    /// Rebinding that also marks the bones the rebound vertices use (when `used` is given) and
+    /// counts the moved uses (when `moved` is given); returns the number of old bones without
+    /// clone that they still use.
     int SeparateVerticesWeights(SmMeshDatas& meshCopy, std::span<const std::int32_t> sideVertices,
-                                std::vector<std::uint8_t>* used) const;
+                                std::vector<std::uint8_t>* used, MovedUses* moved) const;
+    /// used[b] = the staying piece still uses bone index b, from the copy's bone-use counts less
+    /// the moved uses and from its vertices this cut added; then the counts are made true for
+    /// the mesh as the cut leaves it.
+    void StayingUsesFromCounts(SmMeshDatas& meshCopy, std::span<const std::int32_t> staying,
+                               const MovedUses& moved, std::vector<std::uint8_t>& used) const;
     /// used[b] = some listed vertex references bone index b (slot 0 always, others when weighted).
     void MarkUsedBones(const SmMeshDatas& meshCopy, std::span<const std::int32_t> sideVertices,
                        std::vector<std::uint8_t>& used) const;

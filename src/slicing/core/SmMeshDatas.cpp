@@ -95,6 +95,46 @@ SmMeshDatas::SmMeshDatas(MeshArrays initMesh, TransformId newRoot,
     prepare(negPoints, Vertices.size() + 1);
     prepare(posTriangles, indexes + indexes / 8 + 64);
     prepare(negTriangles, indexes + indexes / 8 + 64);
+    UpdateBoneUses();
+}
+
+void SmMeshDatas::UpdateBoneUses() {
+    BoneUseCounts& c = boneUses;
+    if (!BoneWeightsExists() || !Bones) {
+        c = {};
+        return;
+    }
+    const std::size_t bones = Bones->size();
+    const std::size_t n = BoneWeights.size();
+    // New bones are named by no slot unless some slot named an index past the old ones.
+    const bool stale = !c.counted || c.vertices > n || c.uses.size() > bones ||
+                       (c.uses.size() < bones && c.outOfRange > 0);
+    std::size_t from = c.vertices;
+    if (stale) {
+        c.uses.assign(bones, 0);
+        c.outOfRange = 0;
+        from = 0;
+    } else {
+        c.uses.resize(bones, 0);
+    }
+    std::uint32_t* uses = c.uses.data();
+    const auto count = static_cast<std::uint32_t>(bones);
+    std::size_t outside = 0;
+    for (std::size_t v = from; v < n; ++v) {
+        const BoneWeight& w = BoneWeights[v];
+        for (int s = 0; s < 4; ++s) {
+            if (s > 0 && !(w.weight[s] > 0.0f))
+                continue;
+            const std::uint32_t b = w.index[s];
+            if (b < count)
+                ++uses[b];
+            else
+                ++outside;
+        }
+    }
+    c.outOfRange += outside;
+    c.vertices = n;
+    c.counted = true;
 }
 
 void SmMeshDatas::ReserveVertices(std::size_t extra) {
@@ -379,6 +419,36 @@ void SmMeshDatas::AddNewBones(const std::vector<BoneId>& oldBones,
         Bones->push_back(newBones[i]);
         Bindposes->push_back((*Bindposes)[it->second]);
         [[maybe_unused]] const bool inserted = mapedBones.emplace(oldBones[i], n).second;
+        assert(inserted && "the same old bone registered twice");
+    }
+}
+
+void SmMeshDatas::AddNewBones(const std::vector<BoneId>& oldBones,
+                              const std::vector<BoneId>& newBones,
+                              std::unordered_map<BoneId, int>& mapedBones,
+                              const std::unordered_map<BoneId, int>& firstIndex) {
+    if (!Bones)
+        return;
+    auto& bones = *Bones;
+    const std::size_t count = bones.size();  // the clones appended here are never looked up
+    for (std::size_t i = 0; i < newBones.size(); ++i) {
+        const BoneId old = oldBones[i];
+        std::size_t at = count;
+        if (auto it = firstIndex.find(old); it != firstIndex.end()) {
+            at = static_cast<std::size_t>(it->second);
+            // An emptied entry: a later one may still hold the bone.
+            if (at >= count || bones[at] != old)
+                at = static_cast<std::size_t>(
+                    std::find(bones.begin(), bones.begin() + static_cast<std::ptrdiff_t>(count),
+                              old) -
+                    bones.begin());
+        }
+        if (at >= count)
+            continue;
+        const int n = static_cast<int>(bones.size());
+        bones.push_back(newBones[i]);
+        Bindposes->push_back((*Bindposes)[at]);
+        [[maybe_unused]] const bool inserted = mapedBones.emplace(old, n).second;
         assert(inserted && "the same old bone registered twice");
     }
 }

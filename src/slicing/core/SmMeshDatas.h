@@ -36,6 +36,17 @@ struct PoseSnapshot {
     Mat4 rootLocalToWorld{1.0f};
 };
 
+/// How many bone slots of the vertices name each bone index (slot 0 always, slots 1-3 when
+/// weighted: the slots the rebinding and the bone marks read), over the first `vertices`
+/// vertices. The cut keeps it true through the vertices it adds and rebinds, so that it finds the
+/// bones the staying piece still uses without reading that piece's weights.
+struct BoneUseCounts {
+    std::vector<std::uint32_t> uses;  ///< per bone index below `uses.size()`
+    std::size_t vertices = 0;         ///< the vertices counted
+    std::size_t outOfRange = 0;       ///< counted slots naming an index at or past `uses.size()`
+    bool counted = false;             ///< false: nothing counted yet, or the counts are stale
+};
+
 class SmMeshDatas {
 public:
     /// An empty copy (the constructor given no mesh): every list absent.
@@ -68,6 +79,9 @@ public:
     // The pieces of the most recent cut (the cut's other working lists are its `CutScratch`).
     IndexList posPoints, negPoints;        ///< vertices of each piece
     IndexList posTriangles, negTriangles;  ///< triangles of each piece
+    /// The bone slots' uses, counted when the copy is made and kept by the cut. Whoever changes
+    /// the weights of existing vertices in place, other than by a cut, sets `counted` to false.
+    BoneUseCounts boneUses;
 
     bool NormalsExists() const { return !Normals.empty(); }
     bool ColorsExists() const { return !Colors.empty(); }
@@ -115,6 +129,12 @@ public:
     /// skinning bones: appended to `Bones` with the old bind pose, recorded in `mapedBones`.
     void AddNewBones(const std::vector<BoneId>& oldBones, const std::vector<BoneId>& newBones,
                      std::unordered_map<BoneId, int>& mapedBones);
+    /// The same with the first position in `Bones` of each bone kept by the caller (`firstIndex`;
+    /// a position that no longer holds its bone is searched for again), so that a cut cloning
+    /// many hierarchies builds no table of `Bones` for each of them.
+    void AddNewBones(const std::vector<BoneId>& oldBones, const std::vector<BoneId>& newBones,
+                     std::unordered_map<BoneId, int>& mapedBones,
+                     const std::unordered_map<BoneId, int>& firstIndex);
     /// The same for one pair; the new bone index, or -1 when `oldBone` is not a skinning bone.
     int AddNewBone(BoneId newBone, BoneId oldBone);
     /// Appends copies of the listed vertices (all attributes and world position); their indexes.
@@ -138,6 +158,10 @@ public:
     /// Adds `indexShift` to every entry of every list, in place.
     static void DuplicateTriangles(std::vector<std::vector<std::int32_t>>& newTriangleIndexes,
                                    int indexShift);
+
+    /// Brings `boneUses` up to the current vertices and `Bones`: counts the vertices added since,
+    /// or everything again when the counts are stale or an index they left out is now a bone.
+    void UpdateBoneUses();
 
     /// Makes room for `extra` more vertices in every present per-vertex list without further
     /// reallocation (a cut calls it with its exact need before adding vertices).

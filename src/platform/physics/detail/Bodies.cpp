@@ -92,7 +92,7 @@ void WorldState::RebuildBody(Rigidbody& b) {
     }
     rb.updateInertiaTensor();
     if (!s.children.empty()) {
-        const PhysicsMaterial& m = s.children[0]->material();
+        const PhysicsMaterial& m = s.children[0]->materialInUse();
         rb.setFriction(std::max(m.dynamicFriction, m.staticFriction));
         rb.setRestitution(m.bounciness);
     }

@@ -30,7 +30,7 @@ void WorldState::AddStandalone(Collider& c) {
         s.object->setActivationState(ISLAND_SLEEPING);
     }
     s.object->setCollisionFlags(flags);
-    const PhysicsMaterial& m = c.material();
+    const PhysicsMaterial& m = c.materialInUse();
     s.object->setFriction(std::max(m.dynamicFriction, m.staticFriction));
     s.object->setRestitution(m.bounciness);
     s.lastPose = ColliderWorldPose(c);
@@ -107,7 +107,14 @@ void WorldState::MarkCollidersBelow(Transform& top) {
                 c->State().dirty = true;
                 structureDirty = true;
             }
-        for (int i = 0; i < t->childCount(); ++i) stack.push_back(t->GetChild(i));
+        // A child with a body of its own keeps its colliders whatever happens above it (they
+        // look for the nearest body), so a ragdoll chain switching on bone by bone costs each
+        // bone its own colliders, not the whole chain below it again.
+        for (int i = 0; i < t->childCount(); ++i) {
+            Transform* child = t->GetChild(i);
+            if (!child->gameObject()->GetComponent<Rigidbody>())
+                stack.push_back(child);
+        }
     }
 }
 

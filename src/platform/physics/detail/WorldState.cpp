@@ -15,7 +15,7 @@ const PhysicsMaterial& MaterialOfWrapper(const btCollisionObjectWrapper* w) {
     auto* c = static_cast<Collider*>(w->getCollisionShape()->getUserPointer());
     if (!c)
         c = static_cast<Collider*>(w->getCollisionObject()->getCollisionShape()->getUserPointer());
-    return c ? c->material() : fallback;
+    return c ? c->materialInUse() : fallback;
 }
 
 // Surfaces in contact grip and bounce by the average of their two materials.
