@@ -1,8 +1,9 @@
 // What the hub and the end screen cost: the hub's LoadData (sizing the save record's item
 // arrays and filling every page) with the shipped catalogues on a new install and on a store
 // that owns everything, and one frame of the end screen with the reward wheel swinging (CPU
-// time of the whole frame: routines, layout, the draw list). Each iteration is timed alone;
-// "median_us" is the median. Stores live on disk under $SD_BENCH_DIR when set, else the temp
+// time of the whole frame: routines, layout, the draw list), and one frame of the tutorial
+// level with its step's clip playing beside the same frame without a clip. Each iteration is timed
+// alone; "median_us" is the median. Stores live on disk under $SD_BENCH_DIR when set, else the temp
 // folder.
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include "meta/EndUI.h"
 #include "meta/HubUI.h"
 #include "meta/MetaTypes.h"
+#include "meta/TutorLevel.h"
 #include "meta/catalogue/CatalogueTypes.h"
 #include "meta/catalogue/Catalogues.h"
 #include "persistence/SLS.h"
@@ -40,6 +42,10 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
+#include "platform/video/VideoClip.h"
+#include "platform/video/VideoSystem.h"
+#include "platform/video/VideoTypes.h"
+#include "platform/video/VideoWriter.h"
 
 namespace {
 
@@ -201,6 +207,70 @@ void BM_EndScreenFrameWheelSwinging(benchmark::State& state) {
     ReportMedian(state, times);
 }
 BENCHMARK(BM_EndScreenFrameWheelSwinging)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+constexpr int kClipSide = 360;
+
+// A clip the size of the tutorial's (360x360, 30 fps, 3 s) of a moving pattern.
+std::shared_ptr<VideoClip> TutorialSizedClip(const fs::path& dir) {
+    const fs::path file = dir / "tutor_bench.mkv";
+    VideoWriter w;
+    if (!w.Open(file, kClipSide, kClipSide, 30))
+        return nullptr;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kClipSide) * kClipSide * 4);
+    for (int f = 0; f < 90; ++f) {
+        for (std::size_t i = 0; i < rgba.size(); ++i)
+            rgba[i] = static_cast<std::uint8_t>((i / 4 + static_cast<std::size_t>(f) * 7) % 251);
+        if (!w.AddFrame(rgba.data()))
+            return nullptr;
+    }
+    if (!w.Finish())
+        return nullptr;
+    return VideoClip::Open(file, "tutor_bench.mkv");
+}
+
+void TutorLevelFrame(benchmark::State& state, bool withClip) {
+    Game game;
+    RegisterVideoTypes();
+    VideoSystem video;
+    game.world.AddSystem(&video);
+    flow::SceneLoader::LoadCurrentLevel();  // a fresh store plays the tutorial level
+    game.world.StepFrames(90);
+    meta::TutorLevel* tutor = meta::TutorLevel::Instance.Get();
+    if (!tutor) {
+        state.SkipWithError("no tutorial in the tutorial level");
+        game.world.RemoveSystem(&video);
+        return;
+    }
+    std::shared_ptr<VideoClip> clip = withClip ? TutorialSizedClip(game.store) : nullptr;
+    if (withClip && !clip) {
+        state.SkipWithError("no clip could be written");
+        game.world.RemoveSystem(&video);
+        return;
+    }
+    tutor->clips = {clip, clip, clip};
+    if (!withClip)
+        tutor->clips.clear();
+    tutor->NextStep(combat::TutorLevelStep::Move);
+    game.world.StepFrames(10);
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double t0 = ThreadCpuSeconds();
+        game.world.Step();
+        times.push_back(ThreadCpuSeconds() - t0);
+    }
+    ReportMedian(state, times);
+    game.world.RemoveSystem(&video);
+}
+
+void BM_TutorLevelFrameClipPlaying(benchmark::State& state) {
+    TutorLevelFrame(state, true);
+}
+BENCHMARK(BM_TutorLevelFrameClipPlaying)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+void BM_TutorLevelFrameNoClip(benchmark::State& state) {
+    TutorLevelFrame(state, false);
+}
+BENCHMARK(BM_TutorLevelFrameNoClip)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

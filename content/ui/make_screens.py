@@ -35,6 +35,7 @@ FIGURE = "ui/screens/figure.json"
 FIGURE_OUTLINE = "ui/screens/figure_outline.json"
 EIGHT = "ui/screens/eight.json"
 NEEDLE = "ui/screens/needle.json"
+HAND = "ui/screens/hand.json"
 SLICED = (PILL, FRAME)
 
 
@@ -115,6 +116,29 @@ def sound(name, clip, oid):
     return obj(name, {"type": "AudioSource", "fields": {"mixer": "audio/GameMixer.json",
                                                         "outputGroup": "Other"}},
                {"id": oid, "type": "AudioHelper", "fields": {"audioClips": [clip]}})
+
+
+def pointing_hand(x, y):
+    """The tutorials' hand, hidden until a tutorial asks for it, standing at x, y of the
+    reference screen. The fingertip is the picture's pivot, so pointing puts it on the target.
+    Nothing in it takes a touch: the hand never catches a press meant for what it points at."""
+    return obj("Hand", {"type": "RectTransform", "fields": {
+        "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5],
+        "anchoredPosition": [x - W / 2, H / 2 - y], "sizeDelta": [0, 0]}},
+        {"type": "Animator", "fields": {"controller": "anim/TutorHand.controller.json"}},
+        oid="hand", active=False, children=[
+            dict(obj("Ripple", {"type": "RectTransform", "fields": {
+                "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5],
+                "sizeDelta": [140, 140]}}, image(WHITE, RING)),
+                transform={"scale": [0, 0, 1]}),
+            obj("Picture", {"type": "RectTransform", "fields": {
+                "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.14, 0.86],
+                "sizeDelta": [220, 220]}}, image(WHITE, HAND)),
+        ])
+
+
+def tutor_hand(canvas_ref):
+    return {"type": "TutorHand", "fields": {"hand": {"ref": "hand"}, "canvas": {"ref": canvas_ref}}}
 
 
 TAP = {"target": {"ref": "tapSound"}, "method": "Play"}
@@ -249,8 +273,9 @@ def level_screen():
 
     bar_w = 700
     root = obj("LevelScreen", stretch(),
-               {"type": "Canvas", "fields": {"referenceResolution": [W, H],
+               {"id": "levelCanvas", "type": "Canvas", "fields": {"referenceResolution": [W, H],
                                              "matchWidthOrHeight": 0.5, "sortOrder": 5}},
+               tutor_hand("levelCanvas"),
                {"type": "GameUI", "fields": {
                    "EightImage": {"ref": "eight"}, "currentLevelText": {"ref": "levelText"},
                    "newItemUI": {"ref": "newItemUI"}, "progBarScript": {"ref": "bar"},
@@ -284,6 +309,8 @@ def level_screen():
                        sound("StopSound", "ui/wheel_stop.wav", "stopSound"),
                        sound("CoinsSound", "ui/coins.wav", "coinsSound"),
                        sound("UnlockSound", "ui/unlock.wav", "unlockSound")]),
+                   # On the centre of the hint, so its gesture traces the figure-eight.
+                   pointing_hand(415 + 250 / 2, 1300 + 400 / 2),
                ])
     return {"objects": [root]}
 
@@ -385,9 +412,11 @@ def hub_canvas():
         fields[kind + "Btn"] = {"ref": kind + "Btn"}
         fields[kind + "ContentGrid"] = {"ref": kind + "Grid"}
     return obj("HubCanvas", stretch(),
-               {"type": "Canvas", "fields": {"referenceResolution": [W, H],
+               {"id": "hubCanvas", "type": "Canvas", "fields": {"referenceResolution": [W, H],
                                              "matchWidthOrHeight": 0.5}},
                {"id": "hubUI", "type": "HubUI", "fields": fields},
+               tutor_hand("hubCanvas"),
+               {"type": "TutorHub"},
                children=[
                    money(rect(700, 40, 340, 100)),
                    equipment("ColorSlot", 60, "COLOR", DROP, (96, 96)),
@@ -412,6 +441,7 @@ def hub_canvas():
                        sound("DeniedSound", "ui/denied.wav", "deniedSound"),
                        sound("EquipSound", "ui/equip.wav", "equipSound"),
                        sound("CraftSound", "ui/craft.wav", "craftSound")]),
+                   pointing_hand(W / 2, H / 2),
                ])
 
 

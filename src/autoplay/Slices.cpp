@@ -2,12 +2,15 @@
 
 #include "autoplay/CutTestSlice.h"
 #include "autoplay/FightSlice.h"
+#include "autoplay/TutorSlice.h"
 
 namespace sd::autoplay {
 
 std::vector<std::unique_ptr<Slice>> StandardSlices() {
     std::vector<std::unique_ptr<Slice>> slices;
     slices.push_back(std::make_unique<CutTestSlice>());
+    // The first slice that wants the screen plays it: a running tutorial before the fight.
+    slices.push_back(std::make_unique<TutorSlice>());
     slices.push_back(std::make_unique<FightSlice>());
     return slices;
 }

@@ -5,11 +5,14 @@
 #include "flow/GameScript.h"
 #include "flow/SceneLoader.h"
 #include "meta/EndUI.h"
+#include "meta/TutorHand.h"
 #include "persistence/SLS.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Instantiate.h"
 #include "platform/core/Template.h"
+#include "platform/core/Transform.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace sd::meta {
@@ -101,6 +104,14 @@ void GameUI::Start() {
     if (ProgBarScript* bar = progBarScript.Get())
         bar->Init(game ? game->LevelBotsCount : 0, 0);
     SetShown(EightImage, true);
+    // The hand stands on the hint and traces its figure-eight until the first move.
+    if (TutorHand* hand = TutorHand::Instance.Get())
+        if (GameObject* h = hand->hand.Get()) {
+            // Hidden until now, so not laid out yet: its place comes from its layout.
+            if (RectTransform* rt = h->GetComponent<RectTransform>())
+                rt->Apply();
+            hand->HandPoint(h->transform()->position(), false, HandState::Eight, 0.0f);
+        }
 }
 
 void GameUI::HideHint() {

@@ -6,15 +6,22 @@
 #include "meta/HubUI.h"
 #include "meta/Item.h"
 #include "meta/MoneyUI.h"
+#include "meta/TutorHand.h"
+#include "meta/TutorHub.h"
+#include "meta/TutorLevel.h"
 #include "meta/catalogue/Catalogues.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeBuilder.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "platform/video/VideoClip.h"
+#include "platform/video/VideoPlayer.h"
 
 namespace sd::meta {
 
@@ -126,6 +133,40 @@ void RegisterMetaTypes() {
         .Method("ColorsTabClick", &HubUI::ColorsTabClick)
         .Method("WeaponsTabClick", &HubUI::WeaponsTabClick)
         .Method("PlayClick", &HubUI::PlayClick);
+    r.AddEnum<HandState>(
+        "HandState",
+        {{"Static", 0}, {"Clicking", 1}, {"ClickDown", 2}, {"ClickUp", 3}, {"Eight", 4}});
+    r.AddEnum<TutorHubSteps>("TutorHubSteps", {{"SetBody", 0},
+                                               {"OpenColors", 1},
+                                               {"SetColor", 2},
+                                               {"OpenWeapons", 3},
+                                               {"BuyWeapons", 4},
+                                               {"ClickPlay", 5},
+                                               {"End", 6}});
+    r.AddEnum<combat::TutorLevelStep>("TutorLevelStep",
+                                      {{"Move", 0}, {"Jump", 1}, {"AttackBot", 2}, {"End", 3}});
+    r.Add<TutorHand, Behaviour>("TutorHand")
+        .Field("hand", &TutorHand::hand)
+        .Field("canvas", &TutorHand::canvas)
+        .Field("anim", &TutorHand::anim)
+        .Field("gesturing", &TutorHand::gesturing)
+        .Field("gestureFrom", &TutorHand::gestureFrom)
+        .Field("gestureTo", &TutorHand::gestureTo)
+        .Field("following", &TutorHand::following)
+        .LiveInstance(&TutorHand::Instance)
+        .Method("Hide", &TutorHand::Hide);
+    r.Add<TutorHub, Behaviour>("TutorHub")
+        .Field("CurrentStep", &TutorHub::CurrentStep)
+        .LiveInstance(&TutorHub::Instance);
+    r.Add<TutorLevel, Behaviour>("TutorLevel")
+        .Field("clips", &TutorLevel::clips)
+        .Field("mainWordColor", &TutorLevel::mainWordColor)
+        .Field("tutorText", &TutorLevel::tutorText)
+        .Field("videoPlayer", &TutorLevel::videoPlayer)
+        .Field("stepSound", &TutorLevel::stepSound)
+        .Field("CurrentStep", &TutorLevel::Step)
+        .Field("colorStr", &TutorLevel::colorStr)
+        .LiveInstance(&TutorLevel::Instance);
 }
 
 }  // namespace sd::meta

@@ -56,8 +56,9 @@ TEST(AppRunTest, FirstRunGoesFromTheIntroToTheHubAndStoresTheDefaults) {
          {"Load MainScene", "Scene 'MainScene' loaded", "Scene 'HUB' loaded beside the others"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 
-    const std::map<std::string, int> defaults = {{"0", 0},  {"1", 0},  {"2", 0},  {"6", -1},
-                                                 {"7", 0},  {"8", -1}, {"9", 50}, {"10", 1},
+    // The hub's tour tops the money up to the first weapon's price (Azure, 200).
+    const std::map<std::string, int> defaults = {{"0", 0},  {"1", 0},  {"2", 0},   {"6", -1},
+                                                 {"7", 0},  {"8", -1}, {"9", 200}, {"10", 1},
                                                  {"11", 1}, {"12", 1}, {"16", 0}};
     std::size_t firstRunKeys = 0;
     {

@@ -153,8 +153,10 @@ TEST(AutoplayRunTest, TheMainFlowRepeatsIntoTheHubAndItsStoreIsTheSame) {
     EXPECT_NE(first.events.find("Scene 'HUB' loaded"), std::string::npos) << first.events;
     EXPECT_EQ(again.events, first.events) << FirstDifference(first.events, again.events);
     EXPECT_EQ(again.prefs, first.prefs);
-    // A fresh store holds its defaults, sorted by key.
-    EXPECT_NE(first.prefs.find("9 int 50\n"), std::string::npos) << first.prefs;
+    // A fresh store, sorted by key, after the hub's tour: done, and its money (the tour's
+    // top-up to the first weapon's price) spent on that weapon.
+    EXPECT_NE(first.prefs.find("0 int 1\n"), std::string::npos) << first.prefs;
+    EXPECT_NE(first.prefs.find("9 int 0\n"), std::string::npos) << first.prefs;
     std::vector<std::string> keys;
     for (const std::string& line : Lines(first.prefs))
         keys.push_back(line.substr(0, line.find(' ')));

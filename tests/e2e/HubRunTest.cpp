@@ -19,6 +19,7 @@ TEST(HubRunTest, BuyEquipDragAndPlayAsAPlayerWould) {
         std::filesystem::create_directories(dir.path());
         PrefOpenResult opened = PrefStore::Open(dir.path());
         ASSERT_TRUE(opened);
+        ASSERT_TRUE((*opened.store)->SetInt("0", 1));  // the hub's tour is behind the player
         ASSERT_TRUE((*opened.store)->SetInt("9", 500));
         ASSERT_TRUE((*opened.store)->SetInt("A5-1", 2));  // body 2 in the second body slot
     }

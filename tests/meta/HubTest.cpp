@@ -23,7 +23,14 @@ using persistence::SLS;
 
 class HubTest : public test::MetaWorld {
 protected:
-    HubTest() : MetaWorld(/*realHub=*/true) {}
+    // The hub as it answers after its tour (the tour has its own tests).
+    HubTest() : MetaWorld(/*realHub=*/true) { EXPECT_TRUE(PrefStore::Current().SetInt("0", 1)); }
+    // After the tour the hub rebuilds the fighter as it starts; the counts below are of the
+    // rebuilds the presses make.
+    void Boot() {
+        MetaWorld::Boot();
+        rebuilds = 0;
+    }
     PrefStore& Store() { return PrefStore::Current(); }
     HubUI& Hub() { return *HubUI::Instance; }
     Slot& Page(ItemType kind, int i) {
@@ -300,6 +307,7 @@ TEST_F(HubTest, WhileTheHubTutorialRunsItDecidesWhichPressesCount) {
     GameObject* holder = GameObject::Create("Tutorial");
     auto* tutorial = holder->AddComponent<RefusingTutorial>();
     HubTutorial::Instance = Ref<HubTutorial>(tutorial);
+    SLS::Data().IsHubTutorDone.Value(false);
     ASSERT_TRUE(Store().SetInt("9", 5000));
     SLS::Data().Money.Value(5000);
     Tap(Hub().WeaponsBtn.Get());

@@ -30,8 +30,8 @@ struct Rgb {
 };
 
 /// Writes one flat-coloured picture per entry of `colours`, at `fps`.
-bool EncodeColourClip(const std::filesystem::path& file, const std::vector<Rgb>& colours, int fps) {
-    const int w = 64, h = 48;
+bool EncodeColourClip(const std::filesystem::path& file, const std::vector<Rgb>& colours, int fps,
+                      int w = 64, int h = 48) {
     VideoWriter writer;
     if (!writer.Open(file, w, h, fps))
         return false;
@@ -145,6 +145,25 @@ TEST_F(VideoTest, LockstepRunShowsThePictureDueAtEachFrameWithoutWaitingInGameCo
     world.StepFrames(15);  // 0.32 s: the fourth picture (0.3 s) is due
     EXPECT_NEAR(player->frameTime(), 0.3f, 1e-3f);
     ExpectColour(CentrePixel(player), green, "at 0.32 s");
+}
+
+TEST_F(VideoTest, AWidthOfNoRoundSizeLoopsWithoutWritingPastItsPicture) {
+    // 360 px rows are not a whole number of the converter's blocks.
+    const Rgb red{220, 30, 30}, blue{30, 40, 210};
+    ASSERT_TRUE(
+        EncodeColourClip(dir / "side.mkv", {red, red, red, blue, blue, blue}, 10, 360, 360));
+    Time::lockstep = true;
+    auto* player = GameObject::Create("Tutor")->AddComponent<VideoPlayer>();
+    player->clip = Assets::Load<VideoClip>("side.mkv");
+    ASSERT_NE(player->clip, nullptr);
+    player->isLooping = true;
+    player->Play();
+    world.StepFrames(100);  // more than three times round
+    EXPECT_TRUE(player->isPlaying());
+    ASSERT_EQ(player->pixels().size(), 360u * 360u * 4u);
+    const std::uint8_t* last = &player->pixels()[player->pixels().size() - 4];
+    ExpectColour(Rgb{last[0], last[1], last[2]}, CentrePixel(player), "the last pixel");
+    Time::lockstep = false;
 }
 
 TEST_F(VideoTest, UnreadableVideoIsLoggedWithItsPathAndThePlayerStaysStill) {

@@ -8,6 +8,8 @@ extern "C" {
 }
 
 #include <chrono>
+#include <cstring>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -24,6 +26,9 @@ struct Decode {
     int stream = -1;
     double timeBase = 0.0;
     std::int64_t startPts = 0;
+    // The converter writes whole SIMD blocks: a row may run past the picture's width, so it
+    // writes into rows padded to 64 bytes with a spare row, and the picture is copied out.
+    std::vector<std::uint8_t> scratch;
     ~Decode() {
         av_frame_free(&frame);
         av_packet_free(&packet);
@@ -112,9 +117,15 @@ void VideoDecoder::Run() {
         slot.height = f->height;
         slot.rgba.resize(static_cast<std::size_t>(f->width) * static_cast<std::size_t>(f->height) *
                          4);
-        std::uint8_t* dst[4] = {slot.rgba.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {f->width * 4, 0, 0, 0};
+        const std::size_t row = static_cast<std::size_t>(f->width) * 4;
+        const std::size_t stride = (row + 63) / 64 * 64;
+        d.scratch.resize(stride * (static_cast<std::size_t>(f->height) + 1) + 64);
+        std::uint8_t* dst[4] = {d.scratch.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {static_cast<int>(stride), 0, 0, 0};
         sws_scale(d.scale, f->data, f->linesize, 0, f->height, dst, dstStride);
+        for (int y = 0; y < f->height; ++y)
+            std::memcpy(slot.rgba.data() + static_cast<std::size_t>(y) * row,
+                        d.scratch.data() + static_cast<std::size_t>(y) * stride, row);
         std::int64_t pts =
             f->best_effort_timestamp == AV_NOPTS_VALUE ? f->pts : f->best_effort_timestamp;
         slot.time =

@@ -219,6 +219,36 @@ Picture Needle(int w, int h) {
     });
 }
 
+// The tutorials' pointing hand: a white glove with its index finger pointing up-left, a dark
+// outline and a soft shadow below right. The fingertip sits at 14 % of the picture from its
+// top-left corner, where the hand's pivot goes.
+float GloveDistance(P2 p, float n) {
+    const float k = 0.70710678f;
+    const P2 v{p.x - 0.14f * n, p.y - 0.14f * n};
+    // a: along the finger from the tip towards the wrist; s: across it.
+    const P2 q{(v.x - v.y) * k, (v.x + v.y) * k};
+    const float finger = SegmentDistance(q, {0, 0.07f * n}, {0, 0.38f * n}) - 0.07f * n;
+    const float palm = RoundedBox(q, {0.1f * n, 0.53f * n}, {0.16f * n, 0.15f * n}, 0.08f * n);
+    const float thumb =
+        SegmentDistance(q, {-0.05f * n, 0.56f * n}, {-0.15f * n, 0.42f * n}) - 0.055f * n;
+    const float cuff = RoundedBox(q, {0.1f * n, 0.74f * n}, {0.14f * n, 0.06f * n}, 0.03f * n);
+    return std::min(std::min(finger, palm), std::min(thumb, cuff));
+}
+
+Picture Glove(int size) {
+    return Draw(size, size, [size](P2 p) {
+        const float n = static_cast<float>(size);
+        const float d = GloveDistance(p, n);
+        if (d < 0.5f) {
+            const Rgba outline{0.1f, 0.12f, 0.18f, 1};
+            const Rgba c = d > -0.022f * n ? outline : kWhite;
+            return WithAlpha(c, Cover(d));
+        }
+        const float shadow = GloveDistance({p.x - 0.025f * n, p.y - 0.035f * n}, n);
+        return Rgba{0, 0, 0, 0.35f * std::clamp(0.5f - shadow / (0.03f * n), 0.0f, 1.0f)};
+    });
+}
+
 // ---- item pictures ----
 
 // A saber across the tile from the lower left to the upper right; `twin` crosses two.
@@ -350,6 +380,7 @@ std::vector<NamedPicture> DrawScreenPictures() {
     out.push_back({"ui/screens/figure_outline", FigureOutline(96, 160), 0});
     out.push_back({"ui/screens/eight", Eight(200, 320), 0});
     out.push_back({"ui/screens/needle", Needle(40, 400), 0});
+    out.push_back({"ui/screens/hand", Glove(256), 0});
     return out;
 }
 
