@@ -148,12 +148,17 @@ TEST_F(LevelScenesTest, EveryLevelLoadsWithItsBotsHiddenBehindStandingWalls) {
         EXPECT_EQ(logs.CountLevel(log::Level::Error), 0);
         if (n > 0) {
             EXPECT_TRUE(logs.Contains("Bot awake: Bot_1 at t="));
+        } else {
+            // The tutorial level marks its tutorial as running until it is won; the numbered
+            // levels are played as after it.
+            persistence::SLS::Data().IsGameTutorDone.Value(true);
         }
     }
 }
 
 TEST_F(LevelScenesTest, TheEndOfAFightPutsAwayTheStickAndCelebratesTheWinner) {
     ASSERT_TRUE(WaitFor("TutorLevel"));
+    persistence::SLS::Data().IsGameTutorDone.Value(true);  // as after the tutorial's win
     for (const bool win : {true, false}) {
         SCOPED_TRACE(win ? "a win" : "a loss");
         logs.Clear();

@@ -41,7 +41,13 @@ TEST(TutorRunTest, AFirstStartFollowsTheHandThroughTheHubTourIntoTheTutorial) {
     EXPECT_GE(drags, 2) << log;
     EXPECT_GE(taps, 1) << log;
     EXPECT_NE(log.find("Start: 0"), std::string::npos) << log;
-    EXPECT_NE(log.find("TutorLevel: Move"), std::string::npos) << log;
+    // The level tutorial's four steps in order, then its one bot falls.
+    std::size_t at = 0;
+    for (const char* step : {"TutorLevel: Move", "TutorLevel: Jump", "TutorLevel: AttackBot",
+                             "End: level_n(0) level_c(1) Win", "TutorLevel: End"}) {
+        at = log.find(step, at);
+        ASSERT_NE(at, std::string::npos) << step << "\n" << log;
+    }
 
     PrefOpenResult opened = PrefStore::Open(dir.path());
     ASSERT_TRUE(opened);
@@ -49,7 +55,8 @@ TEST(TutorRunTest, AFirstStartFollowsTheHandThroughTheHubTourIntoTheTutorial) {
     EXPECT_EQ(store.GetInt("0", -1), 1);      // the tour is done
     EXPECT_EQ(store.GetInt("A13-0", -1), 1);  // the first weapon bought
     EXPECT_EQ(store.GetInt("9", -1), 0);      // with the money the tour topped up
-    EXPECT_EQ(store.GetInt("16", -1), 0);     // the level tutorial has begun, not ended
+    EXPECT_EQ(store.GetInt("16", -1), 1);     // the level tutorial won
+    EXPECT_GE(store.GetInt("1", -1), 1);      // and the first numbered level is next
 }
 
 // Distance of a point from the segment a-b, in the 1080x1920 layout.
