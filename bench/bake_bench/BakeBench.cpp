@@ -83,8 +83,8 @@ Measure RunInChild(const std::function<std::unique_ptr<sd::bake::Stage>()>& make
         sd::Result<std::string> result = stage->Run(context, out);
         double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::string message = std::to_string(seconds) + "\n" +
-                              (result ? "ok " + *result : "error " + result.error());
+        std::string message =
+            std::to_string(seconds) + "\n" + (result ? "ok " + *result : "error " + result.error());
         const char* p = message.data();
         size_t left = message.size();
         while (left > 0) {
@@ -154,8 +154,7 @@ int main(int argc, char** argv) {
     fs::path scratch = fs::temp_directory_path(ec) / ("bake_bench_" + std::to_string(getpid()));
 
     constexpr int kWorkers[] = {1, 2};
-    std::printf("%-10s %9s %9s %9s %9s  %s\n", "stage", "1w s", "1w MiB", "2w s", "2w MiB",
-                "made");
+    std::printf("%-10s %9s %9s %9s %9s  %s\n", "stage", "1w s", "1w MiB", "2w s", "2w MiB", "made");
     double total[2] = {0, 0};
     bool allOk = true;
     for (const auto& [name, make] : Stages()) {
@@ -170,8 +169,8 @@ int main(int argc, char** argv) {
         }
         allOk = allOk && m[0].ok && m[1].ok;
         std::printf("%-10s %9.2f %9.1f %9.2f %9.1f  %s%s\n", name.c_str(), m[0].seconds,
-                    m[0].peakMiB, m[1].seconds, m[1].peakMiB, m[1].ok ? "" : "FAILED: ",
-                    m[1].summary.c_str());
+                    m[0].peakMiB, m[1].seconds, m[1].peakMiB,
+                    m[1].ok ? "" : "FAILED: ", m[1].summary.c_str());
     }
     std::printf("%-10s %9.2f %9s %9.2f\n", "total", total[0], "", total[1]);
     fs::remove_all(scratch, ec);
