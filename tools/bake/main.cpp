@@ -17,6 +17,7 @@
 #include "AnimStage.h"
 #include "Baker.h"
 #include "BodiesStage.h"
+#include "BodyImport.h"
 #include "FontsStage.h"
 #include "IntroStage.h"
 #include "LevelsStage.h"
@@ -27,6 +28,11 @@
 #include "ui/PicturesStage.h"
 
 int main(int argc, char** argv) {
+    // A player's own fighter: check-body and import-body (BodyImport.h).
+    if (argc >= 2 &&
+        (std::string(argv[1]) == "check-body" || std::string(argv[1]) == "import-body"))
+        return sd::bake::BodyCommand(std::vector<std::string>(argv + 1, argv + argc), stdout,
+                                     stderr);
     CLI::App cli{"saberduel-bake: makes the game's generated content"};
     std::string content, out, recipes;
     int jobs = 0;
