@@ -20,6 +20,7 @@
 #include "AnimStage.h"
 #include "BodiesStage.h"
 #include "FontsStage.h"
+#include "IconStage.h"
 #include "IntroStage.h"
 #include "LevelsStage.h"
 #include "SoundStage.h"
@@ -44,6 +45,7 @@ std::vector<std::pair<std::string, std::function<std::unique_ptr<sd::bake::Stage
         {"bodies", [] { return std::make_unique<BodiesStage>(); }},
         {"anim", [] { return std::make_unique<AnimStage>(); }},
         {"pictures", [] { return std::make_unique<PicturesStage>(); }},
+        {"icon", [] { return std::make_unique<IconStage>(); }},
     };
 }
 

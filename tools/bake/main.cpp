@@ -19,6 +19,7 @@
 #include "BodiesStage.h"
 #include "BodyImport.h"
 #include "FontsStage.h"
+#include "IconStage.h"
 #include "IntroStage.h"
 #include "LevelsStage.h"
 #include "Lint.h"
@@ -95,5 +96,6 @@ int main(int argc, char** argv) {
     baker.Add(std::make_unique<sd::bake::BodiesStage>());
     baker.Add(std::make_unique<sd::bake::AnimStage>());
     baker.Add(std::make_unique<sd::bake::PicturesStage>());
+    baker.Add(std::make_unique<sd::bake::IconStage>());
     return baker.Run(stdout, stderr);
 }
