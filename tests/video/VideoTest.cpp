@@ -164,6 +164,26 @@ TEST_F(VideoTest, H264ClipPlaysItsColoursReportsItsLengthAndIsTheSameBytesEachTi
     ExpectColour(CentrePixel(player), blue, "at 2.5 s");
 }
 
+TEST_F(VideoTest, TheBakedIntroIsAFourSecondPortraitH264Clip) {
+    Assets::SetRoots({SD_BAKED_DIR});
+    auto clip = Assets::Load<VideoClip>("video/intro.mkv");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_NEAR(clip->length, 4.0f, 0.05f);
+    EXPECT_EQ(clip->width, 540);
+    EXPECT_EQ(clip->height, 960);
+    std::ifstream in(clip->file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(bytes.find("V_MPEG4/ISO/AVC"), std::string::npos);
+    // The blades are lit and crossed at 2 s: the middle of the screen glows.
+    auto* player = GameObject::Create("Intro")->AddComponent<VideoPlayer>();
+    player->clip = clip;
+    player->Play();
+    world.StepFrames(100);
+    WaitForPicture(player, 1.99f);
+    const Rgb crossing = CentrePixel(player);
+    EXPECT_GT(crossing.r + crossing.g + crossing.b, 300);
+}
+
 TEST_F(VideoTest, LockstepRunShowsThePictureDueAtEachFrameWithoutWaitingInGameCode) {
     const Rgb red{220, 30, 30}, green{30, 200, 40};
     ASSERT_TRUE(EncodeColourClip(dir / "tutor.mkv", {red, red, red, green, green, green}, 10));

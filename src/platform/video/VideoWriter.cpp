@@ -90,10 +90,15 @@ Result<> VideoWriter::Open(const std::filesystem::path& file, int width, int hei
     AVDictionary* options = nullptr;
     if (h264) {
         // Constant quality at the medium preset; no threads of x264's own (its lookahead and
-        // slices too), which keeps the output the same from run to run.
+        // slices too), which keeps the output the same from run to run; its chatter is off,
+        // as a bake prints one line a stage.
         av_dict_set(&options, "preset", "medium", 0);
         av_dict_set(&options, "crf", "20", 0);
-        av_dict_set(&options, "x264-params", "threads=1:lookahead-threads=1:sliced-threads=0", 0);
+        av_dict_set(&options, "x264-params",
+                    "threads=1:lookahead-threads=1:sliced-threads=0:log=-1", 0);
+        // FFmpeg's wrapper still reports the stream's settings as information: one step down
+        // hides that and keeps warnings and errors.
+        s.codec->log_level_offset = AV_LOG_VERBOSE - AV_LOG_INFO;
     }
     const int opened = avcodec_open2(s.codec, codec, &options);
     av_dict_free(&options);
