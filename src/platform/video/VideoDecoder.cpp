@@ -8,6 +8,8 @@ extern "C" {
 }
 
 #include <chrono>
+#include <cstring>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -15,12 +17,18 @@ namespace sd::detail {
 namespace {
 
 /// Everything FFmpeg hands out for one decode, released in one place.
+constexpr std::size_t kRowAlign = 64;
+
 struct Decode {
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* scale = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
+    // The converter's vector code writes whole blocks, past the end of a row whose width is
+    // not a multiple of its block: it converts into rows padded to kRowAlign bytes (and a spare
+    // block after the last), and only the pictures' own bytes are copied into a slot.
+    std::vector<std::uint8_t> converted;
     int stream = -1;
     double timeBase = 0.0;
     std::int64_t startPts = 0;
@@ -110,11 +118,17 @@ void VideoDecoder::Run() {
         VideoFrame& slot = slots_[w % kSlots];
         slot.width = f->width;
         slot.height = f->height;
-        slot.rgba.resize(static_cast<std::size_t>(f->width) * static_cast<std::size_t>(f->height) *
-                         4);
-        std::uint8_t* dst[4] = {slot.rgba.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {f->width * 4, 0, 0, 0};
+        const std::size_t row = static_cast<std::size_t>(f->width) * 4;
+        const std::size_t stride = (row + kRowAlign - 1) / kRowAlign * kRowAlign;
+        const auto rows = static_cast<std::size_t>(f->height);
+        if (d.converted.size() < stride * rows + kRowAlign)
+            d.converted.resize(stride * rows + kRowAlign);
+        std::uint8_t* dst[4] = {d.converted.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {static_cast<int>(stride), 0, 0, 0};
         sws_scale(d.scale, f->data, f->linesize, 0, f->height, dst, dstStride);
+        slot.rgba.resize(row * rows);
+        for (std::size_t y = 0; y < rows; ++y)
+            std::memcpy(slot.rgba.data() + y * row, d.converted.data() + y * stride, row);
         std::int64_t pts =
             f->best_effort_timestamp == AV_NOPTS_VALUE ? f->pts : f->best_effort_timestamp;
         slot.time =
