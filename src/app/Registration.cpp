@@ -171,10 +171,12 @@ void RegisterAllTypes() {
 
 bool StartServices(World& world, const Options& options, const std::filesystem::path& dataDir) {
     Running& r = R();
-    auto render = RenderSystem::Create({.headless = options.headless,
-                                        .width = options.windowWidth,
-                                        .height = options.windowHeight,
-                                        .title = "saberduel"});
+    auto render = RenderSystem::Create(
+        {.headless = options.headless,
+         .width = options.windowWidth,
+         .height = options.windowHeight,
+         .title = "saberduel",
+         .icon = Assets::Resolve("ui/window_icon.png").value_or(std::filesystem::path())});
     if (!render) {
         log::Error("Cannot open the game window: {}; run with --headless to play without one",
                    render.error());

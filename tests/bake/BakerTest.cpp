@@ -147,6 +147,7 @@ TEST_F(BakerTest, SameBytesInAnyFolderWithAnyJobsLocaleAndTimeZone) {
     EXPECT_EQ(stageOf["scenes/Level_30.json"], "levels");
     EXPECT_EQ(stageOf["scenes/TutorLevel.json"], "levels");
     EXPECT_EQ(stageOf["video/intro.mkv"], "intro");
+    EXPECT_EQ(stageOf["ui/window_icon.png"], "icon");
     EXPECT_EQ(stageOf["music/hub_1.ogg"], "sounds");
     EXPECT_EQ(stageOf["fonts/LICENSE"], "fonts");
     EXPECT_EQ(stageOf["textures/cap_burn.png"], "textures");
@@ -154,7 +155,7 @@ TEST_F(BakerTest, SameBytesInAnyFolderWithAnyJobsLocaleAndTimeZone) {
     EXPECT_EQ(stageOf["templates/bodies/Brawler.json"], "bodies");
     EXPECT_EQ(stageOf["anim/clips/dual/Attack_2.anim.json"], "anim");
     EXPECT_NE(a.out.find("bake: levels 31 scenes, "), std::string::npos) << a.out;
-    EXPECT_NE(a.out.find("bake: 8 stages: 8 baked, 0 up to date, "), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("bake: 9 stages: 9 baked, 0 up to date, "), std::string::npos) << a.out;
 }
 
 TEST_F(BakerTest, UpToDateStagesAreSkippedAndAFailedStageKeepsItsOldFiles) {
@@ -164,10 +165,10 @@ TEST_F(BakerTest, UpToDateStagesAreSkippedAndAFailedStageKeepsItsOldFiles) {
 
     BakeRun again = Bake(content, recipes, out, 2);
     EXPECT_EQ(again.code, 0) << again.err;
-    EXPECT_EQ(again.out.substr(0, again.out.find("bake: 8 stages")),
+    EXPECT_EQ(again.out.substr(0, again.out.find("bake: 9 stages")),
               "bake: levels up to date\nbake: intro up to date\nbake: sounds up to date\n"
               "bake: fonts up to date\nbake: textures up to date\nbake: bodies up to date\n"
-              "bake: anim up to date\nbake: pictures up to date\n");
+              "bake: anim up to date\nbake: pictures up to date\nbake: icon up to date\n");
 
     // A changed input remakes its stage only; a missing output remakes its stage too.
     auto levels = nlohmann::ordered_json::parse(Slurp(content / "levels.json"));
@@ -216,7 +217,7 @@ TEST_F(BakerTest, UpToDateStagesAreSkippedAndAFailedStageKeepsItsOldFiles) {
                            "bake: error: " +
                            (recipes / "sounds" / "ui.json").string() +
                            ": sounds[0].length: -1 is outside 0.01 to 30\n");
-    EXPECT_NE(bad.out.find("8 stages: 0 baked, 6 up to date, 2 failed"), std::string::npos)
+    EXPECT_NE(bad.out.find("9 stages: 0 baked, 7 up to date, 2 failed"), std::string::npos)
         << bad.out;
     EXPECT_TRUE(Tree(out) == before);
     EXPECT_FALSE(fs::exists(out / ".bake"));

@@ -243,11 +243,12 @@ TEST(AutoplayRunTest, BadPlayerOptionsAndAStoreThatWillNotOpenExitWithTwo) {
     EXPECT_NE(r.output.find("--dump-prefs: the store in"), std::string::npos) << r.output;
 }
 
-// Each store write is traced before it starts and after it lands, in one line each.
+// Each store write is traced before it starts and after it lands, in one line each. The run
+// lasts past the four-second intro into the hub, where the first writes are made.
 TEST(AutoplayRunTest, TracedWritesPairUpAndEndInWhatTheStoreHolds) {
     FreshDir dir("trace");
     const std::string trace = dir.str() + "-trace.txt";
-    ASSERT_EQ(RunGame(Headless(dir, 200) + " --trace-prefs " + trace).exitCode, 0);
+    ASSERT_EQ(RunGame(Headless(dir, 400) + " --trace-prefs " + trace).exitCode, 0);
     const std::vector<std::string> lines = Lines(ReadAll(trace));
     std::filesystem::remove(trace);
     ASSERT_GE(lines.size(), 22u);

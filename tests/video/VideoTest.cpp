@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,9 +32,9 @@ struct Rgb {
 
 /// Writes one flat-coloured picture per entry of `colours`, at `fps`.
 bool EncodeColourClip(const std::filesystem::path& file, const std::vector<Rgb>& colours, int fps,
-                      int w = 64, int h = 48) {
+                      VideoCodec codec = VideoCodec::Lossless, int w = 64, int h = 48) {
     VideoWriter writer;
-    if (!writer.Open(file, w, h, fps))
+    if (!writer.Open(file, w, h, fps, codec))
         return false;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4));
     for (const Rgb& c : colours) {
@@ -131,6 +132,57 @@ TEST_F(VideoTest, EncodedClipReportsItsLengthAdvancesAndShowsItsColours) {
     EXPECT_GT(player->frameCount(), shown);
 }
 
+TEST_F(VideoTest, H264ClipPlaysItsColoursReportsItsLengthAndIsTheSameBytesEachTime) {
+    // A second each of red, green and blue at 30 a second, as the shipped clips are made.
+    const Rgb red{220, 30, 30}, green{30, 200, 40}, blue{30, 40, 210};
+    std::vector<Rgb> colours;
+    for (const Rgb& c : {red, green, blue}) colours.insert(colours.end(), 30, c);
+    ASSERT_TRUE(EncodeColourClip(dir / "a.mkv", colours, 30, VideoCodec::H264));
+    ASSERT_TRUE(EncodeColourClip(dir / "b.mkv", colours, 30, VideoCodec::H264));
+    auto bytes = [](const std::filesystem::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string a = bytes(dir / "a.mkv");
+    EXPECT_EQ(a, bytes(dir / "b.mkv"));
+    EXPECT_NE(a.find("V_MPEG4/ISO/AVC"), std::string::npos) << "an H.264 track";
+
+    auto clip = Assets::Load<VideoClip>("a.mkv");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_NEAR(clip->length, 3.0f, 0.05f);
+    auto* player = GameObject::Create("Intro")->AddComponent<VideoPlayer>();
+    player->clip = clip;
+    player->Play();
+    WaitForPicture(player, 0.0f);
+    ExpectColour(CentrePixel(player), red, "first second");
+    world.StepFrames(75);  // 1.5 s
+    WaitForPicture(player, 1.49f);
+    ExpectColour(CentrePixel(player), green, "at 1.5 s");
+    world.StepFrames(50);  // 2.5 s
+    WaitForPicture(player, 2.49f);
+    ExpectColour(CentrePixel(player), blue, "at 2.5 s");
+}
+
+TEST_F(VideoTest, TheBakedIntroIsAFourSecondPortraitH264Clip) {
+    Assets::SetRoots({SD_BAKED_DIR});
+    auto clip = Assets::Load<VideoClip>("video/intro.mkv");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_NEAR(clip->length, 4.0f, 0.05f);
+    EXPECT_EQ(clip->width, 540);
+    EXPECT_EQ(clip->height, 960);
+    std::ifstream in(clip->file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(bytes.find("V_MPEG4/ISO/AVC"), std::string::npos);
+    // The blades are lit and crossed at 2 s: the middle of the screen glows.
+    auto* player = GameObject::Create("Intro")->AddComponent<VideoPlayer>();
+    player->clip = clip;
+    player->Play();
+    world.StepFrames(100);
+    WaitForPicture(player, 1.99f);
+    const Rgb crossing = CentrePixel(player);
+    EXPECT_GT(crossing.r + crossing.g + crossing.b, 300);
+}
+
 TEST_F(VideoTest, LockstepRunShowsThePictureDueAtEachFrameWithoutWaitingInGameCode) {
     const Rgb red{220, 30, 30}, green{30, 200, 40};
     ASSERT_TRUE(EncodeColourClip(dir / "tutor.mkv", {red, red, red, green, green, green}, 10));
@@ -150,8 +202,8 @@ TEST_F(VideoTest, LockstepRunShowsThePictureDueAtEachFrameWithoutWaitingInGameCo
 TEST_F(VideoTest, AWidthOfNoRoundSizeLoopsWithoutWritingPastItsPicture) {
     // 360 px rows are not a whole number of the converter's blocks.
     const Rgb red{220, 30, 30}, blue{30, 40, 210};
-    ASSERT_TRUE(
-        EncodeColourClip(dir / "side.mkv", {red, red, red, blue, blue, blue}, 10, 360, 360));
+    ASSERT_TRUE(EncodeColourClip(dir / "side.mkv", {red, red, red, blue, blue, blue}, 10,
+                                 VideoCodec::Lossless, 360, 360));
     Time::lockstep = true;
     auto* player = GameObject::Create("Tutor")->AddComponent<VideoPlayer>();
     player->clip = Assets::Load<VideoClip>("side.mkv");

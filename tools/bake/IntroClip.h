@@ -1,5 +1,6 @@
 #pragma once
-// The intro clip: a saber's light sweeps across a dark screen and flares.
+// The intro clip, video/intro.mkv: H.264, 540 x 960, 4 s at 30 a second. Two sabers ignite,
+// swing in and cross in a flare, hold, and the screen fades.
 
 #include <filesystem>
 

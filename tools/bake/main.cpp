@@ -17,7 +17,9 @@
 #include "AnimStage.h"
 #include "Baker.h"
 #include "BodiesStage.h"
+#include "BodyImport.h"
 #include "FontsStage.h"
+#include "IconStage.h"
 #include "IntroStage.h"
 #include "LevelsStage.h"
 #include "Lint.h"
@@ -27,6 +29,11 @@
 #include "ui/PicturesStage.h"
 
 int main(int argc, char** argv) {
+    // A player's own fighter: check-body and import-body (BodyImport.h).
+    if (argc >= 2 &&
+        (std::string(argv[1]) == "check-body" || std::string(argv[1]) == "import-body"))
+        return sd::bake::BodyCommand(std::vector<std::string>(argv + 1, argv + argc), stdout,
+                                     stderr);
     CLI::App cli{"saberduel-bake: makes the game's generated content"};
     std::string content, out, recipes;
     int jobs = 0;
@@ -89,5 +96,6 @@ int main(int argc, char** argv) {
     baker.Add(std::make_unique<sd::bake::BodiesStage>());
     baker.Add(std::make_unique<sd::bake::AnimStage>());
     baker.Add(std::make_unique<sd::bake::PicturesStage>());
+    baker.Add(std::make_unique<sd::bake::IconStage>());
     return baker.Run(stdout, stderr);
 }

@@ -17,6 +17,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/Log.h"
+#include "platform/render/WindowIcon.h"
 #include "platform/render/detail/RenderDevice.h"
 #include "platform/render/detail/Shaders.h"
 
@@ -168,6 +169,24 @@ public:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
+    // A bad icon file costs the window its icon, never the game its window.
+    void SetIcon(const std::filesystem::path& file) {
+        Result<WindowIcon> icon = ReadWindowIcon(file);
+        if (!icon) {
+            log::Error("Window icon '{}': {}; the window keeps the system's", file.string(),
+                       icon.error());
+            return;
+        }
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            icon->rgba.data(), icon->size, icon->size, 32, icon->size * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!surface) {
+            log::Error("Window icon '{}': {}", file.string(), SDL_GetError());
+            return;
+        }
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+    }
+
     Result<> Open(const RenderSettings& s) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return Fail(std::string("no video device (") + SDL_GetError() + ")");
@@ -181,6 +200,8 @@ public:
             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_)
             return Fail(std::string("the window could not be made (") + SDL_GetError() + ")");
+        if (!s.icon.empty())
+            SetIcon(s.icon);
         context_ = SDL_GL_CreateContext(window_);
         if (!context_)
             return Fail(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");

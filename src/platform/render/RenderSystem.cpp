@@ -25,6 +25,7 @@
 #include "platform/render/ProceduralMesh.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/render/detail/Culling.h"
 #include "platform/render/detail/RenderDevice.h"
 #include "platform/render/detail/RenderLists.h"
@@ -150,6 +151,8 @@ void RenderSystem::OnRender() {
     auto& systems = scratch_->particles;
     systems = detail::RenderLists::Get().particles;
     for (ParticleSystem* p : systems) p->Simulate(Time::deltaTime);
+    // A trail only keeps points: advancing one never enables or destroys anything.
+    for (TrailRenderer* t : detail::RenderLists::Get().trailRenderers) t->Advance(Time::deltaTime);
 }
 
 void RenderSystem::OnEndFrame() {
@@ -226,6 +229,13 @@ void RenderSystem::Gather(detail::FrameData& frame) {
     for (LineRenderer* l : lists.lineRenderers) {
         const auto& mesh = l->BuildMesh(camPos);
         AddItems(frame, mesh, *l, Mat4(1.0f), -1, 0, LineMaterial(), mesh->bounds(),
+                 seenBy(mesh->bounds()));
+    }
+    for (TrailRenderer* t : lists.trailRenderers) {
+        if (t->pointCount() < 2)
+            continue;
+        const auto& mesh = t->BuildMesh();
+        AddItems(frame, mesh, *t, Mat4(1.0f), -1, 0, LineMaterial(), mesh->bounds(),
                  seenBy(mesh->bounds()));
     }
     stats_.particles = 0;
@@ -379,6 +389,14 @@ void RegisterRenderTypes() {
         .Field("endWidth", &LineRenderer::endWidth)
         .Field("startColor", &LineRenderer::startColor)
         .Field("endColor", &LineRenderer::endColor);
+    reg.Add<TrailRenderer, Renderer>("TrailRenderer")
+        .Field("time", &TrailRenderer::time)
+        .Field("length", &TrailRenderer::length)
+        .Field("minVertexDistance", &TrailRenderer::minVertexDistance)
+        .Field("maxPoints", &TrailRenderer::maxPoints)
+        .Field("emitting", &TrailRenderer::emitting)
+        .Field("startColor", &TrailRenderer::startColor)
+        .Field("endColor", &TrailRenderer::endColor);
     reg.Add<Camera, Behaviour>("Camera")
         .Field("fieldOfView", &Camera::fieldOfView)
         .Field("nearClipPlane", &Camera::nearClipPlane)

@@ -38,6 +38,8 @@ struct RenderSettings {
     int height = 960;
     /// The window's title; the application names itself.
     std::string title;
+    /// The window's icon, a square PNG (empty: the system's; see WindowIcon.h).
+    std::filesystem::path icon;
 };
 
 /// What the last frame drew (tests and benchmarks).

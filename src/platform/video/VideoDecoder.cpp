@@ -17,18 +17,21 @@ namespace sd::detail {
 namespace {
 
 /// Everything FFmpeg hands out for one decode, released in one place.
+constexpr std::size_t kRowAlign = 64;
+
 struct Decode {
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* scale = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
+    // The converter's vector code writes whole blocks, past the end of a row whose width is
+    // not a multiple of its block: it converts into rows padded to kRowAlign bytes (and a spare
+    // block after the last), and only the pictures' own bytes are copied into a slot.
+    std::vector<std::uint8_t> converted;
     int stream = -1;
     double timeBase = 0.0;
     std::int64_t startPts = 0;
-    // The converter writes whole SIMD blocks: a row may run past the picture's width, so it
-    // writes into rows padded to 64 bytes with a spare row, and the picture is copied out.
-    std::vector<std::uint8_t> scratch;
     ~Decode() {
         av_frame_free(&frame);
         av_packet_free(&packet);
@@ -115,17 +118,17 @@ void VideoDecoder::Run() {
         VideoFrame& slot = slots_[w % kSlots];
         slot.width = f->width;
         slot.height = f->height;
-        slot.rgba.resize(static_cast<std::size_t>(f->width) * static_cast<std::size_t>(f->height) *
-                         4);
         const std::size_t row = static_cast<std::size_t>(f->width) * 4;
-        const std::size_t stride = (row + 63) / 64 * 64;
-        d.scratch.resize(stride * (static_cast<std::size_t>(f->height) + 1) + 64);
-        std::uint8_t* dst[4] = {d.scratch.data(), nullptr, nullptr, nullptr};
+        const std::size_t stride = (row + kRowAlign - 1) / kRowAlign * kRowAlign;
+        const auto rows = static_cast<std::size_t>(f->height);
+        if (d.converted.size() < stride * rows + kRowAlign)
+            d.converted.resize(stride * rows + kRowAlign);
+        std::uint8_t* dst[4] = {d.converted.data(), nullptr, nullptr, nullptr};
         int dstStride[4] = {static_cast<int>(stride), 0, 0, 0};
         sws_scale(d.scale, f->data, f->linesize, 0, f->height, dst, dstStride);
-        for (int y = 0; y < f->height; ++y)
-            std::memcpy(slot.rgba.data() + static_cast<std::size_t>(y) * row,
-                        d.scratch.data() + static_cast<std::size_t>(y) * stride, row);
+        slot.rgba.resize(row * rows);
+        for (std::size_t y = 0; y < rows; ++y)
+            std::memcpy(slot.rgba.data() + y * row, d.converted.data() + y * stride, row);
         std::int64_t pts =
             f->best_effort_timestamp == AV_NOPTS_VALUE ? f->pts : f->best_effort_timestamp;
         slot.time =

@@ -41,7 +41,8 @@ struct VideoWriter::State {
 VideoWriter::VideoWriter() = default;
 VideoWriter::~VideoWriter() = default;
 
-Result<> VideoWriter::Open(const std::filesystem::path& file, int width, int height, int fps) {
+Result<> VideoWriter::Open(const std::filesystem::path& file, int width, int height, int fps,
+                           VideoCodec kind) {
     auto fail = [&](const char* why) {
         state_.reset();
         return Fail(why);
@@ -50,11 +51,19 @@ Result<> VideoWriter::Open(const std::filesystem::path& file, int width, int hei
         return fail("bad picture size or rate");
     state_ = std::make_unique<State>();
     State& s = *state_;
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_FFV1);
-    if (!codec)
-        codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    if (!codec)
-        return fail("no video encoder in this FFmpeg");
+    const bool h264 = kind == VideoCodec::H264;
+    const AVCodec* codec = nullptr;
+    if (h264) {
+        codec = avcodec_find_encoder_by_name("libx264");
+        if (!codec)
+            return fail("no H.264 encoder (libx264) in this FFmpeg");
+    } else {
+        codec = avcodec_find_encoder(AV_CODEC_ID_FFV1);
+        if (!codec)
+            codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+        if (!codec)
+            return fail("no video encoder in this FFmpeg");
+    }
     if (avformat_alloc_output_context2(&s.format, nullptr, "matroska", file.string().c_str()) < 0)
         return fail("cannot make a Matroska file");
     s.stream = avformat_new_stream(s.format, nullptr);
@@ -66,8 +75,11 @@ Result<> VideoWriter::Open(const std::filesystem::path& file, int width, int hei
     s.codec->time_base = AVRational{1, fps};
     s.codec->framerate = AVRational{fps, 1};
     s.codec->pix_fmt = AV_PIX_FMT_YUV420P;
-    s.codec->gop_size = 1;
-    s.codec->bit_rate = 2'000'000;
+    // A lossless clip has every picture a key one; an H.264 clip one a second, so a looping
+    // tutorial clip restarts without decoding far.
+    s.codec->gop_size = h264 ? fps : 1;
+    if (!h264)
+        s.codec->bit_rate = 2'000'000;
     // One encoder thread and no version or random stream ids in the file, so the same
     // pictures always make the same bytes.
     s.codec->thread_count = 1;
@@ -75,7 +87,22 @@ Result<> VideoWriter::Open(const std::filesystem::path& file, int width, int hei
     s.format->flags |= AVFMT_FLAG_BITEXACT;
     if (s.format->oformat->flags & AVFMT_GLOBALHEADER)
         s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(s.codec, codec, nullptr) != 0)
+    AVDictionary* options = nullptr;
+    if (h264) {
+        // Constant quality at the medium preset; no threads of x264's own (its lookahead and
+        // slices too), which keeps the output the same from run to run; its chatter is off,
+        // as a bake prints one line a stage.
+        av_dict_set(&options, "preset", "medium", 0);
+        av_dict_set(&options, "crf", "20", 0);
+        av_dict_set(&options, "x264-params",
+                    "threads=1:lookahead-threads=1:sliced-threads=0:log=-1", 0);
+        // FFmpeg's wrapper still reports the stream's settings as information: one step down
+        // hides that and keeps warnings and errors.
+        s.codec->log_level_offset = AV_LOG_VERBOSE - AV_LOG_INFO;
+    }
+    const int opened = avcodec_open2(s.codec, codec, &options);
+    av_dict_free(&options);
+    if (opened != 0)
         return fail("the encoder does not open");
     if (avcodec_parameters_from_context(s.stream->codecpar, s.codec) < 0)
         return fail("the stream does not take the encoder");

@@ -11,6 +11,7 @@ namespace sd {
 class Renderer;
 class SkinnedMeshRenderer;
 class LineRenderer;
+class TrailRenderer;
 class Camera;
 class Light;
 class ParticleSystem;
@@ -23,6 +24,7 @@ struct RenderLists {
     std::vector<Renderer*> meshRenderers;
     std::vector<SkinnedMeshRenderer*> skinnedRenderers;
     std::vector<LineRenderer*> lineRenderers;
+    std::vector<TrailRenderer*> trailRenderers;
     std::vector<Camera*> cameras;
     std::vector<Light*> lights;
     std::vector<ParticleSystem*> particles;
