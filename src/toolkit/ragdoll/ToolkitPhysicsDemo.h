@@ -8,6 +8,7 @@
 /// the orb, Z slows time, X puts it back. Main thread only.
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -24,6 +25,7 @@ class CharacterRagdollPhysics;
 class RagdollDismembermentVisual;
 class ObjectTeleportableController;
 class WorldTimeController;
+class ObjectOverallAudio;
 
 class ToolkitPhysicsDemo : public Behaviour {
 public:
@@ -35,8 +37,10 @@ private:
     void BuildGun();
     void BuildOrb();
     void BuildYard();
+    void BuildBars();
     void Fire(const std::string& bone, int sparks);
     void FireAtPointer();
+    void GoLimp();
 
     Ref<GameObject> dummy_;
     Ref<CharacterRagdollPhysics> ragdoll_;
@@ -44,6 +48,10 @@ private:
     Ref<ParticleSystem> gun_;
     Ref<ObjectTeleportableController> orb_;
     Ref<WorldTimeController> clock_;
+    Ref<ObjectOverallAudio> zap_;
+    Ref<ObjectOverallAudio> limpSound_;
+    // What carries a health bar besides the dummy: the crates.
+    std::vector<Ref<Transform>> measured_;
 };
 
 }  // namespace sd::toolkit
