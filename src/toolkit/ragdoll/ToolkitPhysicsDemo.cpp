@@ -210,6 +210,7 @@ class BarFollow : public Behaviour {
 public:
     Ref<Transform> target;
     Vec3 offset{0.0f};
+    void Start() override { rect_ = Ref<RectTransform>(GetComponent<RectTransform>()); }
     void LateUpdate() override {
         Transform* t = target.Get();
         if (!t) {
@@ -217,7 +218,7 @@ public:
             return;
         }
         const Camera* cam = Camera::main();
-        auto* rt = GetComponent<RectTransform>();
+        RectTransform* rt = rect_.Get();
         if (!cam || !rt)
             return;
         // The bars' canvas draws one unit a pixel from the bottom-left corner, as the camera
@@ -225,6 +226,9 @@ public:
         const Vec3 p = cam->WorldToScreenPoint(t->position() + offset);
         rt->anchoredPosition = p.z > 0 ? Vec2(p.x, p.y) : Vec2(-1000.0f);
     }
+
+private:
+    Ref<RectTransform> rect_;
 };
 
 GameObject* Template(const std::string& name, Transform* parent) {
