@@ -658,9 +658,12 @@ void ToolkitPhysicsDemo::BuildBars() {
         fill->color = {0.35f, 0.95f, 0.45f, 1};
         fill->raycastTarget = false;
         auto* follow = bar->AddComponent<BarFollow>();
-        follow->target = target;
+        // The dummy's bar rides over its hips, standing or fallen.
         const bool isDummy = target.Get() == (dummy_ ? dummy_->transform() : nullptr);
-        follow->offset = isDummy ? Vec3(0, 2.1f, 0) : Vec3(0, 0.45f, 0);
+        Transform* hips =
+            isDummy ? TransformExtensions::FindByPath(target.Get(), "Ragdoll/Hips") : nullptr;
+        follow->target = hips ? Ref<Transform>(hips) : target;
+        follow->offset = hips ? Vec3(0, 1.1f, 0) : Vec3(0, 0.45f, 0);
         auto* linker = bar->AddComponent<ParameterLinkerController>();
         ParameterLink link;
         link.name = "health";
