@@ -155,11 +155,16 @@ public:
     }
 };
 
+// How a missing sound names where the hall wanted it.
+std::string HeardAt(const GameObject* go) {
+    return " (a sound of the training hall's '" + go->name + "')";
+}
+
 // A source on `go` holding one of the hall's sounds, ready for Play or a one-shot.
 AudioSource* Voice(GameObject* go, const std::string& clip, bool playOnAwake = false,
                    bool loop = false) {
     auto* source = go->AddComponent<AudioSource>();
-    source->clip = Assets::Load<AudioClip>(clip, go->name);
+    source->clip = Assets::Load<AudioClip>(clip, HeardAt(go));
     source->playOnAwake = playOnAwake;
     source->loop = loop;
     return source;
@@ -173,7 +178,7 @@ ObjectOverallAudio* Sounds(GameObject* go, const std::vector<std::vector<std::st
     for (const auto& clips : variants) {
         ObjectOverallAudio::SoundVariant v;
         for (const std::string& c : clips)
-            if (auto clip = Assets::Load<AudioClip>(c, go->name))
+            if (auto clip = Assets::Load<AudioClip>(c, HeardAt(go)))
                 v.clips.push_back(std::move(clip));
         audio->SoundVariants.push_back(std::move(v));
     }
