@@ -16,6 +16,8 @@
 #include "autoplay/ScriptedPlayer.h"
 #include "autoplay/Slices.h"
 #include "autoplay/SoakReport.h"
+#include "combat/CamMover.h"
+#include "combat/CameraScript.h"
 #include "flow/GameScript.h"
 #include "flow/MainScript.h"
 #include "flow/SceneLoader.h"
@@ -196,13 +198,13 @@ bool Application::Setup() {
     }
     services_->started = true;
     if (!options_.watch.empty()) {
-        std::vector<WatchSpec> specs;
+        std::vector<WatchItem> items;
         for (const std::string& w : options_.watch) {
             std::string why;
-            if (auto spec = ParseWatch(w, why))
-                specs.push_back(std::move(*spec));
+            if (auto item = ParseWatch(w, why))
+                items.push_back(std::move(*item));
         }
-        services_->watcher = std::make_unique<Watcher>(std::move(specs));
+        services_->watcher = std::make_unique<Watcher>(std::move(items));
     }
     if (!options_.inputScript.empty() || !options_.replay.empty())
         services_->script = std::make_unique<InputScriptPlayer>(std::move(services_->steps),
@@ -271,6 +273,14 @@ void Application::AfterFrame() {
         s.playStarted = true;
         flow::SceneLoader::LoadCurrentLevel();
     }
+    // Each level brings its own combat camera: the free camera takes over every one of them.
+    if (options_.freeCamera)
+        if (combat::CameraScript* cam = combat::CameraScript::Instance.Get();
+            cam && cam->IsEnabled()) {
+            cam->SetEnabled(false);
+            if (!cam->GetComponent<combat::CamMover>())
+                cam->gameObject()->AddComponent<combat::CamMover>();
+        }
     if (options_.showFps && !s.fpsShown) {
         flow::MainScript* main = flow::MainScript::Instance.Get();
         Canvas* canvas = main ? main->MainCanvas.Get() : nullptr;

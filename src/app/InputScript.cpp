@@ -369,46 +369,8 @@ bool ReadLine(std::string_view text, LineReader& r, int& heldSince, ScriptStep& 
     return false;
 }
 
-// The first active object along `path` ("WeaponTile1/BuyBtn": an active "BuyBtn" child of
-// an active "WeaponTile1" anywhere), searching every loaded scene in hierarchy order.
-GameObject* FindAlong(GameObject* go, std::string_view path) {
-    if (!go->activeInHierarchy())
-        return nullptr;
-    const std::size_t slash = path.find('/');
-    const std::string_view head = path.substr(0, slash);
-    if (go->name == head) {
-        if (slash == std::string_view::npos)
-            return go;
-        const std::string_view rest = path.substr(slash + 1);
-        const std::string_view child = rest.substr(0, rest.find('/'));
-        for (const auto& c : go->transform()->ChildObjects())
-            if (c->name == child)
-                if (GameObject* f = FindAlong(c.get(), rest))
-                    return f;
-    }
-    return nullptr;
-}
-
-GameObject* Search(GameObject* go, std::string_view path) {
-    if (!go->activeInHierarchy())
-        return nullptr;
-    if (GameObject* f = FindAlong(go, path))
-        return f;
-    for (const auto& c : go->transform()->ChildObjects())
-        if (GameObject* f = Search(c.get(), path))
-            return f;
-    return nullptr;
-}
-
 GameObject* FindActive(std::string_view path) {
-    World* w = World::Current();
-    if (!w)
-        return nullptr;
-    for (Scene* s : w->Scenes().LoadedScenes())
-        for (GameObject* r : s->GetRootGameObjects())
-            if (GameObject* f = Search(r, path))
-                return f;
-    return nullptr;
+    return GameObject::FindPath(path);
 }
 
 // Window pixels run from the top-left, input pixels from the bottom-left; the same flip

@@ -123,6 +123,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--describe", o.describe,
                    "print a type's fields with types, defaults and editor marks ('all': every "
                    "type), then stop");
+    std::vector<std::string> setPrefs;
+    cli.add_option("--set-pref", setPrefs,
+                   "store VALUE under KEY before the progress is read (repeatable)");
+    cli.add_flag("--free-camera", o.freeCamera,
+                 "fly the camera with W/A/S/D/Q/E and the right mouse button");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -176,6 +181,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
             Refuse(std::string(name) + " must name a file, got ''");
             return std::nullopt;
         }
+    }
+    for (const std::string& pref : setPrefs) {
+        const std::size_t eq = pref.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            Refuse("--set-pref must be KEY=VALUE, got '" + pref + "'");
+            return std::nullopt;
+        }
+        o.setPrefs.emplace_back(pref.substr(0, eq), pref.substr(eq + 1));
     }
     if (!o.replay.empty() && !o.inputScript.empty()) {
         Refuse("--replay and --input-script both play a script; give one");

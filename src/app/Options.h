@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sd::app {
@@ -40,6 +41,10 @@ struct Options {
     /// `--watch` texts, each checked ("PATH:Component.member[.member]").
     std::vector<std::string> watch;
     std::string describe;  // a type name (or "all") whose fields to print, then stop
+    // For people and tools: stored values written before the save record is read, and a
+    // free-flying camera in place of the combat camera.
+    std::vector<std::pair<std::string, std::string>> setPrefs;  // --set-pref KEY=VALUE
+    bool freeCamera = false;
 };
 
 /// Prints a registered type's fields in order with type, default and editor marks ("all":

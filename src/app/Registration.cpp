@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -74,6 +77,28 @@ void OpenPreferences(const std::filesystem::path& dataDir) {
     }
     log::Error("Progress will not be saved this run: {}", opened.store.error());
     PrefStore::SetCurrent(PrefStore::CreateInMemory());
+}
+
+// `--set-pref` values go into the store before anything reads the save record: a whole number
+// as one, another number as a real, anything else as text.
+void WritePrefs(const Options& options) {
+    PrefStore& store = PrefStore::Current();
+    for (const auto& [key, text] : options.setPrefs) {
+        const char* end = text.data() + text.size();
+        std::int32_t whole = 0;
+        float real = 0.0f;
+        bool written = false;
+        if (auto [stop, ec] = std::from_chars(text.data(), end, whole);
+            !text.empty() && stop == end && ec == std::errc())
+            written = store.SetInt(key, whole);
+        else if (auto [rstop, rec] = std::from_chars(text.data(), end, real);
+                 !text.empty() && rstop == end && rec == std::errc() && std::isfinite(real))
+            written = store.SetFloat(key, real);
+        else
+            written = store.SetString(key, text);
+        if (!written)
+            log::Error("--set-pref {}={}: the store did not take it", key, text);
+    }
 }
 
 // The collector settings: `<data dir>/analytics.json` when present, with `--analytics-url`
@@ -157,6 +182,7 @@ bool StartServices(World& world, const Options& options, const std::filesystem::
     }
     r.render = *std::move(render);
     OpenPreferences(dataDir);
+    WritePrefs(options);
     auto analytics = OpenAnalytics(options, dataDir);
     AnalyticsClient::Instance().SetBackend(analytics);
     SocialClient::Instance().SetBackend(analytics);

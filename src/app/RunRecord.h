@@ -37,7 +37,7 @@ private:
 };
 
 /// A hash of the content a run reads: every file of the authored content folder (path and
-/// bytes) and the baked content's manifest; hex text.
+/// bytes) and each baked file's path and digest as the baker's manifest lists them; hex text.
 std::string ContentHash(const std::filesystem::path& contentDir,
                         const std::filesystem::path& bakedDir);
 

@@ -90,11 +90,11 @@ GameObject* FindPath(std::string_view path) {
 
 }  // namespace
 
-std::optional<WatchSpec> ParseWatch(std::string_view text, std::string& error) {
-    WatchSpec spec;
-    spec.text = std::string(text);
+std::optional<WatchItem> ParseWatch(std::string_view text, std::string& error) {
+    WatchItem item;
+    item.text = std::string(text);
     const std::size_t colon = text.rfind(':');
-    auto bad = [&](const std::string& why) -> std::optional<WatchSpec> {
+    auto bad = [&](const std::string& why) -> std::optional<WatchItem> {
         error =
             "--watch must be \"PATH:Component.member\", like \"Drone:CameraViewConfiguration."
             "ActiveMode\"; '" +
@@ -105,9 +105,9 @@ std::optional<WatchSpec> ParseWatch(std::string_view text, std::string& error) {
         return bad("is too long");
     if (colon == std::string_view::npos || colon == 0)
         return bad("names no object path");
-    spec.path = std::string(text.substr(0, colon));
-    if (spec.path.front() == '/' || spec.path.back() == '/' ||
-        spec.path.find("//") != std::string::npos)
+    item.path = std::string(text.substr(0, colon));
+    if (item.path.front() == '/' || item.path.back() == '/' ||
+        item.path.find("//") != std::string::npos)
         return bad("has an empty name in its path");
     std::string_view rest = text.substr(colon + 1);
     std::vector<std::string> parts;
@@ -124,18 +124,18 @@ std::optional<WatchSpec> ParseWatch(std::string_view text, std::string& error) {
         return bad("names no member");
     if (parts.size() > kMaxMembers + 1)
         return bad("names too many members");
-    spec.component = parts.front();
-    spec.members.assign(parts.begin() + 1, parts.end());
-    return spec;
+    item.component = parts.front();
+    item.members.assign(parts.begin() + 1, parts.end());
+    return item;
 }
 
-Watcher::Watcher(std::vector<WatchSpec> specs) {
-    for (auto& s : specs) entries_.push_back({.spec = std::move(s)});
+Watcher::Watcher(std::vector<WatchItem> items) {
+    for (auto& s : items) entries_.push_back({.item = std::move(s)});
 }
 
 std::string Watcher::Read(Entry& e) {
     if (!e.found) {
-        GameObject* go = FindPath(e.spec.path);
+        GameObject* go = FindPath(e.item.path);
         if (!go)
             return "none";
         e.object = Ref<GameObject>(go);
@@ -144,9 +144,13 @@ std::string Watcher::Read(Entry& e) {
     GameObject* go = e.object.Get();
     if (!go)
         return "destroyed";
-    const TypeInfo* wanted = TypeRegistry::Get().Find(e.spec.component);
+    const TypeInfo* wanted = TypeRegistry::Get().Find(e.item.component);
     Object* target = nullptr;
+    if (wanted && go->GetTypeInfo() && go->GetTypeInfo()->IsA(wanted))
+        target = go;  // "Drone:GameObject.active"
     for (const auto& c : go->Components()) {
+        if (target)
+            break;
         const TypeInfo* info = c->GetTypeInfo();
         if (wanted && info && info->IsA(wanted)) {
             target = c.get();
@@ -157,12 +161,27 @@ std::string Watcher::Read(Entry& e) {
         return "none";
     const TypeInfo* info = target->GetTypeInfo();
     void* base = info->fromObject(target);
-    for (std::size_t i = 0; i < e.spec.members.size(); ++i) {
-        const FieldInfo* f = info ? info->FindField(e.spec.members[i]) : nullptr;
+    Object* object = target;  // the object the members are on; null inside a record
+    for (std::size_t i = 0; i < e.item.members.size(); ++i) {
+        const FieldInfo* f = info ? info->FindField(e.item.members[i]) : nullptr;
+        const PropertyInfo* p =
+            !f && info && object ? info->FindProperty(e.item.members[i]) : nullptr;
+        if (p) {
+            LinkValue v;
+            p->get(*object, v);
+            if (i + 1 == e.item.members.size())
+                return Shown(v);
+            if (v.kind != LinkKind::Object || !v.object)
+                return "none";
+            object = v.object;
+            info = object->GetTypeInfo();
+            base = info ? info->fromObject(object) : nullptr;
+            continue;
+        }
         if (!f || !base)
             return "none";
         void* field = f->address(base);
-        if (i + 1 == e.spec.members.size()) {
+        if (i + 1 == e.item.members.size()) {
             if (f->link.kind == LinkKind::None || !f->link.read)
                 return "none";
             LinkValue v;
@@ -174,6 +193,7 @@ std::string Watcher::Read(Entry& e) {
             Object* next = f->link.referenced(field);
             if (!next)
                 return "none";
+            object = next;
             info = next->GetTypeInfo();
             base = info ? info->fromObject(next) : nullptr;
         } else {
@@ -182,6 +202,7 @@ std::string Watcher::Read(Entry& e) {
                 return "none";
             info = record;
             base = field;
+            object = nullptr;
         }
     }
     return "none";
@@ -200,7 +221,7 @@ void Watcher::AfterFrame() {
             continue;
         e.logged = true;
         e.last = std::move(now);
-        log::Info("watch frame={} {} = {}", Time::frameCount, e.spec.text, e.last);
+        log::Info("watch frame={} {} = {}", Time::frameCount, e.item.text, e.last);
     }
 }
 

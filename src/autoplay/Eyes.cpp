@@ -11,35 +11,6 @@
 namespace sd::autoplay {
 namespace {
 
-// The first active object along `path` starting at `go` itself.
-GameObject* FindAlong(GameObject* go, std::string_view path) {
-    if (!go->activeInHierarchy())
-        return nullptr;
-    const std::size_t slash = path.find('/');
-    if (go->name != path.substr(0, slash))
-        return nullptr;
-    if (slash == std::string_view::npos)
-        return go;
-    const std::string_view rest = path.substr(slash + 1);
-    const std::string_view child = rest.substr(0, rest.find('/'));
-    for (const auto& c : go->transform()->ChildObjects())
-        if (c->name == child)
-            if (GameObject* f = FindAlong(c.get(), rest))
-                return f;
-    return nullptr;
-}
-
-GameObject* Search(GameObject* go, std::string_view path) {
-    if (!go->activeInHierarchy())
-        return nullptr;
-    if (GameObject* f = FindAlong(go, path))
-        return f;
-    for (const auto& c : go->transform()->ChildObjects())
-        if (GameObject* f = Search(c.get(), path))
-            return f;
-    return nullptr;
-}
-
 void Collect(GameObject* go, const TypeInfo* wanted, std::vector<Component*>& out) {
     if (!go->activeInHierarchy())
         return;
@@ -61,14 +32,7 @@ std::string Eyes::SceneName() {
 }
 
 GameObject* Eyes::FindActive(std::string_view path) {
-    World* w = World::Current();
-    if (!w || path.empty())
-        return nullptr;
-    for (Scene* s : w->Scenes().LoadedScenes())
-        for (GameObject* r : s->GetRootGameObjects())
-            if (GameObject* f = Search(r, path))
-                return f;
-    return nullptr;
+    return GameObject::FindPath(path);
 }
 
 std::optional<UiRect> Eyes::ScreenRect(GameObject* go) {

@@ -62,6 +62,20 @@ long Status(std::string_view name) {
     return -1;
 }
 
+// A name as a JSON string's contents.
+std::string Escaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20)
+            out += fmt::format("\\u{:04x}", static_cast<int>(c));
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
 long OpenFiles() {
     long n = 0;
     std::error_code ec;
@@ -76,22 +90,30 @@ long OpenFiles() {
 std::string SoakLine(int visit, std::size_t plays) {
     Census c;
     int routines = 0;
+    // The scenes' top objects by name: what outlives its level shows here first.
+    std::map<std::string, long> roots;
     if (World* w = World::Current()) {
         routines = w->RoutineCount();
         for (Scene* s : w->Scenes().LoadedScenes())
-            for (GameObject* r : s->GetRootGameObjects()) Count(r, c);
+            for (GameObject* r : s->GetRootGameObjects()) {
+                Count(r, c);
+                ++roots[r->name];
+            }
     }
-    std::string components;
+    std::string components, rootNames;
     for (const auto& [type, n] : c.components)
-        components += fmt::format("{}\"{}\":{}", components.empty() ? "" : ",", type, n);
+        components += fmt::format("{}\"{}\":{}", components.empty() ? "" : ",", Escaped(type), n);
+    for (const auto& [name, n] : roots)
+        rootNames += fmt::format("{}\"{}\":{}", rootNames.empty() ? "" : ",", Escaped(name), n);
     const struct mallinfo2 heap = mallinfo2();
     return fmt::format(
         "{{\"visit\":{},\"frame\":{},\"game_s\":{:.3f},\"scene\":\"{}\",\"plays\":{},"
-        "\"rss_kib\":{},\"heap_kib\":{},\"objects\":{},\"components\":{{{}}},\"routines\":{},"
+        "\"rss_kib\":{},\"heap_kib\":{},\"objects\":{},\"roots\":{{{}}},\"components\":{{{}}},"
+        "\"routines\":{},"
         "\"meshes\":{},\"textures\":{},\"pending_jobs\":{},\"fds\":{},\"threads\":{},"
         "\"meshes_finite\":{}}}",
-        visit, Time::frameCount, Time::time, Eyes::SceneName(), plays, Status("VmRSS"),
-        heap.uordblks / 1024, c.objects, components, routines, Mesh::LiveCount(),
+        visit, Time::frameCount, Time::time, Escaped(Eyes::SceneName()), plays, Status("VmRSS"),
+        heap.uordblks / 1024, c.objects, rootNames, components, routines, Mesh::LiveCount(),
         Texture::LiveCount(), ThreadPool::Instance().Unfinished(), OpenFiles(), Status("Threads"),
         c.finite ? "true" : "false");
 }

@@ -44,10 +44,27 @@ public:
 
     /// Wakes the bot.
     void Bited();
+    /// Replaces this placeholder by a copy of one of the `randBots` templates.
+    void ReInitBot();
+    /// Takes over another bot's level tuning (not its colours, wall speed or movement).
+    void CopyLogic(const BotScript& refBot);
 
     void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
     void OnDestroy() override;
     void Move(Vec3 direction) override;
+    void Die() override;
+
+private:
+    Routine C_RandLogic();
+    Routine C_WallHide();
+
+    // Set by the first physics step that measured the opponent since the bot was woken: until
+    // then `enemyDist` holds nothing worth attacking on.
+    bool measured_ = false;
 };
 
 /// Marker components a bot template may carry.

@@ -5,6 +5,7 @@
 
 #include "combat/PlayerScript.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
@@ -69,20 +70,43 @@ void CameraScript::WinEffect() {
         p->Play();
 }
 
+float CameraScript::UsableViewScale() const {
+    const float fov = thisCamera ? thisCamera->fieldOfView : 60.0f;
+    if (viewScale > 0.0f && fov * viewScale < 180.0f)
+        return viewScale;
+    if (!warnedViewScale_) {
+        warnedViewScale_ = true;
+        log::Warning("Camera {}: viewScale {} cannot frame a field of view of {}, 0.8 used",
+                     gameObject()->name, viewScale, fov);
+    }
+    return 0.8f;
+}
+
 Vec3 CameraScript::FramingPosition() const {
     const Vec3 f = transform()->forward();
     // Fighters already gone leave empty entries; they are not framed.
+    const Transform* first = nullptr;
+    const Transform* second = nullptr;
     int live = 0;
-    const Transform* only = nullptr;
-    for (const Ref<Transform>& t : Targets)
-        if (t) {
-            ++live;
-            only = t.Get();
-        }
+    for (const Ref<Transform>& t : Targets) {
+        if (!t)
+            continue;
+        if (live == 0)
+            first = t.Get();
+        else if (live == 1)
+            second = t.Get();
+        ++live;
+    }
     if (live == 1)
-        return only->position() + targetsPointOffset - f * minDist;
+        return first->position() + targetsPointOffset - f * minDist;
     float a = 0.0f;
     Vec3 p1(0.0f), p2(0.0f);
+    // Fighters lined up along the view have no width to fit: the first two are framed from
+    // the shortest distance.
+    if (live >= 2) {
+        p1 = first->position() + targetsPointOffset;
+        p2 = second->position() + targetsPointOffset;
+    }
     for (std::size_t i = 0; i < Targets.size(); ++i) {
         const Transform* ti = Targets[i].Get();
         if (!ti)
@@ -94,8 +118,8 @@ Vec3 CameraScript::FramingPosition() const {
             Vec3 s = ti->position() - tj->position();
             s.y = 0.0f;
             s -= f * glm::dot(s, f);
-            // Fighters lined up along the view are no separation at all, whatever rounding
-            // leaves of the projection.
+            // Whatever rounding leaves of the projection of a pair lined up along the view
+            // is no separation at all.
             const float len = glm::length(s);
             if (len > a && len > 1e-5f) {
                 a = len;
@@ -105,7 +129,7 @@ Vec3 CameraScript::FramingPosition() const {
         }
     }
     const float fov = thisCamera ? thisCamera->fieldOfView : 60.0f;
-    const float k = std::tan(((180.0f - fov * viewScale) * 0.5f * math::Deg2Rad));
+    const float k = std::tan(((180.0f - fov * UsableViewScale()) * 0.5f * math::Deg2Rad));
     const float d = std::max(a * k, minDist);
     return (p1 + p2) * 0.5f - f * d;
 }
@@ -120,36 +144,6 @@ void CameraScript::LateUpdate() {
     t->SetPosition(
         math::SmoothDamp(t->position(), targetPos, velocity, smoothTime, Time::deltaTime));
     t->SetRotation(math::RotateTowards(t->rotation(), targetRot, rotSpeed * Time::deltaTime));
-}
-
-void CamMover::Start() {
-    camStartRot = transform()->eulerAngles();
-}
-
-void CamMover::Update() {
-    struct Key {
-        KeyCode key;
-        Vec3 direction;
-    };
-    static constexpr Key kKeys[] = {
-        {KeyCode::W, {0, 0, 1}}, {KeyCode::S, {0, 0, -1}}, {KeyCode::A, {-1, 0, 0}},
-        {KeyCode::D, {1, 0, 0}}, {KeyCode::Q, {0, -1, 0}}, {KeyCode::E, {0, 1, 0}},
-    };
-    Vec3 m(0.0f);
-    for (const Key& k : kKeys)
-        if (Input::GetKey(k.key))
-            m += k.direction * MoveSpeed;
-    if (Input::GetKey(KeyCode::LeftShift))
-        m *= 5.0f;
-    Transform* t = transform();
-    if (m != Vec3(0.0f))
-        t->SetPosition(t->position() + t->TransformDirection(m));
-    if (Input::GetMouseButton(1)) {
-        yaw += Input::GetAxis("Mouse X");
-        pitch -= Input::GetAxis("Mouse Y");
-        t->SetEulerAngles(
-            {camStartRot.x + pitch * TurnSpeed, camStartRot.y + yaw * TurnSpeed, camStartRot.z});
-    }
 }
 
 }  // namespace sd::combat

@@ -64,22 +64,11 @@ public:
     void FixedUpdate() override;
     void LateUpdate() override;
     void OnDestroy() override;
-};
 
-/// CamMover: a free-flying camera for development. W/S, A/D and Q/E move it along its own
-/// axes (five times as fast with left Shift), the mouse turns it while the right button is
-/// held. Amounts are per frame.
-class CamMover : public Behaviour {
-public:
-    float TurnSpeed = 4.0f;
-    float MoveSpeed = 4.0f;
-    float yaw = 0.0f;
-    float pitch = 0.0f;
-    /// The Euler angles it started with, degrees.
-    Vec3 camStartRot{0.0f};
-
-    void Start() override;
-    void Update() override;
+private:
+    /// `viewScale`, or 0.8 with one warning when it cannot frame anything.
+    float UsableViewScale() const;
+    mutable bool warnedViewScale_ = false;
 };
 
 }  // namespace sd::combat

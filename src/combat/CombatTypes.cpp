@@ -1,6 +1,7 @@
 #include "combat/CombatTypes.h"
 
 #include "combat/BotScript.h"
+#include "combat/CamMover.h"
 #include "combat/CameraScript.h"
 #include "combat/CharacterScript.h"
 #include "combat/DuelTestScript.h"
@@ -90,7 +91,8 @@ void RegisterCombatTypes() {
         .Field("stopped", &BotScript::stopped)
         .Field("faking", &BotScript::faking)
         .Field("oneJump", &BotScript::oneJump)
-        .Method("Bited", &BotScript::Bited);
+        .Method("Bited", &BotScript::Bited)
+        .Method("ReInitBot", &BotScript::ReInitBot);
     r.Add<BuildBot, Behaviour>("BuildBot");
     r.Add<CharBuildHelper, Behaviour>("CharBuildHelper");
 
@@ -137,7 +139,6 @@ void RegisterCombatTypes() {
         .Field("Targets", &CameraScript::Targets)
         .LiveInstance(&CameraScript::Instance)
         .Method("WinEffect", &CameraScript::WinEffect);
-
     r.Add<CamMover, Behaviour>("CamMover")
         .Field("TurnSpeed", &CamMover::TurnSpeed)
         .Field("MoveSpeed", &CamMover::MoveSpeed);

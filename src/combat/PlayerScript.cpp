@@ -162,7 +162,11 @@ void PlayerScript::Jump() {
 }
 
 void PlayerScript::Die() {
+    // A second death of a fighter already down shows nothing.
+    const bool wasAlive = Health != 0.0f;
     CharacterScript::Die();
+    if (!wasAlive || Health != 0.0f)
+        return;
     if (EndScreen* end = EndScreen::Instance.Get())
         end->Show(false);
 }

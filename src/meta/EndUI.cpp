@@ -7,6 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "combat/CameraScript.h"
+#include "combat/Joystick.h"
+#include "combat/PlayerScript.h"
 #include "flow/AnalyticsHelper.h"
 #include "flow/AudioHelper.h"
 #include "flow/ExtraLevel.h"
@@ -202,10 +205,21 @@ void EndUI::Show(bool won) {
     flow::SceneLoader::LevelEnd();
     win = won;
     showed = true;
+    // The fight is over: the stick goes, and the winner celebrates.
+    if (combat::Joystick* stick = combat::Joystick::Instance.Get())
+        stick->gameObject()->SetActive(false);
+    combat::PlayerScript* player = combat::PlayerScript::Instance.Get();
     if (won) {
         flow::AnalyticsHelper::LevelEnd(flow::FinishResult::Win, 100);
         flow::SceneLoader::WinLevel();
+        if (player)
+            player->WinStateActive();
+        if (combat::CameraScript* cam = combat::CameraScript::Instance.Get())
+            cam->WinEffect();
     } else {
+        if (player)
+            if (combat::CharacterScript* enemy = player->CurrentEnemy.Get())
+                enemy->WinStateActive();
         // Every bot down advanced the stage bar, so its stage counts the kills.
         const std::int32_t bots = game ? game->LevelBotsCount : 0;
         const ProgBarScript* bar = ProgBarScript::Instance.Get();

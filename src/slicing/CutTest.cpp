@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string_view>
+#include <typeindex>
 
 #include "platform/anim/Animator.h"
 #include "platform/anim/SpringBone.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Assets.h"
+#include "platform/core/Instantiate.h"
+#include "platform/core/LinkValue.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -47,6 +52,37 @@ GameObject* AddShape(Transform* parent, const char* name, ProceduralShape shape,
     return go;
 }
 
+// Sets the reference field `name` of `target` to `value` as the scene file would; false when
+// its type has no such field or the field takes no such object.
+bool Link(Component& target, std::string_view name, Object* value) {
+    const TypeInfo* info = TypeRegistry::Get().Find(std::type_index(typeid(target)));
+    const FieldInfo* field = info ? info->FindField(name) : nullptr;
+    if (!field || field->link.kind != LinkKind::Object || !field->link.write)
+        return false;
+    LinkValue v;
+    v.kind = LinkKind::Object;
+    v.object = value;
+    void* base = info->fromObject ? info->fromObject(&target) : static_cast<void*>(&target);
+    return field->link.write(field->address(base), v);
+}
+
+// The fighter component the scene names, or null (after one error line) when the name is
+// not a registered kind of SliceVictim.
+SliceVictim* AddNamedVictim(GameObject* go, const std::string& typeName) {
+    const TypeRegistry& r = TypeRegistry::Get();
+    const TypeInfo* info = r.Find(typeName);
+    if (!info || !info->create || !info->IsA(r.Of<SliceVictim>())) {
+        log::Error("CutTestFighter: victimType '{}' is not a registered fighter type", typeName);
+        return nullptr;
+    }
+    std::unique_ptr<Object> made = info->create();
+    auto* component = dynamic_cast<Component*>(made.get());
+    if (!component)
+        return nullptr;
+    made.release();
+    return dynamic_cast<SliceVictim*>(go->AddComponent(std::unique_ptr<Component>(component)));
+}
+
 std::string Vec(Vec3 v) {
     return fmt::format("({:.3f}, {:.3f}, {:.3f})", v.x, v.y, v.z);
 }
@@ -80,11 +116,48 @@ void CutTestSaber::Awake() {
 TestFighter CutTestFighter::Spawn() {
     TestFighterOptions o;
     o.triangles = triangles;
-    o.weapon = true;
-    o.victim = [](GameObject* go) { return go->AddComponent<CutTestVictim>(); };
+    o.weapon = !saber;
+    // A named fighter wakes once every link below is made, as one read from a file does.
+    bool named = false;
+    o.victim = [&](GameObject* go) -> SliceVictim* {
+        if (!victimType.empty()) {
+            go->SetActive(false);
+            if (SliceVictim* v = AddNamedVictim(go, victimType)) {
+                named = true;
+                return v;
+            }
+        }
+        return go->AddComponent<CutTestVictim>();
+    };
     o.weaponType = [](GameObject* go) { return go->AddComponent<CutTestSaber>(); };
     TestFighter f = BuildTestFighter(o, transform()->position());
     f.root->transform()->SetRotation(transform()->rotation());
+    SliceWeapon* held = nullptr;
+    if (saber) {
+        // Held as the stand-in is: at the palm, the blade along the hand's up.
+        if (GameObject* s = Instantiate(*saber, f.Bone("RightHand"))) {
+            s->transform()->SetLocalPosition({-0.05f, 0.0f, 0.0f});
+            s->transform()->SetLocalRotation(math::Identity);
+            f.weapon = s;
+            held = s->GetComponent<SliceWeapon>();
+            if (!held)
+                log::Error("CutTestFighter: the saber template holds no saber component");
+        }
+    }
+    if (named) {
+        Link(*f.victim, "slicer", f.slicer);
+        Link(*f.victim, "handSlot", f.Bone("RightHand"));
+        Link(*f.victim, "leftHandSlot", f.Bone("LeftHand"));
+    }
+    if (held) {
+        // A saber without its holder would cut the fighter it rests against.
+        if (!Link(*held, "Owner", f.victim))
+            log::Error(
+                "CutTestFighter: the saber takes this fighter as no Owner and would cut "
+                "it; name a victimType the saber can hold");
+        Link(*f.victim, "Lightsaber", held);
+    }
+    f.root->SetActive(true);
     if (bodyMaterial)
         f.body->sharedMaterials = {bodyMaterial};
     if (capMaterial)
@@ -124,8 +197,13 @@ void CutTestScript::Start() {
 }
 
 void CutTestScript::NewFighter() {
-    if (GameObject* old = fighterRoot_.Get())
+    // The old fighter goes with the holder its slicer made at its start, cut or not.
+    if (GameObject* old = fighterRoot_.Get()) {
+        if (fighter_.slicer)
+            if (Transform* holder = fighter_.slicer->cutOffParts.Get())
+                Object::Destroy(holder->gameObject());
         Object::Destroy(old);
+    }
     if (Transform* holder = parts_.Get())
         Object::Destroy(holder->gameObject());
     fighter_ = {};
@@ -346,7 +424,9 @@ void RegisterCutTestTypes() {
     r.Add<CutTestFighter, Behaviour>("CutTestFighter")
         .Field("triangles", &CutTestFighter::triangles)
         .Field("bodyMaterial", &CutTestFighter::bodyMaterial)
-        .Field("capMaterial", &CutTestFighter::capMaterial);
+        .Field("capMaterial", &CutTestFighter::capMaterial)
+        .Field("victimType", &CutTestFighter::victimType)
+        .Field("saber", &CutTestFighter::saber);
     r.Add<CutTestScript, Behaviour>("CutTestScript")
         .Field("fighterSpot", &CutTestScript::fighterSpot)
         .Field("hintText", &CutTestScript::hintText)

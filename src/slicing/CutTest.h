@@ -4,7 +4,9 @@
 ///
 /// - CutTestVictim: the fighter; its death stops its animator and its secondary motion.
 /// - CutTestSaber: the saber in its hand, with the default saber's look.
-/// - CutTestFighter: builds fresh fighters on its spot.
+/// - CutTestFighter: builds fresh fighters on its spot; the scene names the fighter's own
+///   component type and the saber template it holds, and the stand-ins above fill in for
+///   either when the scene leaves it out.
 /// - CutTestScript: strokes to cut planes, the trail, sparks and sounds, the camera, the
 ///   keys and the labels, and the run's log lines.
 ///
@@ -17,6 +19,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Template.h"
 #include "platform/render/Material.h"
 #include "slicing/SliceVictim.h"
 #include "slicing/SliceWeapon.h"
@@ -61,6 +64,13 @@ public:
     std::shared_ptr<Material> bodyMaterial;
     /// The cut faces' glowing burn.
     std::shared_ptr<Material> capMaterial;
+    /// The registered name of the fighter's component, a kind of SliceVictim (the game's
+    /// "CharacterScript"); empty for CutTestVictim. It is linked, where it has the fields, to
+    /// its "slicer", "handSlot", "leftHandSlot" and "Lightsaber".
+    std::string victimType;
+    /// The saber held in the right hand, a template whose root carries a SliceWeapon; empty
+    /// for CutTestSaber. Its "Owner" is linked to the fighter, so it never cuts its holder.
+    std::shared_ptr<Template> saber;
 
     /// A fresh fighter on this object's spot, facing the way it faces.
     TestFighter Spawn();

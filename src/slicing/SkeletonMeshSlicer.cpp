@@ -112,11 +112,7 @@ void SkeletonMeshSlicer::CheckSetup() const {
                      object);
     if (ragdoll >= 0 && character >= 0 && !Physics::GetIgnoreLayerCollision(ragdoll, character))
         log::Warning("Slicer on {}: layer Ragdoll collides with Character", object);
-    std::unordered_set<BoneId> seen, skinning;
-    for (const auto& target : sliceTargets_)
-        for (const auto& b : target->BoneTransforms())
-            if (b)
-                skinning.insert(b->GetInstanceID());
+    std::unordered_set<BoneId> seen;
     for (const auto& target : sliceTargets_) {
         Transform* root = target->allRootBones.empty() ? nullptr : target->allRootBones[0].Get();
         for (const auto& b : target->BoneTransforms()) {
@@ -126,9 +122,6 @@ void SkeletonMeshSlicer::CheckSetup() const {
             const std::string& name = bone->gameObject()->name;
             bool drawn = false;
             for (const auto& t : sliceTargets_) drawn |= t->Draws(bone->GetInstanceID());
-            bool hasSkinningChild = false;
-            for (int i = 0; i < bone->childCount() && !hasSkinningChild; ++i)
-                hasSkinningChild = skinning.contains(bone->GetChild(i)->GetInstanceID());
             if (!root || !bone->IsChildOf(root))
                 log::Warning(
                     "Slicer on {}: bone {} is not below the root bone; cuts cannot clone it",
@@ -136,11 +129,10 @@ void SkeletonMeshSlicer::CheckSetup() const {
             else if (!bone->gameObject()->activeInHierarchy())
                 log::Warning("Slicer on {}: bone {} is inactive; cuts cannot clone it", object,
                              name);
+            // A bone with a collider, an end bone such as a hand or the head included, is
+            // judged by its collider's box, so the rigs' hand and head colliders are as meant.
             if (!drawn)
                 log::Warning("Slicer on {}: bone {} moves no vertex", object, name);
-            if (!hasSkinningChild && bone->gameObject()->GetComponent<Collider>())
-                log::Warning("Slicer on {}: end bone {} has a collider; end bones should have none",
-                             object, name);
         }
     }
 }

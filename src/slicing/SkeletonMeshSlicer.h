@@ -134,7 +134,7 @@ private:
     void ActiveRagdollWhenNeeded();
     Routine C_WaitDelay();
     /// Warns once per bone that keeps cuts from coming out right (outside the root, inactive,
-    /// moving no vertex, an end bone with a collider).
+    /// moving no vertex).
     void CheckSetup() const;
     /// Whether every job of target i has finished.
     bool JobsFinished(std::size_t i) const;

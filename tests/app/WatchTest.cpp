@@ -18,11 +18,11 @@ namespace {
 
 TEST(WatchParse, ATextNamesAPathAComponentAndItsMembers) {
     std::string why;
-    auto spec = ParseWatch("Drone/Rig/Look:InputHubController.InputMode", why);
-    ASSERT_TRUE(spec) << why;
-    EXPECT_EQ(spec->path, "Drone/Rig/Look");
-    EXPECT_EQ(spec->component, "InputHubController");
-    EXPECT_EQ(spec->members, (std::vector<std::string>{"InputMode"}));
+    auto item = ParseWatch("Drone/Rig/Look:InputHubController.InputMode", why);
+    ASSERT_TRUE(item) << why;
+    EXPECT_EQ(item->path, "Drone/Rig/Look");
+    EXPECT_EQ(item->component, "InputHubController");
+    EXPECT_EQ(item->members, (std::vector<std::string>{"InputMode"}));
     for (const char* bad : {"Drone", ":Hub.Mode", "Drone:Hub", "Drone:Hub.", "Drone/:Hub.Mode",
                             "Drone:.Mode", "Drone//Rig:Hub.Mode"}) {
         EXPECT_FALSE(ParseWatch(bad, why)) << bad;
@@ -59,6 +59,19 @@ TEST(WatchRun, LinesComeWhenThePathResolvesAndAtEachChangeOfTheText) {
     drone->name = "Renamed";  // followed once found, whatever it is called later
     watch.AfterFrame();
     EXPECT_EQ(log.Count("InputHubController.InputMode = Touchscreen"), 1);
+
+    Watcher moved({*ParseWatch("Renamed/Look:Transform.position", why),
+                   *ParseWatch("Renamed/Look:Transform.parent.localPosition", why),
+                   *ParseWatch("Renamed:Behaviour.enabled", why),
+                   *ParseWatch("Renamed:GameObject.active", why)});
+    hub->transform()->SetLocalPosition({1, 2.5f, -3});
+    drone->transform()->SetPosition({10, 0, 0});
+    moved.AfterFrame();
+    EXPECT_EQ(log.Count("Renamed/Look:Transform.position = (11.000, 2.500, -3.000)"), 1);
+    EXPECT_EQ(log.Count("Renamed/Look:Transform.parent.localPosition = (10.000, 0.000, 0.000)"), 1);
+    EXPECT_EQ(log.Count("Renamed:Behaviour.enabled = true"), 1);
+    EXPECT_EQ(log.Count("Renamed:GameObject.active = true"), 1);
+
     Object::Destroy(drone);
     world.StepFrames(1);
     watch.AfterFrame();

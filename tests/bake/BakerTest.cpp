@@ -61,6 +61,11 @@ protected:
                     const std::vector<std::string>& soundFiles) {
         fs::create_directories(content);
         fs::copy_file(fs::path(SD_SOURCE_DIR) / "content" / "levels.json", content / "levels.json");
+        // The levels name the main scene's bot templates and the catalogue's weapons.
+        for (const char* file : {"scenes/MainScene.json", "catalogue/Weapons.json"}) {
+            fs::create_directories((content / file).parent_path());
+            fs::copy_file(fs::path(SD_SOURCE_DIR) / "content" / file, content / file);
+        }
         for (const char* folder : {"bodies", "anim"})
             fs::copy(fs::path(SD_SOURCE_DIR) / "content" / folder, content / folder,
                      fs::copy_options::recursive);
@@ -140,6 +145,7 @@ TEST_F(BakerTest, SameBytesInAnyFolderWithAnyJobsLocaleAndTimeZone) {
         }
     EXPECT_EQ(stageOf.size() + 1, treeA.size());
     EXPECT_EQ(stageOf["scenes/Level_30.json"], "levels");
+    EXPECT_EQ(stageOf["scenes/TutorLevel.json"], "levels");
     EXPECT_EQ(stageOf["video/intro.mkv"], "intro");
     EXPECT_EQ(stageOf["music/hub_1.ogg"], "sounds");
     EXPECT_EQ(stageOf["fonts/LICENSE"], "fonts");
@@ -147,7 +153,7 @@ TEST_F(BakerTest, SameBytesInAnyFolderWithAnyJobsLocaleAndTimeZone) {
     EXPECT_EQ(stageOf["models/bodies/Brawler.glb"], "bodies");
     EXPECT_EQ(stageOf["templates/bodies/Brawler.json"], "bodies");
     EXPECT_EQ(stageOf["anim/clips/dual/Attack_2.anim.json"], "anim");
-    EXPECT_NE(a.out.find("bake: levels 30 scenes, "), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("bake: levels 31 scenes, "), std::string::npos) << a.out;
     EXPECT_NE(a.out.find("bake: 8 stages: 8 baked, 0 up to date, "), std::string::npos) << a.out;
 }
 
@@ -170,7 +176,7 @@ TEST_F(BakerTest, UpToDateStagesAreSkippedAndAFailedStageKeepsItsOldFiles) {
     fs::remove(out / "ui" / "tap.wav");
     BakeRun changed = Bake(content, recipes, out, 2);
     EXPECT_EQ(changed.code, 0) << changed.err;
-    EXPECT_NE(changed.out.find("bake: levels 31 scenes, "), std::string::npos) << changed.out;
+    EXPECT_NE(changed.out.find("bake: levels 32 scenes, "), std::string::npos) << changed.out;
     EXPECT_NE(changed.out.find("bake: intro up to date"), std::string::npos) << changed.out;
     EXPECT_NE(changed.out.find("bake: sounds 14 effects, 0 tracks"), std::string::npos)
         << changed.out;

@@ -61,7 +61,12 @@ public:
                 // The saber templates are not part of this small tree.
                 w.erase("saberPrefab");
                 w.erase("leftSaberPrefab");
+                // Nor are the item pictures, which the pictures stage draws.
+                w.erase("Sprite");
             }
+        });
+        Edit("catalogue/Colors.json", [](Json& d) {
+            for (Json& c : d["fields"]["ColorsData"]) c.erase("Sprite");
         });
         Spit(content_ / "templates" / "Wall.json", R"({"objects": [{"name": "Wall", "components": [
                {"type": "MeshRenderer", "fields": {"sharedMaterials": ["materials/skins/Jade.json"]}},

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "CombatFixture.h"
+#include "combat/CamMover.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 
@@ -37,7 +38,7 @@ TEST_F(CameraTest, FramingBacksOffUntilTheFarthestPairFits) {
         {"one target", {{0, 0, 3}}, {5, 0, 3}},
         {"ten apart across the view", {{0, 0, -5}, {0, 0, 5}}, {10 * k, 0, 0}},
         {"one apart: the shortest pull-back", {{0, 0, 0}, {0, 0, 1}}, {5, 0, 0.5f}},
-        {"lined up along the view", {{1, 0, 2}, {-3, 0, 2}}, {5, 0, 0}},
+        {"lined up along the view: the first two from minDist", {{1, 0, 2}, {-3, 0, 2}}, {4, 0, 2}},
         {"no target", {}, {5, 0, 0}},
         {"three: the pair farthest across", {{0, 0, -2}, {0, 0, 4}, {2, 0, 1}}, {6 * k, 0, 1}},
     };
@@ -52,6 +53,97 @@ TEST_F(CameraTest, FramingBacksOffUntilTheFarthestPairFits) {
         Object::Destroy(cam->gameObject());
         Frames(1);
     }
+}
+
+TEST_F(CameraTest, GoneTargetsAreSkippedAndAnUnusableViewScaleFallsBackOnce) {
+    CameraScript* cam = Cam();
+    Transform* gone = At({0, 0, 40});
+    cam->Targets.emplace_back(At({0, 0, -5}));
+    cam->Targets.emplace_back(gone);
+    cam->Targets.emplace_back(At({0, 0, 5}));
+    Object::Destroy(gone->gameObject());
+    Frames(1);
+    const float k = std::tan((180 - 60 * 0.8f) * 0.5f * math::Deg2Rad);
+    EXPECT_NEAR(cam->FramingPosition().x, 10 * k, 1e-3f);
+    for (float scale : {0.0f, -1.0f, 3.0f, 3.5f}) {
+        SCOPED_TRACE(scale);
+        logs.Clear();
+        CameraScript* c = Cam();
+        c->Targets = cam->Targets;
+        c->viewScale = scale;
+        EXPECT_NEAR(c->FramingPosition().x, 10 * k, 1e-3f) << "framed as with 0.8";
+        EXPECT_NEAR(c->FramingPosition().z, 0, 1e-3f);
+        EXPECT_EQ(logs.CountLevel(log::Level::Warning), 1);
+    }
+}
+
+TEST_F(CameraTest, ItEasesWithoutOvershootAndTurnsAtMostItsSpeed) {
+    CameraScript* cam = Cam();
+    Transform* target = At({0, 0, 0});
+    cam->Targets.emplace_back(target);
+    Frames(100);
+    target->SetPosition({0, 0, 6});
+    float last = cam->transform()->position().z;
+    for (int i = 0; i < 200; ++i) {
+        Frames(1);
+        const float z = cam->transform()->position().z;
+        ASSERT_GE(z, last - 1e-5f) << "frame " << i;
+        ASSERT_LE(z, 6 + 1e-4f) << "frame " << i;
+        last = z;
+    }
+    EXPECT_NEAR(last, 6, 0.01f);
+
+    // A quarter turn at 45 degrees a second: no frame turns more than 0.9 degrees.
+    Transform* pose = At({11, 2, 6});
+    pose->SetRotation(math::LookRotation({0, 0, 1}));
+    cam->SetToFakeCamera(pose);
+    Quat before = cam->transform()->rotation();
+    int frames = 0;
+    while (math::Angle(cam->transform()->rotation(), pose->rotation()) > 0.01f && frames < 200) {
+        Frames(1);
+        const Quat now = cam->transform()->rotation();
+        ASSERT_LE(math::Angle(before, now), 45 * 0.02f + 0.01f);  // float angles carry ~1e-3
+        before = now;
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 100, 2) << "90 degrees at 45 a second";
+
+    // No smoothing time: it arrives at once, never at a non-number.
+    cam->smoothTime = 0;
+    pose->SetPosition({1, 2, 3});
+    cam->SetToFakeCamera(pose);
+    Frames(2);
+    EXPECT_NEAR(glm::length(cam->transform()->position() - Vec3(1, 2, 3)), 0, 1e-3f);
+}
+
+TEST_F(CameraTest, TheFreeCameraFliesOnKeysAndTurnsWithTheRightButton) {
+    Input::Reset();
+    GameObject* go = GameObject::Create("Free");
+    go->transform()->SetPositionAndRotation({0, 1, 0}, math::LookRotation({1, 0, 0}));
+    auto* mover = go->AddComponent<combat::CamMover>();
+    auto frame = [&](std::initializer_list<InputEvent> events) {
+        for (const InputEvent& e : events) Input::Inject(e);
+        Input::BeginFrame();
+        Frames(1);
+    };
+    frame({});
+    frame({KeyEvent{KeyCode::W, true}});
+    EXPECT_NEAR(glm::length(go->transform()->position() - Vec3(4, 1, 0)), 0, 1e-4f)
+        << "forward is the camera's own, 4 a frame";
+    frame({KeyEvent{KeyCode::W, false}, KeyEvent{KeyCode::E, true},
+           KeyEvent{KeyCode::LeftShift, true}});
+    EXPECT_NEAR(go->transform()->position().y, 21, 1e-3f) << "Shift: five times";
+    frame({KeyEvent{KeyCode::E, false}, KeyEvent{KeyCode::LeftShift, false},
+           MouseMoveEvent{{100, 100}}});
+    const Vec3 still = go->transform()->position();
+    frame({MouseMoveEvent{{150, 100}}});
+    EXPECT_EQ(go->transform()->position(), still);
+    EXPECT_NEAR(mover->yaw, 0, 1e-6f) << "the mouse turns only with the right button held";
+    frame({MouseButtonEvent{1, true, {150, 100}}, MouseMoveEvent{{200, 100}}});
+    EXPECT_NEAR(mover->yaw, 5, 1e-4f);  // 50 pixels, 0.1 a pixel
+    const Vec3 e = go->transform()->eulerAngles();
+    EXPECT_NEAR(std::fmod(e.y + 360, 360), std::fmod(mover->camStartRot.y + 20 + 360, 360), 1e-2f);
+    Input::Reset();
 }
 
 TEST_F(CameraTest, AfterAFakeCameraTheTargetsNoLongerMoveIt) {

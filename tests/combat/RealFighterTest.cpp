@@ -1,6 +1,6 @@
 // The shipped fighter templates over the baked body rigs: every body's player and bot builds
 // cleanly and is wired, and every weapon's attack, started by lifting the finger on the
-// ground, ends through its state and sweeps a blade through a dummy 1.8 units away.
+// ground, ends through its state and cuts a dummy 1.8 units away.
 #include "CombatFixture.h"
 #include "flow/GameScript.h"
 #include "flow/MainScript.h"
@@ -11,6 +11,7 @@
 #include "platform/core/Instantiate.h"
 #include "platform/core/Template.h"
 #include "platform/prefs/PrefStore.h"
+#include "slicing/CutTest.h"
 
 namespace sd::test {
 namespace {
@@ -72,6 +73,10 @@ TEST_F(RealFighterTest, EveryBodyBuildsAWiredPlayerAndBot) {
         auto* b = Make<BotScript>(std::string("templates/bots/Bot_") + body + ".json", {0, 0, 4},
                                   {0, 0, -1});
         Frames(3);
+        // A bot waits hidden after its first frame; woken, it stands on the floor.
+        ASSERT_TRUE(b);
+        b->Bited();
+        Frames(1);
         for (CharacterScript* c :
              {static_cast<CharacterScript*>(p), static_cast<CharacterScript*>(b)}) {
             ASSERT_TRUE(c);
@@ -105,10 +110,9 @@ TEST_F(RealFighterTest, EveryBodyBuildsAWiredPlayerAndBot) {
     EXPECT_EQ(logs.CountLevel(log::Level::Error), 0);
 }
 
-TEST_F(RealFighterTest, EveryWeaponsAttacksEndAndOneSweepsTheBladeThroughADummy) {
+TEST_F(RealFighterTest, EveryAttackOfEveryWeaponEndsAndCutsADummy1_8Away) {
     const auto& weapons = meta::Catalogues::Weapons()->WeaponsData;
     for (std::size_t w = 0; w < weapons.size(); ++w) {
-        int reaching = 0;
         for (int variant = 0; variant < 3; ++variant) {
             SCOPED_TRACE(weapons[w].Name + " attack " + std::to_string(variant));
             persistence::SLS::Data().WeaponSlot.Value(static_cast<std::int32_t>(w));
@@ -125,6 +129,13 @@ TEST_F(RealFighterTest, EveryWeaponsAttacksEndAndOneSweepsTheBladeThroughADummy)
             ASSERT_TRUE(p->Lightsaber);
             EXPECT_EQ(static_cast<const void*>(p->anim->runtimeAnimatorController().get()),
                       static_cast<const void*>(weapons[w].animOvveride.get()));
+            // The dummy is woken to stand still and never strike back.
+            ASSERT_TRUE(dummy);
+            dummy->chanceToStop = 100;
+            dummy->chanceToChasing = 0;
+            dummy->changeToJump = 0;
+            dummy->attackDist = 0;
+            dummy->Bited();
             p->CurrentEnemy = dummy;
             dummy->CurrentEnemy = p;
             Frames(20);        // face each other
@@ -138,18 +149,78 @@ TEST_F(RealFighterTest, EveryWeaponsAttacksEndAndOneSweepsTheBladeThroughADummy)
                 ++frames;
                 for (SaberswordScript* s : {p->Lightsaber.Get(), p->LeftLightsaber.Get()})
                     entered |= s && s->PendingCuts() > 0;
-                entered |= logs.Contains("Saber cut: Bot_Recruit");
             }
             EXPECT_FALSE(p->isAttacking) << "ends within 2 s";
-            reaching += entered;
+            // The blade's trigger sweeps through the dummy and is still moving when the
+            // saber's wait is over, so the cut lands within the swing.
+            EXPECT_TRUE(entered) << "the swing falls short of a fighter 1.8 away";
+            EXPECT_TRUE(logs.Contains("Saber cut: Bot_Recruit")) << "no cut within the swing";
             Object::Destroy(p->gameObject());
             Object::Destroy(dummy->gameObject());
             Object::Destroy(level);
             Frames(2);
             logs.Clear();
         }
-        EXPECT_GT(reaching, 0) << weapons[w].Name << ": no swing reaches a fighter 1.8 away";
     }
+}
+
+// The cut test scene's fighter as its scene file names it: a plain character holding the
+// default saber, which never cuts its holder; a leg cut downs it once and drops the saber.
+TEST_F(RealFighterTest, TheCutTestFighterIsAPlainCharacterWithTheDefaultSaber) {
+    auto* spot = GameObject::Create("Spot")->AddComponent<slicing::CutTestFighter>();
+    spot->triangles = 3000;
+    spot->victimType = "CharacterScript";
+    spot->saber = meta::Catalogues::Weapons()->WeaponsData.at(0).SaberPrefab();
+    ASSERT_TRUE(spot->saber);
+    slicing::TestFighter f = spot->Spawn();
+    auto* c = dynamic_cast<CharacterScript*>(f.victim);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->slicer.Get(), f.slicer);
+    EXPECT_EQ(c->handSlot.Get(), f.Bone("RightHand"));
+    SaberswordScript* s = c->Lightsaber.Get();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->gameObject(), f.weapon);
+    EXPECT_EQ(s->Owner.Get(), c);
+    EXPECT_EQ(s->transform()->parent(), f.Bone("RightHand"));
+
+    // The blade rests against its holder's own body parts for a second.
+    Seconds(1.0f);
+    EXPECT_TRUE(s->isReady);
+    EXPECT_EQ(s->PendingCuts(), 0);
+    EXPECT_FALSE(logs.Contains("Saber cut:"));
+    EXPECT_TRUE(c->IsAlive());
+
+    const Vec3 knee = f.Bone("LeftLowerLeg")->position();
+    f.slicer->RobSlice({0, 1, 0}, knee + Vec3(0, 0.1f, 0));
+    for (int i = 0; i < 50 && !f.slicer->IsIdle(); ++i) Frames(1);
+    Frames(3);
+    EXPECT_FALSE(c->IsAlive());
+    EXPECT_EQ(logs.Count("Fighter down: Fighter"), 1);
+    EXPECT_NE(s->transform()->parent(), f.Bone("RightHand")) << "the saber is let go";
+    EXPECT_EQ(s->gameObject()->layer, LayerMask::NameToLayer("Default"));
+    EXPECT_EQ(logs.CountLevel(log::Level::Error), 0);
+}
+
+// A name that is no fighter type leaves the scene's stand-in in its place, with one error.
+TEST_F(RealFighterTest, TheCutTestFighterFallsBackToTheStandInForANameThatIsNoFighter) {
+    for (const char* name : {"Transform", "NoSuchType"}) {
+        SCOPED_TRACE(name);
+        auto* spot = GameObject::Create("Spot")->AddComponent<slicing::CutTestFighter>();
+        spot->triangles = 1000;
+        spot->victimType = name;
+        slicing::TestFighter f = spot->Spawn();
+        EXPECT_TRUE(dynamic_cast<slicing::CutTestVictim*>(f.victim));
+        EXPECT_TRUE(f.weapon && f.weapon->GetComponent<slicing::CutTestSaber>());
+        EXPECT_EQ(logs.CountLevel(log::Level::Error), 1);
+        logs.Clear();
+    }
+    // The real saber in a stand-in's hand has no holder it could spare: said once.
+    auto* spot = GameObject::Create("Spot")->AddComponent<slicing::CutTestFighter>();
+    spot->triangles = 1000;
+    spot->saber = meta::Catalogues::Weapons()->WeaponsData.at(0).SaberPrefab();
+    slicing::TestFighter f = spot->Spawn();
+    EXPECT_TRUE(f.weapon && f.weapon->GetComponent<SaberswordScript>());
+    EXPECT_EQ(logs.Count("the saber takes this fighter as no Owner"), 1);
 }
 
 }  // namespace

@@ -98,5 +98,33 @@ TEST_F(SliceRigTest, AnArmCutLeavesTheFighterStandingAndAThighCutKillsIt) {
     for (const log::Line& l : capture.Lines()) EXPECT_LT(l.level, log::Level::Error) << l.text;
 }
 
+// The hands and the head are end bones with colliders of their own: every rig sets up without
+// a warning line, and a cut through the middle of such a collider takes it as the cut bone,
+// so the far half comes away as a loose part with the fighter still standing.
+TEST_F(SliceRigTest, EndBonesCarryCollidersAndACutThroughOneSeversIt) {
+    struct Case {
+        const char* bone;
+        Vec3 normal;
+    };
+    const Case cases[] = {{"Hand_R", {-1, 0, 0}}, {"Hand_L", {1, 0, 0}}, {"Head", {0, 1, 0}}};
+    float x = 0.0f;
+    for (const std::string& name : BodyNames()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(name + " " + c.bone);
+            Fighter f = Make(name, x);
+            x += 3.0f;
+            ASSERT_NE(f.slicer, nullptr);
+            auto* col = Find(f.rig, c.bone)->GetComponent<Collider>();
+            ASSERT_NE(col, nullptr) << "the rig gives the bone a collider";
+            f.slicer->RobSlice(c.normal, col->bounds().center);
+            for (int i = 0; i < 100 && !f.slicer->IsIdle(); ++i) world->StepFrames(1);
+            world->StepFrames(1);
+            EXPECT_EQ(f.victim->deaths, 0);
+            EXPECT_GE(Loose(f.slicer->cutOffParts->gameObject()), 1) << "the far half falls free";
+        }
+    }
+    for (const log::Line& l : capture.Lines()) EXPECT_LT(l.level, log::Level::Warning) << l.text;
+}
+
 }  // namespace
 }  // namespace sd::test

@@ -411,6 +411,59 @@ TEST_F(CoreTest, DataAssetsLoadThroughTheRegistryFromTheContentFolders) {
     EXPECT_EQ(cap.CountLevel(log::Level::Error), 2);  // a failed path is logged once
 }
 
+TEST_F(CoreTest, ACallBoundInDataMayWriteAField) {
+    Scene* s = world.Scenes().LoadSceneFromText(R"({"objects": [{"name": "A", "components": [
+        {"id": "h", "type": "Holder", "fields": {"onHit": [
+            {"target": {"ref": "h"}, "field": "speed", "arg": 2},
+            {"target": {"ref": "h"}, "field": "mode", "arg": "Strike"}]}}]}]})",
+                                                "field.json");
+    ASSERT_NE(s, nullptr);
+    auto* h = s->GetRootGameObjects().at(0)->GetComponent<Holder>();
+    h->onHit.Invoke();
+    EXPECT_EQ(h->speed, 2.0f);
+    EXPECT_EQ(h->mode, HolderMode::Strike);
+
+    for (const char* calls : {R"([{"target": {"ref": "h"}, "field": "nope", "arg": 1}])",
+                              R"([{"target": {"ref": "h"}, "field": "speed", "arg": "fast"}])",
+                              R"([{"target": {"ref": "h"}, "field": "speed"}])"}) {
+        log::Capture cap;
+        world.Scenes().LoadSceneFromText(
+            std::string(
+                R"({"objects": [{"name": "B", "components": [{"id": "h", "type": "Holder", "fields": {"onHit": )") +
+                calls + "}}]}]}",
+            "bad.json");
+        EXPECT_EQ(cap.CountLevel(log::Level::Error), 1) << calls;
+    }
+}
+
+TEST_F(CoreTest, ACallBoundInDataMaySetAPropertyToAConstantOrAnObject) {
+    Scene* s = world.Scenes().LoadSceneFromText(R"({"objects": [
+        {"id": "mount", "name": "Mount", "transform": {"position": [5, 0, 0]}},
+        {"id": "rig", "name": "Rig", "components": [
+            {"id": "h", "type": "Holder", "fields": {"onHit": [
+                {"target": {"ref": "rig"}, "property": "parent", "arg": {"ref": "mount"}},
+                {"target": {"ref": "h"}, "property": "enabled", "arg": false}]}}]}]})",
+                                                "prop.json");
+    ASSERT_NE(s, nullptr);
+    GameObject* rig = GameObject::Find("Rig");
+    rig->GetComponent<Holder>()->onHit.Invoke();
+    EXPECT_EQ(rig->transform()->parent(), GameObject::Find("Mount")->transform());
+    EXPECT_FALSE(rig->GetComponent<Holder>()->IsEnabled());
+
+    for (const char* calls :
+         {R"([{"target": {"ref": "h"}, "property": "nope", "arg": 1}])",
+          R"([{"target": {"ref": "h"}, "property": "enabled", "arg": "maybe"}])",
+          R"([{"target": {"ref": "h"}, "property": "position", "arg": {"ref": "h"}}])"}) {
+        log::Capture cap;
+        world.Scenes().LoadSceneFromText(
+            std::string(
+                R"({"objects": [{"name": "B", "components": [{"id": "h", "type": "Holder", "fields": {"onHit": )") +
+                calls + "}}]}]}",
+            "bad.json");
+        EXPECT_EQ(cap.CountLevel(log::Level::Error), 1) << calls;
+    }
+}
+
 TEST_F(CoreTest, ACallBoundInDataMayGiveTwoConstants) {
     Scene* s = world.Scenes().LoadSceneFromText(R"({"objects": [{"name": "A", "components": [
         {"id": "h", "type": "Holder", "fields": {"onHit": [

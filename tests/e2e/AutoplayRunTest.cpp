@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/GameRun.h"
+#include "platform/prefs/PrefStore.h"
 
 namespace sd::e2e {
 namespace {
@@ -161,6 +162,26 @@ TEST(AutoplayRunTest, TheMainFlowRepeatsIntoTheHubAndItsStoreIsTheSame) {
     EXPECT_GE(keys.size(), 11u);
 }
 
+// A numbered level from a store past the tutorials, its bots awake beside a player who stands
+// still (no slice plays the fight yet): the run repeats with one worker or many.
+TEST(AutoplayRunTest, ALevelWithItsBotsRepeatsWithAnyWorkerCount) {
+    const std::string level =
+        "--headless --fixed-dt 0.016 --frames 2500 --seed 6 --autoplay --play";
+    FreshDir a("level-a"), b("level-b");
+    for (const FreshDir* dir : {&a, &b}) {
+        std::filesystem::create_directories(dir->path());
+        PrefOpenResult opened = PrefStore::Open(dir->path());
+        ASSERT_TRUE(opened);
+        for (const char* key : {"0", "16", "1"}) ASSERT_TRUE((*opened.store)->SetInt(key, 1));
+    }
+    const Trace first = Traced(a, level);
+    const Trace again = Traced(b, level + " --workers 1");
+    ASSERT_EQ(first.run.exitCode, 0) << first.run.output;
+    EXPECT_NE(first.events.find("Scene 'Level_1' loaded"), std::string::npos) << first.events;
+    EXPECT_EQ(again.events, first.events) << FirstDifference(first.events, again.events);
+    EXPECT_EQ(again.prefs, first.prefs);
+}
+
 TEST(AutoplayRunTest, AReplayRefusesAnotherSeedStepOrContent) {
     FreshDir dir("replay-refuse");
     const std::string record = dir.str() + "-record.jsonl";
@@ -193,14 +214,15 @@ TEST(AutoplayRunTest, AReplayRefusesAnotherSeedStepOrContent) {
     std::filesystem::remove(record);
 }
 
-TEST(AutoplayRunTest, AHubWithoutASliceIsStuckAfterThreeHundredGameSeconds) {
+// No slice plays the renderer's test scene, so nothing ever moves there.
+TEST(AutoplayRunTest, AScreenWithoutASliceIsStuckAfterThreeHundredGameSeconds) {
     FreshDir dir("stuck");
-    const GameRun r = RunGame(Headless(dir, 20000) + " --autoplay --seed 1");
+    const GameRun r = RunGame(Headless(dir, 20000) + " --scene RenderTest --autoplay --seed 1");
     EXPECT_EQ(r.exitCode, 3) << r.output;
     const std::vector<std::string> errors = ErrorLines(r.output);
     ASSERT_EQ(errors.size(), 1u) << r.output;
     EXPECT_EQ(Message(errors[0]),
-              "Autoplay: stuck in HUB for 300 s of game time: no slice plays this screen");
+              "Autoplay: stuck in RenderTest for 300 s of game time: no slice plays this screen");
 }
 
 TEST(AutoplayRunTest, BadPlayerOptionsAndAStoreThatWillNotOpenExitWithTwo) {
@@ -238,6 +260,37 @@ TEST(AutoplayRunTest, TracedWritesPairUpAndEndInWhatTheStoreHolds) {
     }
     for (const std::string& line : Lines(RunGame("--dump-prefs --data-dir " + dir.str()).output))
         EXPECT_EQ(last[line.substr(0, line.find(' '))], line);
+}
+
+// Play tapped twice before the load screen's bar fills loads the level once: one content
+// scene stands beside the main scene.
+TEST(AutoplayRunTest, PlayTappedTwiceLoadsTheLevelOnce) {
+    FreshDir dir("twice");
+    {
+        std::filesystem::create_directories(dir.path());
+        PrefOpenResult opened = PrefStore::Open(dir.path());
+        ASSERT_TRUE(opened);
+        for (const char* key : {"0", "16", "1"}) ASSERT_TRUE((*opened.store)->SetInt(key, 1));
+    }
+    const std::string script = dir.Write("twice.jsonl", R"({"wait_for": "PlayBtn"}
+{"wait": 2}
+{"tap": "PlayBtn"}
+{"tap": "PlayBtn"}
+{"wait": 150}
+{"quit": true}
+)");
+    const GameRun r = RunGame(Headless(dir, 3000) + " --input-script " + script);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(ErrorLines(r.output), std::vector<std::string>{});
+    const std::vector<std::string> messages = Messages(r.output);
+    auto loads = [&](const std::string& scene) {
+        return std::count_if(messages.begin(), messages.end(), [&](const std::string& m) {
+            return m.starts_with("Scene '" + scene + "' loaded");
+        });
+    };
+    EXPECT_EQ(loads("Level_1"), 1) << r.output;
+    EXPECT_EQ(loads("HUB"), 1);
+    EXPECT_EQ(loads("TutorLevel"), 0);
 }
 
 }  // namespace

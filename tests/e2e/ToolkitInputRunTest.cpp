@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ std::string After(const std::string& line, const std::string& mark) {
 }
 
 TEST(ToolkitInputRunTest, TheDemoScriptFliesEveryDeviceAndModeWithoutAWarning) {
+    // The drone hums: on a machine without a sound card the audio layer would say so.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     FreshDir dir("toolkit");
     const std::string look =
         "Drone/RigMount/PlayerRig/Canvas/Layout/DroneLayout/Look:InputHubController.InputMode";
@@ -25,7 +28,8 @@ TEST(ToolkitInputRunTest, TheDemoScriptFliesEveryDeviceAndModeWithoutAWarning) {
     GameRun r =
         RunGame("--headless --scene ToolkitInput --input-script " + std::string(SD_CONTENT_DIR) +
                 "/demos/ToolkitInput.jsonl --fixed-dt 0.02 --frames 1100 --data-dir " + dir.str() +
-                " --log-level debug --watch \"" + look + "\" --watch \"" + mode + "\"");
+                " --log-level debug --watch \"" + look + "\" --watch \"" + mode +
+                "\" --watch \"Turntable/Rover:AvatarOverallInput.hasPlayer\"");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::vector<std::string> modes, devices;
     int buzzes = 0;
@@ -38,11 +42,17 @@ TEST(ToolkitInputRunTest, TheDemoScriptFliesEveryDeviceAndModeWithoutAWarning) {
             devices.push_back(d);
         buzzes += line.find("haptics: vibrate 20") != std::string::npos;
     }
+    // The last Orbit is the rover's: the swap carries the drone's mode over to it.
     EXPECT_EQ(modes, (std::vector<std::string>{"Orbit", "Close", "Cockpit", "Orbit", "Overview",
-                                               "Orbit", "Overview"}));
-    EXPECT_EQ(devices,
-              (std::vector<std::string>{"None", "Keyboard", "Mouse", "Touchscreen", "Gamepad"}));
+                                               "Orbit", "Overview", "Orbit", "Orbit"}));
+    // The drone's layout goes when the rig swaps to the rover.
+    EXPECT_EQ(devices, (std::vector<std::string>{"None", "Keyboard", "Mouse", "Touchscreen",
+                                                 "Gamepad", "destroyed"}));
     EXPECT_EQ(buzzes, 1);
+    int swaps = 0;
+    for (const std::string& line : Lines(r.output))
+        swaps += line.find("Turntable/Rover:AvatarOverallInput.hasPlayer = ") != std::string::npos;
+    EXPECT_EQ(swaps, 3) << "false, then true on the swap, false again on the swap back";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 #include <filesystem>
@@ -46,6 +47,20 @@ protected:
     World* world_ = nullptr;
     RenderSystem* render_ = nullptr;
 };
+
+TEST_F(RenderSystemTest, AFieldOfViewOutsideItsRangeStillProjects) {
+    world_->Scenes().LoadSceneFromText(
+        R"({"objects": [{"name": "Cam", "components": [{"type": "Camera"}]}]})");
+    auto* cam = GameObject::Find("Cam")->GetComponent<Camera>();
+    cam->fieldOfView = 179.0f;
+    const Mat4 widest = cam->projectionMatrix();
+    cam->fieldOfView = 500.0f;
+    EXPECT_EQ(cam->projectionMatrix(), widest);
+    cam->fieldOfView = 0.0f;
+    const Mat4 narrow = cam->projectionMatrix();
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_TRUE(std::isfinite(narrow[c][r]));
+}
 
 TEST_F(RenderSystemTest, EverySubmeshWithTrianglesIsDrawnAndEmptyOnesAreNot) {
     world_->Scenes().LoadSceneFromText(R"({"objects": [

@@ -437,8 +437,8 @@ TEST_F(SlicerTest, TheSetupCheckNamesEachOffendingBone) {
     world->StepFrames(1);
     EXPECT_EQ(logs.Count("Slicer on Fighter: bone Prop is not below the root bone"), 1);
     EXPECT_EQ(logs.Count("Slicer on Fighter: bone RightFingers moves no vertex"), 1);
-    EXPECT_EQ(logs.Count("Slicer on Fighter: end bone LeftToes has a collider"), 1);
-    EXPECT_EQ(logs.CountLevel(log::Level::Warning), 3);
+    // An end bone may carry a collider (the rigs' hands and head do): its box judges it.
+    EXPECT_EQ(logs.CountLevel(log::Level::Warning), 2);
 }
 
 TEST_F(SlicerTest, ASecondRendererTheCutMissesIsLeftAlone) {

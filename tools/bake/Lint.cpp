@@ -10,6 +10,7 @@
 #include "AnimStage.h"
 #include "BodiesStage.h"
 #include "BodyBuilder.h"
+#include "LevelsStage.h"
 #include "Stage.h"
 #include "ui/PicturesStage.h"
 
@@ -78,6 +79,7 @@ public:
         CheckCatalogues();
         CheckBodies();
         CheckClips();
+        CheckLevels();
         return faults_;
     }
 
@@ -190,6 +192,24 @@ private:
             !(*doc)["fields"][list].is_array())
             return -1;
         return static_cast<int>((*doc)["fields"][list].size());
+    }
+
+    // The level rows, as the levels stage would bake them.
+    void CheckLevels() {
+        const fs::path file = content_ / "levels.json";
+        std::error_code ec;
+        if (!fs::exists(file, ec))
+            return;
+        const Json* doc = Load(file);
+        if (!doc)
+            return;
+        LevelLimits limits;
+        limits.weapons = std::max(0, CatalogueSize("Weapons.json", "WeaponsData"));
+        if (const Json* main = Load(content_ / "scenes" / "MainScene.json"))
+            limits.templates = BotTemplateCount(nlohmann::ordered_json::parse(main->dump()));
+        for (const std::string& line :
+             LintLevels(nlohmann::ordered_json::parse(doc->dump()), limits))
+            Fault(file, "", line);
     }
 
     void CheckCatalogues() {

@@ -89,6 +89,34 @@ GameObject* FindIn(GameObject* go, std::string_view name) {
             return f;
     return nullptr;
 }
+// `go` itself named by the path's first piece, and the rest of the path below it.
+GameObject* FindAlong(GameObject* go, std::string_view path) {
+    if (!go->activeInHierarchy())
+        return nullptr;
+    const std::size_t slash = path.find('/');
+    if (go->name != path.substr(0, slash))
+        return nullptr;
+    if (slash == std::string_view::npos)
+        return go;
+    const std::string_view rest = path.substr(slash + 1);
+    const std::string_view child = rest.substr(0, rest.find('/'));
+    for (const auto& c : go->transform()->ChildObjects())
+        if (c->name == child)
+            if (GameObject* f = FindAlong(c.get(), rest))
+                return f;
+    return nullptr;
+}
+// The path starting at `go` or anywhere below it.
+GameObject* FindPathIn(GameObject* go, std::string_view path) {
+    if (!go->activeInHierarchy())
+        return nullptr;
+    if (GameObject* f = FindAlong(go, path))
+        return f;
+    for (const auto& c : go->transform()->ChildObjects())
+        if (GameObject* f = FindPathIn(c.get(), path))
+            return f;
+    return nullptr;
+}
 void CollectTag(GameObject* go, std::string_view tag, std::vector<GameObject*>& out) {
     if (!go->activeInHierarchy())
         return;
@@ -106,6 +134,18 @@ GameObject* GameObject::Find(std::string_view name) {
     for (Scene* s : w->Scenes().LoadedScenes())
         for (GameObject* r : s->GetRootGameObjects())
             if (GameObject* f = FindIn(r, name))
+                return f;
+    return nullptr;
+}
+
+GameObject* GameObject::FindPath(std::string_view path) {
+    SD_ASSERT_MAIN_THREAD();
+    World* w = World::Current();
+    if (!w || path.empty())
+        return nullptr;
+    for (Scene* s : w->Scenes().LoadedScenes())
+        for (GameObject* r : s->GetRootGameObjects())
+            if (GameObject* f = FindPathIn(r, path))
                 return f;
     return nullptr;
 }

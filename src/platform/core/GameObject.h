@@ -27,6 +27,10 @@ public:
     static GameObject* Create(std::string name, Transform* parent = nullptr);
     /// The first live object of that name in any loaded scene, or null.
     static GameObject* Find(std::string_view name);
+    /// The first active object along `path` ("WeaponTile1/BuyBtn": an active "BuyBtn" child
+    /// of an active "WeaponTile1" anywhere), searching every loaded scene in hierarchy order;
+    /// null for an empty path or none found.
+    static GameObject* FindPath(std::string_view path);
     /// Every live, active object with that tag.
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 

@@ -125,6 +125,32 @@ public:
         info_.methods.push_back(std::move(m));
         return *this;
     }
+    /// A property read through `get` and, when given, written through `set`. V is a truth
+    /// value, whole or real number, text, vector, colour, rotation or an Object pointer.
+    template <typename V>
+    TypeBuilder& Property(std::string name, std::function<V(const T&)> get,
+                          std::function<void(T&, const V&)> set = {}) {
+        PropertyInfo p;
+        p.name = std::move(name);
+        p.kind = PropertyKind<V>();
+        p.get = [get](const Object& o, LinkValue& out) {
+            out.kind = PropertyKind<V>();
+            if (auto* t = dynamic_cast<const T*>(&o))
+                PutValue(get(*t), out);
+        };
+        if (set) {
+            p.set = [set](Object& o, const LinkValue& in) {
+                T* t = dynamic_cast<T*>(&o);
+                V value{};
+                if (!t || in.kind != PropertyKind<V>() || !TakeValue(in, value))
+                    return false;
+                set(*t, value);
+                return true;
+            };
+        }
+        info_.properties.push_back(std::move(p));
+        return *this;
+    }
     /// Where the type publishes its live instance (a static Ref), for calls bound in data with
     /// "instanceOf".
     template <typename U>
@@ -135,6 +161,80 @@ public:
     TypeInfo& Info() { return info_; }
 
 private:
+    template <typename V>
+    static LinkKind PropertyKind() {
+        if constexpr (std::is_same_v<V, bool>)
+            return LinkKind::Bool;
+        else if constexpr (std::is_integral_v<V>)
+            return LinkKind::Int;
+        else if constexpr (std::is_floating_point_v<V>)
+            return LinkKind::Float;
+        else if constexpr (std::is_same_v<V, std::string>)
+            return LinkKind::Text;
+        else if constexpr (std::is_same_v<V, Vec2>)
+            return LinkKind::Vec2;
+        else if constexpr (std::is_same_v<V, Vec3>)
+            return LinkKind::Vec3;
+        else if constexpr (std::is_same_v<V, Vec4>)
+            return LinkKind::Color;
+        else if constexpr (std::is_same_v<V, Quat>)
+            return LinkKind::Quat;
+        else if constexpr (std::is_pointer_v<V>)
+            return LinkKind::Object;
+        else
+            static_assert(sizeof(V) == 0, "no property kind for this type");
+    }
+    template <typename V>
+    static void PutValue(const V& v, LinkValue& out) {
+        if constexpr (std::is_same_v<V, bool>)
+            out.b = v;
+        else if constexpr (std::is_integral_v<V>)
+            out.i = static_cast<std::int32_t>(v);
+        else if constexpr (std::is_floating_point_v<V>)
+            out.f = static_cast<float>(v);
+        else if constexpr (std::is_same_v<V, std::string>)
+            out.text = v;
+        else if constexpr (std::is_same_v<V, Vec2>)
+            out.v = Vec4(v, 0.0f, 0.0f);
+        else if constexpr (std::is_same_v<V, Vec3>)
+            out.v = Vec4(v, 0.0f);
+        else if constexpr (std::is_same_v<V, Vec4>)
+            out.v = v;
+        else if constexpr (std::is_same_v<V, Quat>)
+            out.q = v;
+        else
+            out.object = const_cast<Object*>(static_cast<const Object*>(v));
+    }
+    template <typename V>
+    static bool TakeValue(const LinkValue& in, V& v) {
+        if constexpr (std::is_same_v<V, bool>)
+            v = in.b;
+        else if constexpr (std::is_integral_v<V>)
+            v = static_cast<V>(in.i);
+        else if constexpr (std::is_floating_point_v<V>)
+            v = static_cast<V>(in.f);
+        else if constexpr (std::is_same_v<V, std::string>)
+            v = in.text;
+        else if constexpr (std::is_same_v<V, Vec2>)
+            v = Vec2(in.v);
+        else if constexpr (std::is_same_v<V, Vec3>)
+            v = Vec3(in.v);
+        else if constexpr (std::is_same_v<V, Vec4>)
+            v = in.v;
+        else if constexpr (std::is_same_v<V, Quat>)
+            v = in.q;
+        else {
+            // A game object stands for its component of the wanted type, and a component for
+            // its game object, as references in data do.
+            Object* o =
+                in.object ? codec::Convert(in.object,
+                                           [](Object* x) { return dynamic_cast<V>(x) != nullptr; })
+                          : nullptr;
+            v = dynamic_cast<V>(o);
+            return v != nullptr || in.object == nullptr;
+        }
+        return true;
+    }
     FieldInfo& LastField() {
         SD_ASSERT(!info_.fields.empty(), "an annotation follows the field it marks");
         return info_.fields.back();

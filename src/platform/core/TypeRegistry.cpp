@@ -36,6 +36,14 @@ const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
     return nullptr;
 }
 
+const PropertyInfo* TypeInfo::FindProperty(std::string_view propertyName) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const PropertyInfo& p : t->properties)
+            if (p.name == propertyName)
+                return &p;
+    return nullptr;
+}
+
 const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
     for (const TypeInfo* t = this; t; t = t->base)
         for (const MethodInfo& m : t->methods)

@@ -116,6 +116,17 @@ struct MethodInfo {
     std::function<void(Object&, const BoundArg&, const BoundArg&)> call2;
 };
 
+/// A value reached through its object's getter (and setter, when it has one): a transform's
+/// world position, an object's active flag. Never read from data nor copied with the object;
+/// `--watch` reads it by name like a field.
+struct PropertyInfo {
+    std::string name;
+    LinkKind kind = LinkKind::None;
+    std::function<void(const Object&, LinkValue&)> get;
+    /// Empty for a read-only property; false when the value does not fit.
+    std::function<bool(Object&, const LinkValue&)> set;
+};
+
 class TypeInfo {
 public:
     std::string name;
@@ -127,6 +138,7 @@ public:
     std::function<void*(Object*)> fromObject;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    std::vector<PropertyInfo> properties;
     /// Codecs made for this type's fields alone (fields with a check).
     std::vector<std::unique_ptr<FieldCodec>> ownedCodecs;
     bool isRecord = false;
@@ -135,6 +147,8 @@ public:
 
     /// A field by name, searching the bases too.
     const FieldInfo* FindField(std::string_view fieldName) const;
+    /// A property by name, searching the bases too.
+    const PropertyInfo* FindProperty(std::string_view propertyName) const;
     /// A method by name, searching the bases too.
     const MethodInfo* FindMethod(std::string_view methodName) const;
     /// True when this type is `other` or derives from it.

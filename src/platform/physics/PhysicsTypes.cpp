@@ -49,6 +49,9 @@ void RegisterPhysicsTypes() {
         .Field("isKinematic", &Rigidbody::isKinematic)
         .Field("constraints", &Rigidbody::constraints)
         .Field("collisionDetectionMode", &Rigidbody::collisionDetectionMode)
+        .Property<Vec3>(
+            "velocity", [](const Rigidbody& b) { return b.velocity(); },
+            [](Rigidbody& b, const Vec3& v) { b.SetVelocity(v); })
         .Method("WakeUp", &Rigidbody::WakeUp)
         .Method("Sleep", &Rigidbody::Sleep);
 

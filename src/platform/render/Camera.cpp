@@ -1,5 +1,7 @@
 #include "platform/render/Camera.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Assert.h"
@@ -21,6 +23,9 @@ Camera* Camera::main() {
 
 float Camera::aspect() const {
     SD_ASSERT_MAIN_THREAD();
+    if (targetTexture)
+        return static_cast<float>(std::max(targetTexture->width(), 1)) /
+               static_cast<float>(std::max(targetTexture->height(), 1));
     return static_cast<float>(Screen::width) / static_cast<float>(std::max(Screen::height, 1));
 }
 
@@ -35,7 +40,9 @@ Mat4 Camera::worldToCameraMatrix() const {
 
 Mat4 Camera::projectionMatrix() const {
     SD_ASSERT_MAIN_THREAD();
-    return glm::perspective(fieldOfView * math::Deg2Rad, aspect(), nearClipPlane, farClipPlane);
+    // A view eased towards 0 or past a half turn still projects: the angle stays in 1e-5..179.
+    const float fov = std::clamp(fieldOfView, 1e-5f, 179.0f);
+    return glm::perspective(fov * math::Deg2Rad, aspect(), nearClipPlane, farClipPlane);
 }
 
 Ray Camera::ScreenPointToRay(const Vec2& screen) const {

@@ -2,8 +2,11 @@
 /// Camera: a perspective view of the scene. Cameras draw in order of `depth` (lowest first);
 /// the first clears to its colour, later ones draw over it. Main thread only.
 
+#include <memory>
+
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
+#include "platform/render/Texture.h"
 
 namespace sd {
 
@@ -18,11 +21,14 @@ public:
     Vec4 backgroundColor{0.1f, 0.12f, 0.16f, 1.0f};
     /// Draw order among cameras (lowest first).
     float depth = 0.0f;
+    /// Draws into this texture (8-bit colour, 16-bit depth, read back each frame) instead of
+    /// the screen; null: the screen.
+    std::shared_ptr<Texture> targetTexture;
 
     /// The first enabled camera tagged "MainCamera", else the first enabled camera; or null.
     static Camera* main();
 
-    /// Width / height of the screen.
+    /// Width / height of the screen, or of the target texture.
     float aspect() const;
     Mat4 worldToCameraMatrix() const;
     Mat4 projectionMatrix() const;

@@ -303,19 +303,9 @@ public:
         glUniform1f(scene_.U("uShadowStrength"), frame.shadowStrength);
         glUniformMatrix4fv(scene_.U("uLightViewProj"), 1, GL_FALSE,
                            &frame.lightViewProjection[0][0]);
-        if (frame.cameras.empty()) {
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
-        for (std::size_t c = 0; c < frame.cameras.size(); ++c) {
+        bool screenCleared = false;
+        auto drawCamera = [&](std::size_t c) {
             const CameraView& cam = frame.cameras[c];
-            glDepthMask(GL_TRUE);
-            if (c == 0) {
-                glClearColor(cam.clearColor.x, cam.clearColor.y, cam.clearColor.z, 1.0f);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            } else {
-                glClear(GL_DEPTH_BUFFER_BIT);
-            }
             Mat4 vp = cam.projection * cam.view;
             // Camera views mirror Z (see Camera::worldToCameraMatrix): outward faces turn
             // clockwise on screen.
@@ -347,6 +337,53 @@ public:
                     DrawMesh(scene_, it, stats, true);
                 }
             }
+        };
+        // Cameras with a texture of their own draw first, each into its texture.
+        for (std::size_t c = 0; c < frame.cameras.size(); ++c) {
+            const CameraView& cam = frame.cameras[c];
+            if (!cam.target)
+                continue;
+            const int tw = std::max(cam.target->width(), 1), th = std::max(cam.target->height(), 1);
+            if (textureTarget_.w != tw || textureTarget_.h != th)
+                MakeTextureTarget(textureTarget_, tw, th);
+            glBindFramebuffer(GL_FRAMEBUFFER, textureTarget_.fbo);
+            glViewport(0, 0, tw, th);
+            glDepthMask(GL_TRUE);
+            glClearColor(cam.clearColor.x, cam.clearColor.y, cam.clearColor.z, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            drawCamera(c);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            std::vector<std::uint8_t> px(static_cast<std::size_t>(tw) * th * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, tw, th, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            // GL reads rows from the bottom; textures keep them from the top.
+            const std::size_t row = static_cast<std::size_t>(tw) * 4;
+            for (int y = 0; y < th / 2; ++y)
+                std::swap_ranges(px.begin() + static_cast<std::ptrdiff_t>(y * row),
+                                 px.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                                 px.begin() + static_cast<std::ptrdiff_t>((th - 1 - y) * row));
+            (void)cam.target->SetPixels(tw, th, std::move(px));
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, scene_t_.fbo);
+        glViewport(0, 0, w, h);
+        for (std::size_t c = 0; c < frame.cameras.size(); ++c) {
+            const CameraView& cam = frame.cameras[c];
+            if (cam.target)
+                continue;
+            glDepthMask(GL_TRUE);
+            if (!screenCleared) {
+                screenCleared = true;
+                glClearColor(cam.clearColor.x, cam.clearColor.y, cam.clearColor.z, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            } else {
+                glClear(GL_DEPTH_BUFFER_BIT);
+            }
+            drawCamera(c);
+        }
+        if (!screenCleared) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -676,6 +713,31 @@ private:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
+    // A camera's own texture: 8-bit colour the texture copies, a 16-bit depth buffer.
+    void MakeTextureTarget(Target& t, int w, int h) {
+        if (t.fbo) {
+            glDeleteFramebuffers(1, &t.fbo);
+            glDeleteRenderbuffers(1, &t.color);
+            glDeleteRenderbuffers(1, &t.depth);
+        }
+        t = {};
+        t.w = w;
+        t.h = h;
+        glGenRenderbuffers(1, &t.color);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, w, h);
+        glGenFramebuffers(1, &t.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            log::Error("Render: a camera texture of {}x{} is incomplete", w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
     void EnsureTargets(int w, int h) {
         if (scene_t_.w == w && scene_t_.h == h)
             return;
@@ -691,6 +753,7 @@ private:
     GLuint boneTex_ = 0, shadowTex_ = 0, shadowFbo_ = 0;
     int boneRows_ = 0;  // rows of the bone texture as allocated
     Target scene_t_, bloomA_, bloomB_;
+    Target textureTarget_;  // cameras that draw into a texture, one at a time
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
 };

@@ -185,7 +185,8 @@ void RenderSystem::Gather(detail::FrameData& frame) {
         frame.cameras.push_back({.view = c->worldToCameraMatrix(),
                                  .projection = c->projectionMatrix(),
                                  .position = c->transform()->position(),
-                                 .clearColor = c->backgroundColor});
+                                 .clearColor = c->backgroundColor,
+                                 .target = c->targetTexture.get()});
         const detail::CameraView& v = frame.cameras.back();
         if (scratch.frusta.size() < detail::kCulledCameras)
             scratch.frusta.push_back(detail::Frustum::FromViewProjection(v.projection * v.view));

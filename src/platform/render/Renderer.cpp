@@ -15,6 +15,17 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
         sharedMaterials.front() = std::move(m);
 }
 
+std::shared_ptr<Material> Renderer::material() {
+    SD_ASSERT_MAIN_THREAD();
+    // Once made, the copy stays this renderer's until someone puts another shared one in.
+    if (own_ && !sharedMaterials.empty() && sharedMaterials.front() == own_)
+        return own_;
+    std::shared_ptr<Material> shared = sharedMaterial();
+    own_ = shared ? shared->Clone() : std::make_shared<Material>();
+    SetSharedMaterial(own_);
+    return own_;
+}
+
 void Renderer::FindMeshFilter() {
     meshFilter_ = GetComponent<MeshFilter>();
 }

@@ -29,6 +29,10 @@ public:
     }
     /// Sets the first material.
     void SetSharedMaterial(std::shared_ptr<Material> m);
+    /// The renderer's own first material: a copy of the shared one made at the first call
+    /// (a plain material when there is none) and put in its place, so changing it changes
+    /// this renderer alone.
+    std::shared_ptr<Material> material();
 
     /// The MeshFilter whose mesh this renderer draws (null when the object has none).
     MeshFilter* meshFilter() const { return meshFilter_.Get(); }
@@ -42,6 +46,7 @@ private:
     // the frame never searches the object's components.
     void FindMeshFilter();
     Ref<MeshFilter> meshFilter_;
+    std::shared_ptr<Material> own_;
 };
 
 }  // namespace sd

@@ -1,10 +1,13 @@
 #include "toolkit/camera/CameraToolkitTypes.h"
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/TypeBuilder.h"
 #include "platform/physics/ConstantForce.h"
+#include "platform/render/Renderer.h"
 #include "toolkit/camera/CameraCollisionController.h"
 #include "toolkit/camera/CameraMovementController.h"
+#include "toolkit/camera/CameraTextureVisual.h"
 #include "toolkit/camera/CameraViewConfiguration.h"
 #include "toolkit/camera/CameraViewController.h"
 #include "toolkit/camera/ComponentBaseConfiguration.h"
@@ -60,9 +63,14 @@ void RegisterCameraToolkitTypes() {
     r.Add<ComponentBaseConfiguration, Behaviour>("ComponentBaseConfiguration")
         .Field("OnActiveModeSwitched", &ComponentBaseConfiguration::OnActiveModeSwitched)
         .Field("ActiveMode", &ComponentBaseConfiguration::ActiveMode)
-        .Method("SetActiveMode", &ComponentBaseConfiguration::SetActiveMode);
+        .Method("SetActiveMode", &ComponentBaseConfiguration::SetActiveMode)
+        .Property<std::string>(
+            "activeMode", [](const ComponentBaseConfiguration& c) { return c.activeMode(); },
+            [](ComponentBaseConfiguration& c, const std::string& m) { c.SetActiveMode(m); });
     r.Add<CameraViewConfiguration, ComponentBaseConfiguration>("CameraViewConfiguration")
         .Field("Configurations", &CameraViewConfiguration::Configurations)
+        .Field("camController", &CameraViewConfiguration::camController)
+        .ReadOnlyField()
         .Field("cycleActiveMode", &CameraViewConfiguration::cycleActiveMode)
         .Method("SelectInCycle", &CameraViewConfiguration::SelectInCycle)
         .Method("SelectNext", &CameraViewConfiguration::SelectNext)
@@ -77,14 +85,35 @@ void RegisterCameraToolkitTypes() {
 
     r.Add<CameraViewController, Behaviour>("CameraViewController")
         .Field("ViewDeltaDirection", &CameraViewController::ViewDeltaDirection)
+        .Field("Mode", &CameraViewController::Mode)
+        .ReadOnlyField(true)
+        .Field("Collision", &CameraViewController::Collision)
+        .ReadOnlyField(true)
+        .Field("viewResetTimer", &CameraViewController::viewResetTimer)
+        .ReadOnlyField(true)
+        .Field("camDistance", &CameraViewController::camDistance)
+        .ReadOnlyField(true)
+        .Field("originRotation", &CameraViewController::originRotation)
+        .ReadOnlyField(true)
+        .Field("viewAngles", &CameraViewController::viewAngles)
+        .ReadOnlyField(true)
+        .Field("avatarVelocity", &CameraViewController::avatarVelocity)
+        .ReadOnlyField(true)
         .Field("PositionOffset", &CameraViewController::PositionOffset)
         .Field("RotationOffset", &CameraViewController::RotationOffset)
         .Field("FOVOffset", &CameraViewController::FOVOffset);
     r.Add<PlayerCameraController, Behaviour>("PlayerCameraController")
+        .Field("ControllableAvatar", &PlayerCameraController::ControllableAvatar)
+        .ReadOnlyField(true)
         .Field("AvatarLayoutParent", &PlayerCameraController::AvatarLayoutParent)
-        .Field("PlayerIndex", &PlayerCameraController::PlayerIndex);
+        .Field("PlayerIndex", &PlayerCameraController::PlayerIndex)
+        .Field("lastAvatarLayout", &PlayerCameraController::lastAvatarLayout)
+        .ReadOnlyField(true);
     r.Add<CameraCollisionController, Behaviour>("CameraCollisionController")
         .Method("UpdateAvatarColliders", &CameraCollisionController::UpdateAvatarColliders);
+    r.Add<CameraTextureVisual, Behaviour>("CameraTextureVisual")
+        .Field("TargetRenderer", &CameraTextureVisual::TargetRenderer)
+        .Field("Resolution", &CameraTextureVisual::Resolution);
     r.AddEnum<CameraMovementController::MotionType>("MotionType", {{"Local", 0}, {"Global", 1}});
     r.Add<CameraMovementController, Behaviour>("CameraMovementController")
         .Field("HorizontalDirection", &CameraMovementController::HorizontalDirection)

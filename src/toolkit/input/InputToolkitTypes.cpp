@@ -1,6 +1,7 @@
 #include "toolkit/input/InputToolkitTypes.h"
 
 #include "platform/core/TypeBuilder.h"
+#include "toolkit/camera/PlayerCameraController.h"
 #include "toolkit/input/AvatarOverallInput.h"
 #include "toolkit/input/CursorModeInput.h"
 #include "toolkit/input/InputHubController.h"
@@ -36,7 +37,10 @@ void RegisterInputToolkitTypes() {
         .Field("LookPosition", &AvatarOverallInput::LookPosition)
         .Field("AvatarLayoutPrefab", &AvatarOverallInput::AvatarLayoutPrefab)
         .Field("Inputs", &AvatarOverallInput::Inputs)
-        .Method("SetHasPlayer", &AvatarOverallInput::SetHasPlayer);
+        .Method("SetHasPlayer", &AvatarOverallInput::SetHasPlayer)
+        .Property<bool>(
+            "HasPlayer", [](const AvatarOverallInput& a) { return a.HasPlayer(); },
+            [](AvatarOverallInput& a, const bool& v) { a.SetHasPlayer(v); });
 
     r.Add<InputComponentController, Behaviour>("InputComponentController")
         .Field("DeviceIndex", &InputComponentController::DeviceIndex)
@@ -51,16 +55,29 @@ void RegisterInputToolkitTypes() {
         .Field("Keyboard", &InputHubController::Keyboard)
         .Field("Mouse", &InputHubController::Mouse)
         .Field("Gamepad", &InputHubController::Gamepad)
-        .Field("Touchscreen", &InputHubController::Touchscreen);
+        .Field("Touchscreen", &InputHubController::Touchscreen)
+        .Property<int>("inputMode",
+                       [](const InputHubController& h) { return static_cast<int>(h.inputMode()); });
 
     r.Add<InputPostprocessController, Behaviour>("InputPostprocessController")
         .Field("AvatarInputName", &InputPostprocessController::AvatarInputName)
-        .Field("NormalizeMagnitude", &InputPostprocessController::NormalizeMagnitude);
+        .Field("NormalizeMagnitude", &InputPostprocessController::NormalizeMagnitude)
+        .Field("playerCamera", &InputPostprocessController::playerCamera)
+        .ReadOnlyField()
+        .Field("hub", &InputPostprocessController::hub)
+        .ReadOnlyField();
 
     r.AddEnum<InputTransferController::TransferMode>("TransferMode", {{"Send", 0}, {"Receive", 1}});
     r.Add<InputTransferController, Behaviour>("InputTransferController")
         .Field("OtherAvatar", &InputTransferController::OtherAvatar)
-        .Field("mode", &InputTransferController::mode);
+        .Property<AvatarOverallInput*>(
+            "otherAvatar", [](const InputTransferController& t) { return t.otherAvatar(); },
+            [](InputTransferController& t, AvatarOverallInput* const& a) { t.SetOtherAvatar(a); })
+        .Field("mode", &InputTransferController::mode)
+        .Field("thisAvatar", &InputTransferController::thisAvatar)
+        .ReadOnlyField()
+        .Field("ConnectedInputs", &InputTransferController::ConnectedInputs)
+        .ReadOnlyField(true);
 
     r.Add<ManagerInputController, Behaviour>("ManagerInputController")
         .LiveInstance(&ManagerInputController::Instance);

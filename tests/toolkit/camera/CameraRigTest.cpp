@@ -7,9 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Texture.h"
 #include "toolkit/ToolkitFixture.h"
 #include "toolkit/camera/CameraCollisionController.h"
 #include "toolkit/camera/CameraMovementController.h"
+#include "toolkit/camera/CameraTextureVisual.h"
 #include "toolkit/camera/CameraViewConfiguration.h"
 #include "toolkit/camera/CameraViewController.h"
 #include "toolkit/camera/ComponentBaseConfiguration.h"
@@ -160,6 +165,32 @@ TEST_F(ToolkitTest, ModeEventsLogTheSwitchAndFireTheMatchingEntry) {
     Object::Destroy(listener);
     Frames(1);
     EXPECT_EQ(config->OnActiveModeSwitched.ListenerCount(), 0u);
+}
+
+TEST_F(ToolkitTest, AMonitorShowsItsCamerasPictureOnItsOwnMaterial) {
+    auto shared = std::make_shared<Material>();
+    GameObject* a = Make("MonitorA");
+    auto* screenA = a->AddComponent<MeshRenderer>();
+    screenA->SetSharedMaterial(shared);
+    GameObject* b = Make("MonitorB");
+    b->AddComponent<MeshRenderer>()->SetSharedMaterial(shared);
+    GameObject* eye = Make("MonitorCamera");
+    auto* camera = eye->AddComponent<Camera>();
+    auto* visual = eye->AddComponent<CameraTextureVisual>();
+    visual->TargetRenderer = Ref<Renderer>(screenA);
+    visual->Resolution = {0.4f, 300.5f};
+    log::Capture log;
+    Frames(1);
+    ASSERT_TRUE(visual->renderTexture);
+    EXPECT_EQ(visual->renderTexture->width(), 1);
+    EXPECT_EQ(visual->renderTexture->height(), 300);
+    EXPECT_EQ(log.Count(log::Level::Warning, "resolution 0.4x300.5 is below 1; it becomes 1x300"),
+              1);
+    EXPECT_EQ(camera->targetTexture, visual->renderTexture);
+    EXPECT_NE(screenA->sharedMaterial(), shared) << "the monitor got a copy of its own";
+    EXPECT_EQ(screenA->sharedMaterial()->mainTexture, visual->renderTexture);
+    EXPECT_EQ(screenA->material(), screenA->sharedMaterial()) << "made once";
+    EXPECT_FALSE(shared->mainTexture) << "the other monitor keeps the plain material";
 }
 
 }  // namespace

@@ -214,5 +214,32 @@ TEST_F(ViewTest, TheLookPointIsWhereTheViewMeetsTheWorld) {
     EXPECT_NEAR(math::Angle(avatar->LookRotation, math::Identity), 0.0f, 1e-3f);
 }
 
+TEST_F(ViewTest, OnATurningParentThePivotFrameTurnsWithIt) {
+    GameObject* table = Make("Turntable");
+    avatar->transform()->SetParent(table->transform());
+    for (auto& e : config->Configurations)
+        e.value.OriginForwardSource = CameraConfiguration::ForwardAxisSource::TrackParentDelta;
+    Frames(1);
+    config->SetActiveMode("Orbit");
+    Frames(1);
+    const float start =
+        math::SignedAngle(math::Forward, view->originRotation * math::Forward, math::Up);
+    for (int i = 0; i < 9; ++i) {
+        table->transform()->Rotate({0, 10, 0});
+        Frames(1);
+    }
+    const float turned =
+        math::SignedAngle(math::Forward, view->originRotation * math::Forward, math::Up) - start;
+    EXPECT_NEAR(turned, 90.0f, 0.5f) << "the table's turn carried into the view";
+
+    // Moved to another parent, the view takes no turn from the jump between the two.
+    GameObject* other = Make("Other");
+    other->transform()->SetRotation(math::Euler({0, 45, 0}));
+    avatar->transform()->SetParent(other->transform());
+    const Quat before = view->originRotation;
+    Frames(1);
+    EXPECT_NEAR(math::Angle(view->originRotation, before), 0.0f, 0.5f);
+}
+
 }  // namespace
 }  // namespace sd::test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/LinkValue.h"
 #include "platform/core/Log.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/haptics/RecordingBackend.h"
@@ -195,6 +196,23 @@ TEST_F(TransferTest, ReceivingTakesThePartnersInputsAndADestroyedPartnerStopsIt)
     Frames(2);
     EXPECT_FALSE(transfer->IsEnabled());
     EXPECT_FALSE(leader->FindInput("Kick")->isPressed()) << "this side lets go";
+}
+
+TEST_F(TransferTest, ThePartnerAndThePlayerFlagAreSetThroughTheirProperties) {
+    // Scenes reach the setters through the registry, as a bound call would.
+    LinkValue partner;
+    partner.kind = LinkKind::Object;
+    partner.object = wingman->gameObject();  // a game object stands for its avatar
+    ASSERT_TRUE(transfer->GetTypeInfo()->FindProperty("otherAvatar")->set(*transfer, partner));
+    EXPECT_EQ(transfer->otherAvatar(), wingman);
+    EXPECT_EQ(transfer->ConnectedInputs.size(), 2u);
+
+    int entered = 0;
+    wingman->OnPlayerEnter.AddListener([&] { ++entered; });
+    const PropertyInfo* hasPlayer = wingman->GetTypeInfo()->FindProperty("HasPlayer");
+    ASSERT_TRUE(hasPlayer->set(*wingman, LinkValue::Bool(true)));
+    ASSERT_TRUE(hasPlayer->set(*wingman, LinkValue::Bool(true)));
+    EXPECT_EQ(entered, 1);
 }
 
 class ConfigTest : public ToolkitTest {

@@ -282,6 +282,36 @@ const MethodInfo* FindBoundMethod(Object* target, const std::string& method, Obj
     return nullptr;
 }
 
+// The object that holds a field a call names: the referenced object, a component of its game
+// object, or the game object itself.
+Object* FindFieldHolder(Object* target, const std::string& field) {
+    if (const TypeInfo* t = target->GetTypeInfo(); t && t->FindField(field))
+        return target;
+    GameObject* go = GameObjectOf(target);
+    if (!go)
+        return nullptr;
+    for (auto& comp : go->Components())
+        if (const TypeInfo* t = comp->GetTypeInfo(); t && t->FindField(field))
+            return comp.get();
+    return nullptr;
+}
+
+// The object with a property a call names: the referenced object, a component of its game
+// object, or the game object itself.
+Object* FindPropertyHolder(Object* target, const std::string& property) {
+    if (const TypeInfo* t = target->GetTypeInfo(); t && t->FindProperty(property))
+        return target;
+    GameObject* go = GameObjectOf(target);
+    if (!go)
+        return nullptr;
+    for (auto& comp : go->Components())
+        if (const TypeInfo* t = comp->GetTypeInfo(); t && t->FindProperty(property))
+            return comp.get();
+    if (const TypeInfo* t = go->GetTypeInfo(); t && t->FindProperty(property))
+        return go;
+    return nullptr;
+}
+
 // A call's constant as a bound argument; false when it is of no kind a method takes.
 bool ReadConstant(const Json& a, BoundArg& arg) {
     if (a.is_boolean()) {
@@ -324,6 +354,130 @@ bool ReadBoundCalls(const Json& j, std::vector<BoundCall>& out, LoadContext& ctx
     }
     bool ok = true;
     for (const Json& c : j) {
+        if (c.is_object() && c.contains("property")) {
+            // A property setter as the target: "arg" is a constant or {"ref": id}.
+            if (!c.contains("target") || !c["property"].is_string() || !c.contains("arg") ||
+                c.contains("method") || c.contains("field") || c.contains("args")) {
+                ctx.Error("a property call needs \"target\", \"property\" and \"arg\"");
+                ok = false;
+                continue;
+            }
+            Object* target = ReadRef(c["target"], ctx);
+            if (!target) {
+                ok = false;
+                continue;
+            }
+            const std::string& property = c["property"].get_ref<const std::string&>();
+            Object* holder = FindPropertyHolder(target, property);
+            const PropertyInfo* p =
+                holder ? holder->GetTypeInfo()->FindProperty(property) : nullptr;
+            if (!p || !p->set) {
+                ctx.Error("no property '" + property + "' a call can set on the target");
+                ok = false;
+                continue;
+            }
+            const Json& a = c["arg"];
+            Ref<Object> reference;
+            LinkValue value;
+            BoundArg arg;
+            bool fits = false;
+            if (a.is_object() && a.contains("ref")) {
+                Object* o = ReadRef(a, ctx);
+                if (!o) {
+                    ok = false;
+                    continue;
+                }
+                reference = Ref<Object>(o);
+                fits = p->kind == LinkKind::Object;
+            } else if (ReadConstant(a, arg)) {
+                LinkValue constant;
+                if (auto* b = std::get_if<bool>(&arg))
+                    constant = LinkValue::Bool(*b);
+                else if (auto* i = std::get_if<int>(&arg))
+                    constant = LinkValue::Int(*i);
+                else if (auto* x = std::get_if<float>(&arg))
+                    constant = LinkValue::Float(*x);
+                else if (auto* s = std::get_if<std::string>(&arg))
+                    constant = LinkValue::Text(*s);
+                fits = ConvertLinkValue(constant, p->kind, std::type_index(typeid(void)), value);
+            }
+            if (!fits) {
+                ctx.Error("the call setting property '" + property + "' gives " + Shown(a) +
+                          ", which does not fit it");
+                ok = false;
+                continue;
+            }
+            const bool byReference = static_cast<bool>(reference);
+            out.push_back({Ref<Object>(holder),
+                           {},
+                           [property, value, reference, byReference](Object& o, const EventValue&) {
+                               const TypeInfo* t = o.GetTypeInfo();
+                               const PropertyInfo* pi = t ? t->FindProperty(property) : nullptr;
+                               if (!pi || !pi->set)
+                                   return;
+                               if (!byReference) {
+                                   pi->set(o, value);
+                                   return;
+                               }
+                               // A referenced object that is gone sets nothing, rather than none.
+                               if (Object* r = reference.Get()) {
+                                   LinkValue v;
+                                   v.kind = LinkKind::Object;
+                                   v.object = r;
+                                   pi->set(o, v);
+                               }
+                           },
+                           {}});
+            continue;
+        }
+        if (c.is_object() && c.contains("field")) {
+            // A field as the target: the call writes the constant there ("FOVOffset": 10).
+            if (!c.contains("target") || !c["field"].is_string() || !c.contains("arg") ||
+                c.contains("method") || c.contains("args")) {
+                ctx.Error("a field call needs \"target\", \"field\" and \"arg\"");
+                ok = false;
+                continue;
+            }
+            Object* target = ReadRef(c["target"], ctx);
+            if (!target) {
+                ok = false;
+                continue;
+            }
+            const std::string& field = c["field"].get_ref<const std::string&>();
+            Object* holder = FindFieldHolder(target, field);
+            const FieldInfo* f = holder ? holder->GetTypeInfo()->FindField(field) : nullptr;
+            BoundArg arg;
+            LinkValue constant, value;
+            if (f && f->link.kind != LinkKind::None && f->link.write &&
+                ReadConstant(c["arg"], arg)) {
+                if (auto* b = std::get_if<bool>(&arg))
+                    constant = LinkValue::Bool(*b);
+                else if (auto* i = std::get_if<int>(&arg))
+                    constant = LinkValue::Int(*i);
+                else if (auto* x = std::get_if<float>(&arg))
+                    constant = LinkValue::Float(*x);
+                else if (auto* s = std::get_if<std::string>(&arg))
+                    constant = LinkValue::Text(*s);
+            }
+            if (!f || constant.kind == LinkKind::None ||
+                !ConvertLinkValue(constant, f->link.kind, f->link.enumType, value)) {
+                ctx.Error(f ? "the call writing field '" + field + "' gives " + Shown(c["arg"]) +
+                                  ", which does not fit it"
+                            : "no field '" + field + "' a call can write on the target");
+                ok = false;
+                continue;
+            }
+            out.push_back({Ref<Object>(holder),
+                           {},
+                           [field, value](Object& o, const EventValue&) {
+                               const TypeInfo* t = o.GetTypeInfo();
+                               const FieldInfo* fi = t ? t->FindField(field) : nullptr;
+                               if (fi && fi->link.write)
+                                   fi->link.write(fi->address(t->fromObject(&o)), value);
+                           },
+                           {}});
+            continue;
+        }
         const bool byType = c.is_object() && c.contains("instanceOf");
         if (!c.is_object() || !(byType || c.contains("target")) || !c.contains("method") ||
             !c["method"].is_string() || (byType && !c["instanceOf"].is_string())) {

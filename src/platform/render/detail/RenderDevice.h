@@ -40,6 +40,8 @@ struct CameraView {
     Mat4 projection{1.0f};
     Vec3 position{0.0f};
     Vec4 clearColor{0.0f};
+    /// Drawn into this texture instead of the screen (borrowed for the frame), or null.
+    Texture* target = nullptr;
 };
 
 struct FrameData {
