@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Assets.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -25,17 +28,26 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/ProceduralMesh.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "toolkit/physics/CollisionHealthController.h"
+#include "toolkit/physics/CollisionMaterialController.h"
+#include "toolkit/physics/ObjectColliderPhysics.h"
 #include "toolkit/physics/ObjectHealthController.h"
 #include "toolkit/physics/ObjectImpulsePhysics.h"
 #include "toolkit/physics/ObjectParticlePhysics.h"
+#include "toolkit/physics/ObjectSnapPhysics.h"
 #include "toolkit/physics/ObjectTeleportableController.h"
 #include "toolkit/physics/ObjectTriggerPhysics.h"
+#include "toolkit/physics/RigidbodyInterpolationPhysics.h"
 #include "toolkit/physics/WorldTimeController.h"
 #include "toolkit/ragdoll/CharacterRagdollPhysics.h"
 #include "toolkit/ragdoll/JointDismemberPhysics.h"
 #include "toolkit/ragdoll/RagdollDismembermentVisual.h"
 #include "toolkit/ragdoll/TransformExtensions.h"
+#include "toolkit/state/ParameterLinkerController.h"
+#include "toolkit/utility/ObjectUtilities.h"
 
 namespace sd::toolkit {
 
@@ -143,6 +155,87 @@ public:
     }
 };
 
+// How a missing sound names where the hall wanted it.
+std::string HeardAt(const GameObject* go) {
+    return " (a sound of the training hall's '" + go->name + "')";
+}
+
+// A source on `go` holding one of the hall's sounds, ready for Play or a one-shot.
+AudioSource* Voice(GameObject* go, const std::string& clip, bool playOnAwake = false,
+                   bool loop = false) {
+    auto* source = go->AddComponent<AudioSource>();
+    source->clip = Assets::Load<AudioClip>(clip, HeardAt(go));
+    source->playOnAwake = playOnAwake;
+    source->loop = loop;
+    return source;
+}
+
+// The toolkit's own player on `go`, one variant per clip list, played by index.
+ObjectOverallAudio* Sounds(GameObject* go, const std::vector<std::vector<std::string>>& variants) {
+    if (!go->GetComponent<AudioSource>())
+        go->AddComponent<AudioSource>();  // the player plays through its object's source
+    auto* audio = go->AddComponent<ObjectOverallAudio>();
+    for (const auto& clips : variants) {
+        ObjectOverallAudio::SoundVariant v;
+        for (const std::string& c : clips)
+            if (auto clip = Assets::Load<AudioClip>(c, HeardAt(go)))
+                v.clips.push_back(std::move(clip));
+        audio->SoundVariants.push_back(std::move(v));
+    }
+    return audio;
+}
+
+// Rises and sinks the lift's platform on a slow cosine, in step with the physics.
+class LiftMotion : public Behaviour {
+public:
+    float height = 0.9f;  // metres of travel
+    float period = 7.0f;  // seconds for a round trip
+    void Start() override { base_ = transform()->position(); }
+    void FixedUpdate() override {
+        const auto phase = static_cast<float>(Time::fixedTime) * 2.0f * 3.14159265f / period;
+        transform()->SetPosition(base_ + Vec3(0, height * 0.5f * (1.0f - std::cos(phase)), 0));
+    }
+
+private:
+    Vec3 base_{0.0f};
+};
+
+// Starts the material ball rolling across the tiles.
+class Roll : public Behaviour {
+public:
+    Vec3 push{0.0f};
+    void Start() override {
+        if (auto* rb = GetComponent<Rigidbody>())
+            rb->SetVelocity(push);
+    }
+};
+
+// Keeps a health bar on screen over what it measures; the bar goes when that does.
+class BarFollow : public Behaviour {
+public:
+    Ref<Transform> target;
+    Vec3 offset{0.0f};
+    void Start() override { rect_ = Ref<RectTransform>(GetComponent<RectTransform>()); }
+    void LateUpdate() override {
+        Transform* t = target.Get();
+        if (!t) {
+            Object::Destroy(gameObject());
+            return;
+        }
+        const Camera* cam = Camera::main();
+        RectTransform* rt = rect_.Get();
+        if (!cam || !rt)
+            return;
+        // The bars' canvas draws one unit a pixel from the bottom-left corner, as the camera
+        // measures the screen.
+        const Vec3 p = cam->WorldToScreenPoint(t->position() + offset);
+        rt->anchoredPosition = p.z > 0 ? Vec2(p.x, p.y) : Vec2(-1000.0f);
+    }
+
+private:
+    Ref<RectTransform> rect_;
+};
+
 GameObject* Template(const std::string& name, Transform* parent) {
     GameObject* go = GameObject::Create(name, parent);
     go->SetActive(false);
@@ -152,10 +245,13 @@ GameObject* Template(const std::string& name, Transform* parent) {
 }  // namespace
 
 void ToolkitPhysicsDemo::Awake() {
+    // The hall steps its own physics so the orb can be drawn between steps.
+    gameObject()->AddComponent<ManagerSimulationPhysics>();
     BuildDummy();
     BuildGun();
     BuildOrb();
     BuildYard();
+    BuildBars();
     clock_ = Ref<WorldTimeController>(gameObject()->AddComponent<WorldTimeController>());
 }
 
@@ -242,6 +338,7 @@ void ToolkitPhysicsDemo::BuildDummy() {
     ps->gravityModifier = 0.6f;
     ps->startColor = {1.0f, 0.7f, 0.2f, 1};
     ps->endColor = {1.0f, 0.2f, 0.0f, 0};
+    Voice(sparks, "toolkit/sizzle.wav", true);  // each copy hisses as it appears
     GameObject* glow = Template("StumpGlow", transform());
     glow->AddComponent<ProceduralMesh>()->shape = ProceduralShape::Sphere;
     glow->GetComponent<ProceduralMesh>()->size = {0.06f, 0.06f, 0.06f};
@@ -300,10 +397,11 @@ void ToolkitPhysicsDemo::BuildDummy() {
 
     auto* health = dummy->AddComponent<ObjectHealthController>();
     health->health = health->maxHealth = 100;
-    Ref<CharacterRagdollPhysics> limp(ragdoll);
-    health->OnDeath.AddListener([limp] {
-        if (limp)
-            limp->SetEnabled(false);
+    limpSound_ = Ref<ObjectOverallAudio>(Sounds(dummy, {{"toolkit/power_down.wav"}}));
+    // The dummy outlives the hall when the scene closes: the listener holds the hall by Ref.
+    health->OnDeath.AddListener([hall = Ref<ToolkitPhysicsDemo>(this)] {
+        if (hall)
+            hall->GoLimp();
     });
     dummy->SetActive(true);
 }
@@ -327,6 +425,7 @@ void ToolkitPhysicsDemo::BuildGun() {
                      .bounce = 0.3f,
                      .lifetimeLoss = 1.0f};
     gun_ = Ref<ParticleSystem>(ps);
+    zap_ = Ref<ObjectOverallAudio>(Sounds(gun, {{"toolkit/zap.wav"}}));
     auto* damage = gun->AddComponent<CollisionHealthController>();
     damage->HealthDelta = -2;
     auto* cutter = gun->AddComponent<CollisionDismembermentPhysics>();
@@ -364,9 +463,20 @@ void ToolkitPhysicsDemo::BuildOrb() {
     orb->GetComponent<ProceduralMesh>()->size = {0.2f, 0.2f, 0.2f};
     orb->AddComponent<MeshRenderer>()->SetSharedMaterial(
         Paint({0.2f, 1.0f, 0.6f, 1}, {0.1f, 0.8f, 0.4f, 1}));
+    orb->AddComponent<SphereCollider>()->radius = 0.1f;
+    orb->AddComponent<Rigidbody>()->mass = 1;
+    auto* smooth = orb->AddComponent<RigidbodyInterpolationPhysics>();
     auto* tp = orb->AddComponent<ObjectTeleportableController>();
     tp->Mode = TeleportMode::Random;
     tp->Teleports = rings;
+    Ref<ObjectOverallAudio> whoosh(Sounds(orb, {{"toolkit/whoosh.wav"}}));
+    Ref<RigidbodyInterpolationPhysics> glide(smooth);
+    tp->OnTeleport.AddListener([whoosh, glide] {
+        if (whoosh)
+            whoosh->PlaySound(0);
+        if (glide)
+            glide->ResetTransform();  // a jump, not a glide across the hall
+    });
     orb->SetActive(true);
     orb_ = Ref<ObjectTeleportableController>(tp);
 }
@@ -410,6 +520,12 @@ void ToolkitPhysicsDemo::BuildYard() {
     auto* impulse = pad->AddComponent<ObjectImpulsePhysics>();
     impulse->Direction = {0, 1, 0.4f};
     impulse->Power = 11;
+    auto* launches = pad->AddComponent<ObjectTriggerPhysics>();
+    Ref<ObjectOverallAudio> thump(Sounds(pad, {{"toolkit/thump.wav"}}));
+    launches->OnCollisionEnterEvent.AddListener([thump](const CollisionData&) {
+        if (thump)
+            thump->PlaySound(0);
+    });
     pad->SetActive(true);
 
     // Crates with health: the lava burns them down, at 0 they go.
@@ -430,7 +546,150 @@ void ToolkitPhysicsDemo::BuildYard() {
                 Object::Destroy(self.Get());
         });
         crate->SetActive(true);
+        measured_.emplace_back(crate->transform());
     }
+
+    // A lift that carries what lands on it up and down.
+    GameObject* lift =
+        block("Lift", {5.5f, 0.05f, -1.5f}, {1.2f, 0.1f, 1.2f}, Paint({0.5f, 0.55f, 0.6f, 1}));
+    lift->AddComponent<Rigidbody>()->isKinematic = true;
+    lift->AddComponent<LiftMotion>();
+    // What stands on the deck is held by a trigger above it: resting contacts with a moving
+    // deck come and go from step to step, the overlap does not.
+    auto* zone = lift->AddComponent<BoxCollider>();
+    zone->isTrigger = true;
+    zone->size = {1.1f, 0.6f, 1.1f};
+    zone->centre = {0, 0.35f, 0};
+    auto* carry = lift->AddComponent<ObjectSnapPhysics>();
+    auto* deck = lift->AddComponent<ObjectTriggerPhysics>();
+    Ref<ObjectSnapPhysics> snap(carry);
+    deck->OnCollisionEnterEvent.AddListener([snap](const CollisionData& d) {
+        if (snap)
+            snap->Attach(d);
+    });
+    deck->OnCollisionExitEvent.AddListener([snap](const CollisionData& d) {
+        if (snap)
+            snap->Detach(d);
+    });
+    lift->SetActive(true);
+    GameObject* rider = block("Crate6", {5.5f, 0.4f, -1.5f}, Vec3(0.5f), wood);
+    rider->AddComponent<Rigidbody>()->mass = 5;
+    auto* riderHealth = rider->AddComponent<ObjectHealthController>();
+    riderHealth->health = riderHealth->maxHealth = 50;
+    rider->SetActive(true);
+    measured_.emplace_back(rider->transform());
+
+    // Three tiles of named materials and a ball that sounds each one it rolls onto.
+    struct Tile {
+        const char* name;
+        float friction, bounce;
+        Vec4 colour;
+        const char* sound;
+    };
+    const Tile tiles[] = {{"Ice", 0.02f, 0.0f, {0.75f, 0.9f, 1.0f, 1}, "toolkit/clink.wav"},
+                          {"Rubber", 0.9f, 0.8f, {0.2f, 0.2f, 0.22f, 1}, "toolkit/boing.wav"},
+                          {"Wood", 0.6f, 0.1f, {0.6f, 0.42f, 0.24f, 1}, "toolkit/knock.wav"}};
+    GameObject* ball = GameObject::Create("Ball", transform());
+    ball->SetActive(false);  // its material events are listed before it wakes
+    ball->transform()->SetPosition({-6.0f, 0.25f, -2.5f});
+    ball->AddComponent<ProceduralMesh>()->shape = ProceduralShape::Sphere;
+    ball->GetComponent<ProceduralMesh>()->size = Vec3(0.3f);
+    ball->AddComponent<MeshRenderer>()->SetSharedMaterial(Paint({0.9f, 0.85f, 0.3f, 1}));
+    ball->AddComponent<SphereCollider>()->radius = 0.15f;
+    auto* ballBody = ball->AddComponent<Rigidbody>();
+    ballBody->mass = 1;
+    ballBody->drag = 0.2f;
+    ball->AddComponent<Roll>()->push = {2.5f, 0, 0};
+    std::vector<std::vector<std::string>> clips;
+    for (const Tile& t : tiles) clips.push_back({t.sound});
+    Ref<ObjectOverallAudio> knocks(Sounds(ball, clips));
+    auto* feel = ball->AddComponent<CollisionMaterialController>();
+    for (std::size_t i = 0; i < std::size(tiles); ++i) {
+        const Tile& t = tiles[i];
+        GameObject* tile =
+            block(std::string(t.name) + "Tile", {-5.5f + static_cast<float>(i), 0.02f, -2.5f},
+                  {1.0f, 0.04f, 1.0f}, Paint(t.colour));
+        auto surface = std::make_shared<PhysicsMaterial>();
+        surface->name = t.name;
+        surface->dynamicFriction = surface->staticFriction = t.friction;
+        surface->bounciness = t.bounce;
+        tile->GetComponent<BoxCollider>()->sharedMaterial = surface;
+        tile->SetActive(true);
+        MaterialEvent on;
+        on.name = t.name;
+        on.OnCollide.AddListener([knocks, i] {
+            if (knocks)
+                knocks->PlaySound(static_cast<std::int32_t>(i));
+        });
+        feel->MaterialEvents.push_back(std::move(on));
+    }
+    auto* touches = ball->AddComponent<ObjectColliderPhysics>();
+    Ref<CollisionMaterialController> f(feel);
+    touches->OnCollisionEnterEvent.AddListener([f](const CollisionData& d) {
+        if (f)
+            f->UpdateMaterial(d);
+    });
+    ball->SetActive(true);
+}
+
+void ToolkitPhysicsDemo::BuildBars() {
+    // One screen-space canvas holds every bar; each bar's fill follows its health by a link.
+    GameObject* hud = GameObject::Create("HealthBars", transform());
+    auto* canvas = hud->AddComponent<Canvas>();
+    canvas->scaleMode = CanvasScaleMode::ConstantPixelSize;
+    canvas->sortOrder = 5;
+    hud->AddComponent<RectTransform>();
+    std::vector<Ref<Transform>> targets{Ref<Transform>(dummy_ ? dummy_->transform() : nullptr)};
+    targets.insert(targets.end(), measured_.begin(), measured_.end());
+    for (const Ref<Transform>& target : targets) {
+        if (!target)
+            continue;
+        GameObject* bar = GameObject::Create("Bar_" + target->gameObject()->name, hud->transform());
+        bar->SetActive(false);  // linked and placed before it wakes
+        auto* rt = bar->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = Vec2(0.0f);
+        rt->sizeDelta = {84, 10};
+        rt->anchoredPosition = Vec2(-1000.0f);
+        auto* back = bar->AddComponent<Image>();
+        back->color = {0.05f, 0.05f, 0.08f, 0.8f};
+        back->raycastTarget = false;
+        GameObject* fillObject = GameObject::Create("Fill", bar->transform());
+        auto* fillRect = fillObject->AddComponent<RectTransform>();
+        fillRect->sizeDelta = {80, 6};
+        auto* fill = fillObject->AddComponent<Image>();
+        fill->type = ImageType::Filled;
+        fill->fillMethod = FillMethod::Horizontal;
+        fill->fillOrigin = 0;
+        fill->color = {0.35f, 0.95f, 0.45f, 1};
+        fill->raycastTarget = false;
+        auto* follow = bar->AddComponent<BarFollow>();
+        // The dummy's bar rides over its hips, standing or fallen.
+        const bool isDummy = target.Get() == (dummy_ ? dummy_->transform() : nullptr);
+        Transform* hips =
+            isDummy ? TransformExtensions::FindByPath(target.Get(), "Ragdoll/Hips") : nullptr;
+        follow->target = hips ? Ref<Transform>(hips) : target;
+        follow->offset = hips ? Vec3(0, 1.1f, 0) : Vec3(0, 0.45f, 0);
+        auto* linker = bar->AddComponent<ParameterLinkerController>();
+        ParameterLink link;
+        link.name = "health";
+        link.SourceObjectPath = "/" + target->gameObject()->Path();
+        link.SourceComponentType = "ObjectHealthController";
+        link.SourceParameterName = "NormalizedHealth";
+        link.TargetObjectPath = "Fill";
+        link.TargetComponentType = "Image";
+        link.TargetParameterName = "fillAmount";
+        linker->Links.push_back(std::move(link));
+        bar->SetActive(true);
+    }
+}
+
+void ToolkitPhysicsDemo::GoLimp() {
+    CharacterRagdollPhysics* r = ragdoll_.Get();
+    if (!r || !r->IsEnabled())
+        return;  // already limp: the dummy powers down once
+    r->SetEnabled(false);
+    if (ObjectOverallAudio* a = limpSound_.Get())
+        a->PlaySound(0);
 }
 
 void ToolkitPhysicsDemo::Fire(const std::string& bone, int sparks) {
@@ -459,6 +718,8 @@ void ToolkitPhysicsDemo::Fire(const std::string& bone, int sparks) {
     const auto* c = target->gameObject()->GetComponent<CapsuleCollider>();
     ps->transform()->LookAt(target->TransformPoint(c ? c->centre : Vec3(0.0f)));
     ps->Emit(sparks);
+    if (ObjectOverallAudio* a = zap_.Get())
+        a->PlaySound(0);
 }
 
 void ToolkitPhysicsDemo::FireAtPointer() {
@@ -473,6 +734,8 @@ void ToolkitPhysicsDemo::FireAtPointer() {
         Physics::Raycast(ray.origin, ray.direction, hit, 50.0f) ? hit.point : ray.GetPoint(20.0f);
     ps->transform()->LookAt(aim);
     ps->Emit(12);
+    if (ObjectOverallAudio* a = zap_.Get())
+        a->PlaySound(0);
 }
 
 void ToolkitPhysicsDemo::Update() {
@@ -483,8 +746,7 @@ void ToolkitPhysicsDemo::Update() {
     if (Input::GetKeyDown(KeyCode::G))
         Fire("RightForearm", 1);
     if (Input::GetKeyDown(KeyCode::L))
-        if (CharacterRagdollPhysics* r = ragdoll_.Get())
-            r->SetEnabled(false);
+        GoLimp();
     const KeyCode digits[6] = {KeyCode::Alpha1, KeyCode::Alpha2, KeyCode::Alpha3,
                                KeyCode::Alpha4, KeyCode::Alpha5, KeyCode::Alpha6};
     for (int i = 0; i < 6; ++i)

@@ -1,11 +1,20 @@
 // The demo hall played with keys, as its input script plays it.
+#include <filesystem>
+
+#include "platform/audio/AudioTypes.h"
+#include "platform/core/Assets.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UiTypes.h"
+#include "toolkit/physics/CollisionMaterialController.h"
 #include "toolkit/physics/ObjectHealthController.h"
+#include "toolkit/physics/RigidbodyInterpolationPhysics.h"
 #include "toolkit/ragdoll/CharacterRagdollPhysics.h"
 #include "toolkit/ragdoll/RagdollFixture.h"
 #include "toolkit/ragdoll/ToolkitPhysicsDemo.h"
+#include "toolkit/utility/ObjectUtilities.h"
 
 namespace sd::test {
 namespace {
@@ -15,6 +24,11 @@ protected:
     void SetUp() override {
         RagdollTest::SetUp();
         RegisterRenderTypes();  // the cut effects are copied through the registry
+        RegisterUiTypes();      // the health bars' links name the image's fill
+        RegisterAudioTypes();   // the hall's sounds come from the baked bank
+        Assets::ClearCache();
+        Assets::SetRoots({std::filesystem::path(SD_SOURCE_DIR) / "content",
+                          std::filesystem::path(SD_BINARY_DIR) / "content"});
         input = InputSystem::Create(false);
         world->AddSystem(input.get());
         // The renderer moves the sparks, on the null device as in a headless run.
@@ -65,6 +79,52 @@ TEST_F(DemoHallTest, SparksWoundTheDummyCutsTakeLimbsAndLimpReleasesIt) {
     Press(KeyCode::L);
     EXPECT_FALSE(ragdoll->IsEnabled());
     Steps(60);
+    // Every sound the hall plays was found in the bank.
+    std::vector<toolkit::ObjectOverallAudio*> players =
+        GameObject::Find("Hall")->GetComponentsInChildren<toolkit::ObjectOverallAudio>();
+    ASSERT_FALSE(players.empty());
+    players.push_back(dummy->GetComponent<toolkit::ObjectOverallAudio>());
+    for (const auto* audio : players)
+        for (const auto& variant : audio->SoundVariants)
+            EXPECT_EQ(variant.Length(), 1) << audio->gameObject()->Path();
+    EXPECT_EQ(capture.CountLevel(log::Level::Warning) + capture.CountLevel(log::Level::Error), 0);
+}
+
+TEST_F(DemoHallTest, BarsFollowHealthTheBallFeelsEachTileAndTheLiftCarries) {
+    log::Capture capture;
+    Floor();
+    Make("Hall", {0, 0, 0})->AddComponent<toolkit::ToolkitPhysicsDemo>();
+    Steps(5);
+    auto* health = GameObject::Find("Dummy")->GetComponent<toolkit::ObjectHealthController>();
+    GameObject* ball = GameObject::Find("Ball");
+    ASSERT_NE(ball, nullptr);
+    auto* feel = ball->GetComponent<toolkit::CollisionMaterialController>();
+    std::vector<std::string> felt;
+    for (toolkit::MaterialEvent& e : feel->MaterialEvents)
+        e.OnCollide.AddListener([&felt, name = e.name] { felt.push_back(name); });
+    Transform* rider = GameObject::Find("Crate6")->transform();
+    const float startHeight = rider->position().y;
+    Press(KeyCode::F);
+    Steps(100);
+    EXPECT_EQ(felt, (std::vector<std::string>{"Ice", "Rubber", "Wood"}));
+
+    Transform* bar = GameObject::Find("Hall")->transform()->Find("HealthBars/Bar_Dummy/Fill");
+    ASSERT_NE(bar, nullptr);
+    auto* dummyFill = bar->gameObject()->GetComponent<Image>();
+    EXPECT_LT(health->Health(), 100.0f);
+    EXPECT_FLOAT_EQ(dummyFill->fillAmount, health->Health() / 100.0f);
+
+    // The crate dropped on the lift rides up under it; a crate burnt away takes its bar along.
+    ASSERT_NE(rider->parent(), nullptr);
+    EXPECT_EQ(rider->parent()->gameObject()->name, "Lift");
+    EXPECT_GT(rider->position().y, startHeight + 0.3f);
+    // The hall steps the physics itself and draws the orb between steps.
+    ASSERT_TRUE(toolkit::ManagerSimulationPhysics::Instance);
+    EXPECT_EQ(toolkit::ManagerSimulationPhysics::Instance->Interpolators.size(), 1u);
+    Steps(300);
+    EXPECT_EQ(GameObject::Find("Crate1"), nullptr);
+    EXPECT_EQ(GameObject::Find("Bar_Crate1"), nullptr);
+    EXPECT_NE(GameObject::Find("Bar_Crate6"), nullptr);
     EXPECT_EQ(capture.CountLevel(log::Level::Warning) + capture.CountLevel(log::Level::Error), 0);
 }
 
