@@ -29,6 +29,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/haptics/Haptics.h"
 #include "platform/jobs/ThreadPool.h"
 #include "platform/math/Math.h"
 #include "platform/prefs/PrefStore.h"
@@ -267,6 +268,7 @@ void Application::AfterFrame() {
     Services& s = *services_;
     if (s.watcher)
         s.watcher->AfterFrame();
+    Haptics::Instance().Advance(Time::unscaledDeltaTime);
     // The hub is the first scene the flow loads; from there the run plays on as a player
     // who taps "play" at once would.
     if (options_.play && !s.playStarted && flow::HubScript::Instance.Get()) {

@@ -3,11 +3,14 @@
 #include "platform/core/Log.h"
 #include "platform/haptics/RecordingBackend.h"
 #include "platform/haptics/SdlGamepadBackend.h"
+#include "platform/haptics/VibrationPattern.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace sd {
 namespace {
@@ -79,6 +82,49 @@ TEST(Haptics, TheVibratorIsGotOnceAndTheSwitchDoesNotGateIt) {
     EXPECT_TRUE(log.Contains("haptics: vibrate 16"));
     EXPECT_EQ(log.CountLevel(log::Level::Error), 1);
     log::SetLevel(was);
+}
+
+}  // namespace
+}  // namespace sd
+
+namespace sd {
+namespace {
+
+// A gamepad takes one rumble at a time: the pattern's "on" spans come due on the frame clock.
+TEST(VibrationPattern, OnSpansComeDueOnTheFrameClockAndRepeatFromTheirIndex) {
+    struct Step {
+        double ms;
+        std::optional<std::int64_t> rumble;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> spans;
+        std::int32_t repeat;
+        std::vector<Step> steps;
+        bool playingAfter;
+    };
+    const Case cases[] = {
+        {"once: off 0, on 40, off 30, on 40",
+         {0, 40, 30, 40},
+         -1,
+         {{0, 40}, {16, {}}, {16, {}}, {16, {}}, {16, {}}, {16, 40}, {16, {}}, {16, {}}},
+         false},
+        {"repeating from the second off",
+         {10, 20, 30},
+         1,
+         {{0, {}}, {16, 20}, {16, {}}, {16, {}}, {16, 20}},
+         true},
+        {"a loop of nothing plays once", {5, 0, 0}, 1, {{0, {}}, {16, {}}}, false},
+        {"a repeat index outside the spans plays once", {0, 30}, 7, {{0, 30}, {40, {}}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VibrationPattern p;
+        p.Start(c.spans, c.repeat);
+        for (std::size_t i = 0; i < c.steps.size(); ++i)
+            EXPECT_EQ(p.Advance(c.steps[i].ms), c.steps[i].rumble) << "step " << i;
+        EXPECT_EQ(p.Playing(), c.playingAfter);
+    }
 }
 
 }  // namespace

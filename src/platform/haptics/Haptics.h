@@ -40,6 +40,10 @@ public:
     /// any other name gives null. Main thread only.
     class Vibrator* GetSystemService(std::string_view name);
 
+    /// Called once a frame with the frame's real time: plays on what takes time (a vibrator
+    /// pattern on a gamepad). Main thread only.
+    void Advance(double seconds) { backend_->Advance(seconds); }
+
 private:
     friend class Vibrator;
     void Play(HapticPulse pulse);

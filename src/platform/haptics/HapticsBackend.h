@@ -31,6 +31,9 @@ public:
     virtual void Vibrate(std::span<const std::int64_t> /*pattern*/, std::int32_t /*repeat*/) {}
     /// Stops any vibration. Main thread only.
     virtual void Cancel() {}
+    /// The frame clock moved on by `seconds` (real time): a device playing a pattern one
+    /// rumble at a time starts its next one here. Main thread only.
+    virtual void Advance(double /*seconds*/) {}
 };
 
 /// Feels nothing: the back end of headless runs.

@@ -91,8 +91,7 @@ void SdlGamepadBackend::Play(HapticPulse pulse) {
 
 namespace sd {
 
-void SdlGamepadBackend::Vibrate(std::int64_t milliseconds) {
-    SD_ASSERT_MAIN_THREAD();
+void SdlGamepadBackend::RumbleOn(std::int64_t milliseconds) {
     if (!ready_ || milliseconds <= 0)
         return;
     if (void* pad = FindGamepad()) {
@@ -101,15 +100,31 @@ void SdlGamepadBackend::Vibrate(std::int64_t milliseconds) {
     }
 }
 
-void SdlGamepadBackend::Vibrate(std::span<const std::int64_t> pattern, std::int32_t) {
+void SdlGamepadBackend::Vibrate(std::int64_t milliseconds) {
     SD_ASSERT_MAIN_THREAD();
-    // A pad takes one length per rumble; the first "on" span stands for the pattern.
-    if (pattern.size() >= 2)
-        Vibrate(pattern[1]);
+    pattern_.Stop();  // a new vibration replaces a pattern under way, as on a phone
+    RumbleOn(milliseconds);
+}
+
+void SdlGamepadBackend::Vibrate(std::span<const std::int64_t> pattern, std::int32_t repeat) {
+    SD_ASSERT_MAIN_THREAD();
+    // A pad takes one length per rumble: the pattern's "on" spans are played in turn.
+    pattern_.Start(pattern, repeat);
+    if (auto on = pattern_.Advance(0.0))
+        RumbleOn(*on);
+}
+
+void SdlGamepadBackend::Advance(double seconds) {
+    SD_ASSERT_MAIN_THREAD();
+    if (!pattern_.Playing())
+        return;
+    if (auto on = pattern_.Advance(seconds * 1000.0))
+        RumbleOn(*on);
 }
 
 void SdlGamepadBackend::Cancel() {
     SD_ASSERT_MAIN_THREAD();
+    pattern_.Stop();
     if (!ready_)
         return;
     if (void* pad = FindGamepad())

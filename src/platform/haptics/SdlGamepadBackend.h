@@ -6,6 +6,7 @@
 /// events).
 
 #include "platform/haptics/HapticsBackend.h"
+#include "platform/haptics/VibrationPattern.h"
 
 namespace sd {
 
@@ -22,17 +23,21 @@ public:
     /// longer buzz of both. Main thread only.
     void Play(HapticPulse pulse) override;
     /// The vibrator on the desktop: the pad rumbles both motors at half strength for the
-    /// duration; a pattern rumbles for its first "on" length. Main thread only.
+    /// duration; a pattern rumbles each "on" span in turn on the frame clock. Main thread only.
     void Vibrate(std::int64_t milliseconds) override;
     void Vibrate(std::span<const std::int64_t> pattern, std::int32_t repeat) override;
     void Cancel() override;
+    void Advance(double seconds) override;
     /// True when SDL's game-controller part is up. Main thread only.
     [[nodiscard]] bool Ready() const { return ready_; }
 
 private:
     void* FindGamepad();
 
+    void RumbleOn(std::int64_t milliseconds);
+
     void* gamepad_ = nullptr;  // SDL_GameController, opened by us
+    VibrationPattern pattern_;
     bool ready_ = false;
     bool ownsSubsystem_ = false;
 };
