@@ -180,8 +180,19 @@ TEST_F(RealFighterTest, EveryAttackOfEveryWeaponEndsAndCutsADummy1_8Away) {
             }
             EXPECT_FALSE(p->isAttacking) << "ends within 2 s";
             EXPECT_GT(mostTrail, 2) << "the swing leaves a trail";
-            for (int i = 0; i < 15; ++i) frame();
-            EXPECT_EQ(trailPoints, 0) << "the trail fades once the swing is over";
+            if (variant == 2) {
+                // Downed straight after the swing: the dropped blades fall silent and leave no
+                // ribbon back to the hand.
+                p->Die();
+                for (SaberswordScript* s : sabers) {
+                    EXPECT_FALSE(s->humSound->isPlaying());
+                    EXPECT_FALSE(s->trail->emitting);
+                    EXPECT_EQ(s->trail->pointCount(), 0);
+                }
+            } else {
+                for (int i = 0; i < 15; ++i) frame();
+                EXPECT_EQ(trailPoints, 0) << "the trail fades once the swing is over";
+            }
             // The blade's trigger sweeps through the dummy and is still moving when the
             // saber's wait is over, so the cut lands within the swing.
             EXPECT_TRUE(entered) << "the swing falls short of a fighter 1.8 away";
