@@ -12,6 +12,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/anim/SpringBone.h"
 #include "platform/anim/StateBehaviour.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Transform.h"
 #include "platform/core/TypeBuilder.h"
 #include "platform/core/TypeRegistry.h"
@@ -20,6 +21,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "slicing/SkeletonMeshSlicer.h"
@@ -99,6 +101,9 @@ void RegisterCombatTypes() {
     r.Add<SaberswordScript, slicing::SliceWeapon>("SaberswordScript")
         .Field("attackSound", &SaberswordScript::attackSound)
         .Field("saberColisionParticle", &SaberswordScript::saberColisionParticle)
+        .Field("clashSound", &SaberswordScript::clashSound)
+        .Field("humSound", &SaberswordScript::humSound)
+        .Field("trail", &SaberswordScript::trail)
         .Field("waitTime", &SaberswordScript::waitTime)
         .Field("bladeTransform", &SaberswordScript::bladeTransform)
         .Field("planeMode", &SaberswordScript::planeMode)

@@ -210,7 +210,11 @@ void PlayerScript::ReInitPlayer() {
     }
     gameObject()->SetActive(false);
     Transform* t = transform();
-    GameObject* copyObject = Instantiate(*prefab, t->position(), t->rotation(), t->parent());
+    // Made under this hidden player and then moved beside it, the copy lands in the player's
+    // own scene (not whichever scene is active while a level loads), so it goes with its level.
+    GameObject* copyObject = Instantiate(*prefab, t->position(), t->rotation(), t);
+    if (copyObject)
+        copyObject->transform()->SetParent(t->parent(), true);
     PlayerScript* copy = copyObject ? copyObject->GetComponent<PlayerScript>() : nullptr;
     if (!copy) {
         log::Error("Body {}: its player template has no PlayerScript", body);

@@ -5,6 +5,7 @@
 #include "combat/CharacterScript.h"
 #include "flow/AudioHelper.h"
 #include "flow/MainScript.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -13,6 +14,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/TrailRenderer.h"
 #include "slicing/SkeletonMeshSlicer.h"
 
 namespace sd::combat {
@@ -85,6 +87,17 @@ void SaberswordScript::FixedUpdate() {
 
 void SaberswordScript::LateUpdate() {
     FollowHand();
+    UpdateTrail();
+}
+
+void SaberswordScript::UpdateTrail() {
+    TrailRenderer* t = trail.Get();
+    if (!t)
+        return;
+    const CharacterScript* owner = Owner.Get();
+    const bool swinging = held_ && owner && owner->isAttacking;
+    if (t->emitting != swinging)
+        t->emitting = swinging;
 }
 
 void SaberswordScript::OnTriggerEnter(Collider& other) {
@@ -98,6 +111,8 @@ void SaberswordScript::OnTriggerEnter(Collider& other) {
     if (layer == saberLayer && saberLayer >= 0) {
         if (ParticleSystem* p = saberColisionParticle.Get())
             p->Play();
+        if (flow::AudioHelper* s = clashSound.Get())
+            s->Play();
         return;
     }
     SkeletonMeshSlicer* target = nullptr;
@@ -222,6 +237,13 @@ void SaberswordScript::Off() {
             col->isTrigger = false;
     StopAllRoutines();
     pendingColliders_.clear();
+    // A dropped blade goes quiet and leaves no ribbon back to the hand it fell from.
+    if (AudioSource* hum = humSound.Get())
+        hum->Stop();
+    if (TrailRenderer* t = trail.Get()) {
+        t->emitting = false;
+        t->Clear();
+    }
 }
 
 }  // namespace sd::combat

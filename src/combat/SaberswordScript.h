@@ -3,7 +3,9 @@
 /// fighter start a cut: after `waitTime` and one physics step the blade's motion gives the
 /// plane (the swing and the saber's up axis, facing up; through the middle of the measured
 /// stretch), the victim's slicer cuts along it, and the loose body parts near the cut are
-/// pushed apart. When its owner dies the saber drops as a loose object.
+/// pushed apart. The blade hums while it is held, leaves a fading trail while its owner swings
+/// and rings when it meets another blade. When its owner dies the saber drops as a loose
+/// object, silent and without trail.
 /// Main thread only.
 
 #include <cstdint>
@@ -15,9 +17,11 @@
 #include "slicing/SliceWeapon.h"
 
 namespace sd {
+class AudioSource;
 class Collider;
 class ParticleSystem;
 class Rigidbody;
+class TrailRenderer;
 class Transform;
 }  // namespace sd
 namespace sd::flow {
@@ -40,6 +44,12 @@ public:
     float waitTime = 0.2f;
     /// A point on the blade, sampled twice to measure the swing.
     Ref<Transform> bladeTransform;
+    /// Rings when this blade meets another.
+    Ref<flow::AudioHelper> clashSound;
+    /// The blade's steady hum, looping while the saber is held.
+    Ref<AudioSource> humSound;
+    /// The ribbon the blade leaves; it emits only while the owner swings.
+    Ref<TrailRenderer> trail;
     /// Cut at once along the saber's own plane.
     bool planeMode = false;
     /// Shows the last cut plane, when set.
@@ -78,6 +88,8 @@ public:
 private:
     /// Puts a held saber back where its hand holds it.
     void FollowHand();
+    /// The trail emits while the owner's attack lasts, never for a still or dropped blade.
+    void UpdateTrail();
 
     Routine C_Ready();
     Routine C_Slice(Ref<slicing::SkeletonMeshSlicer> target, std::uint64_t collider);

@@ -194,5 +194,36 @@ TEST_F(LevelScenesTest, TheEndOfAFightPutsAwayTheStickAndCelebratesTheWinner) {
     }
 }
 
+TEST_F(LevelScenesTest, ARebuiltPlayerGoesWithItsLevel) {
+    ASSERT_TRUE(WaitFor("TutorLevel"));
+    world->StepFrames(2);
+    const auto players = [] {
+        int n = 0;
+        for (const auto& c : combat::CharacterScript::AllInstances)
+            n += dynamic_cast<combat::PlayerScript*>(c.Get()) != nullptr;
+        return n;
+    };
+    Ref<combat::PlayerScript> first = combat::PlayerScript::Instance;
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(flow::PlayerHooks::Rebuild);
+    // As while a level loads: the main scene is the active one.
+    ASSERT_TRUE(world->Scenes().SetActiveScene(world->Scenes().GetSceneByName("MainScene")));
+    flow::PlayerHooks::Rebuild();
+    world->StepFrames(3);
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(combat::PlayerScript::Instance);
+    EXPECT_EQ(combat::PlayerScript::Instance->gameObject()->scene()->name, "TutorLevel");
+    EXPECT_EQ(players(), 1);
+
+    persistence::SLS::Data().IsGameTutorDone.Value(true);
+    flow::SceneLoader::LoadLevel(1, false);
+    ASSERT_TRUE(WaitFor("Level_1"));
+    world->StepFrames(2);
+    EXPECT_EQ(players(), 1) << "the rebuilt player left with the tutorial level";
+    ASSERT_TRUE(combat::PlayerScript::Instance);
+    EXPECT_EQ(combat::PlayerScript::Instance->gameObject()->scene()->name, "Level_1");
+    EXPECT_EQ(logs.CountLevel(log::Level::Error), 0);
+}
+
 }  // namespace
 }  // namespace sd::test

@@ -2,15 +2,18 @@
 // cleanly and is wired, and every weapon's attack, started by lifting the finger on the
 // ground, ends through its state and cuts a dummy 1.8 units away.
 #include "CombatFixture.h"
+#include "flow/AudioHelper.h"
 #include "flow/GameScript.h"
 #include "flow/MainScript.h"
 #include "meta/catalogue/CatalogueTypes.h"
 #include "meta/catalogue/Catalogues.h"
 #include "persistence/SLS.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Instantiate.h"
 #include "platform/core/Template.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/TrailRenderer.h"
 #include "slicing/CutTest.h"
 
 namespace sd::test {
@@ -138,19 +141,58 @@ TEST_F(RealFighterTest, EveryAttackOfEveryWeaponEndsAndCutsADummy1_8Away) {
             dummy->Bited();
             p->CurrentEnemy = dummy;
             dummy->CurrentEnemy = p;
-            Frames(20);        // face each other
+            std::vector<SaberswordScript*> sabers;
+            for (SaberswordScript* s : {p->Lightsaber.Get(), p->LeftLightsaber.Get()})
+                if (s)
+                    sabers.push_back(s);
+            for (SaberswordScript* s : sabers) {
+                ASSERT_TRUE(s->trail && s->humSound && s->clashSound && s->attackSound);
+                EXPECT_TRUE(s->humSound->loop && s->humSound->clip && s->humSound->isPlaying());
+                EXPECT_FALSE(s->clashSound->audioClips.empty());
+            }
+            // The renderer ages each trail once a frame; the test world draws nothing.
+            int trailPoints = 0;
+            const auto frame = [&] {
+                Frames(1);
+                trailPoints = 0;
+                for (SaberswordScript* s : sabers) {
+                    s->trail->Advance(0.02f);
+                    trailPoints = std::max(trailPoints, s->trail->pointCount());
+                }
+            };
+            int stillTrail = 0;
+            for (int i = 0; i < 20; ++i) {  // face each other
+                frame();
+                stillTrail = std::max(stillTrail, trailPoints);
+            }
+            EXPECT_EQ(stillTrail, 0) << "a blade not swung leaves no trail";
             p->StartAttack();  // what lifting the finger on the ground does
             ASSERT_TRUE(p->isAttacking);
             p->anim->SetInteger("Rand", variant);
             bool entered = false;
             int frames = 0;
+            int mostTrail = 0;
             while (p->isAttacking && frames < 100) {
-                Frames(1);
+                frame();
                 ++frames;
-                for (SaberswordScript* s : {p->Lightsaber.Get(), p->LeftLightsaber.Get()})
-                    entered |= s && s->PendingCuts() > 0;
+                mostTrail = std::max(mostTrail, trailPoints);
+                for (SaberswordScript* s : sabers) entered |= s->PendingCuts() > 0;
             }
             EXPECT_FALSE(p->isAttacking) << "ends within 2 s";
+            EXPECT_GT(mostTrail, 2) << "the swing leaves a trail";
+            if (variant == 2) {
+                // Downed straight after the swing: the dropped blades fall silent and leave no
+                // ribbon back to the hand.
+                p->Die();
+                for (SaberswordScript* s : sabers) {
+                    EXPECT_FALSE(s->humSound->isPlaying());
+                    EXPECT_FALSE(s->trail->emitting);
+                    EXPECT_EQ(s->trail->pointCount(), 0);
+                }
+            } else {
+                for (int i = 0; i < 15; ++i) frame();
+                EXPECT_EQ(trailPoints, 0) << "the trail fades once the swing is over";
+            }
             // The blade's trigger sweeps through the dummy and is still moving when the
             // saber's wait is over, so the cut lands within the swing.
             EXPECT_TRUE(entered) << "the swing falls short of a fighter 1.8 away";
