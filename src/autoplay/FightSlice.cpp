@@ -65,6 +65,7 @@ void FightSlice::Begin() {
     opponent_.Reset();
     nextLook_ = 0;
     endedAt_.reset();
+    restartTapped_ = false;
 }
 
 std::string FightSlice::Sees(const Eyes&) const {
@@ -119,9 +120,13 @@ void FightSlice::Play(Turn& turn) {
         }
     }
     if (endedAt_) {
-        // The end screen is the hub slice's to play.
         if (finger_ != Finger::Up)
             Lift();
+        if (!restartTapped_ && Time::time - *endedAt_ >= kRestartAfter && !turn.hands.Busy())
+            if (auto rect = Eyes::ScreenRect(Eyes::FindActive("RestartBtn"))) {
+                turn.hands.Tap(rect->center(), Hands::kMinTapFrames);
+                restartTapped_ = true;
+            }
         return;
     }
     if (turn.hands.Busy())

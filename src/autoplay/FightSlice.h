@@ -4,8 +4,8 @@
 /// centre and drags 0.6 of the stick's radius toward the opponent; once the two stand closer
 /// than `kStrikeDistance` along the ground it lifts the finger, which strikes, and while the
 /// opponent stays in reach it taps again each time the swing has ended. Each strike is
-/// logged as "autoplay: strike at <distance>". When the fight ends it lets go; the end
-/// screen is the hub slice's. It draws
+/// logged as "autoplay: strike at <distance>". When the fight ends it taps the level
+/// screen's restart button `kRestartAfter` seconds after the end screen was called. It draws
 /// no random numbers: a level plays the same for the same game. Main thread only.
 
 #include <optional>
@@ -21,6 +21,8 @@ public:
     static constexpr float kStrikeDistance = 1.7f;
     /// How far the finger drags from the stick's centre, in stick radii.
     static constexpr float kDragShare = 0.6f;
+    /// Game seconds from the end of the fight to the restart tap.
+    static constexpr double kRestartAfter = 3.0;
 
     std::string_view Name() const override { return "fight"; }
     bool Wants(const Eyes& eyes) const override;
@@ -46,6 +48,7 @@ private:
     Ref<Component> opponent_;
     int nextLook_ = 0;  // frame of the next search for an opponent
     std::optional<double> endedAt_;
+    bool restartTapped_ = false;
 };
 
 }  // namespace sd::autoplay

@@ -128,9 +128,14 @@ bool Tap(Turn& turn, GameObject* go) {
 }  // namespace
 
 bool HubSlice::Wants(const Eyes&) const {
-    if (Eyes::SceneName() == "HUB")
+    if (Eyes::SceneName() == "HUB") {
+        cameFromHub_ = true;
         return true;
-    return Eyes::FindActive("StopCircleBarBtn") || Eyes::FindActive("NewItemNextBtn");
+    }
+    // A run started straight in a level plays that level over (the fight slice's restart);
+    // one that came through the hub goes back to it.
+    return cameFromHub_ &&
+           (Eyes::FindActive("StopCircleBarBtn") || Eyes::FindActive("NewItemNextBtn"));
 }
 
 void HubSlice::Begin() {

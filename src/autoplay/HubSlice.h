@@ -5,7 +5,8 @@
 /// weapon the money covers, else taps a bought weapon above the equipped one, else drags
 /// the best owned colour, then body, that this run has not put on onto its equipment slot, else
 /// plays. On the end screen it stops the wheel while it shows its top multiplier, then taps
-/// "NewItemNextBtn" once it shows. Each action is one "autoplay: ..." line. It draws no
+/// "NewItemNextBtn" once it shows, once the run has been in the hub (a run started in a
+/// level is the fight slice's to restart). Each action is one "autoplay: ..." line. It draws no
 /// random numbers. Main thread only.
 
 #include <optional>
@@ -36,6 +37,8 @@ private:
     bool Shop(Turn& turn);
     bool Dress(Turn& turn, std::string_view kind);
 
+    // The hub was seen in this run: its end screens are this slice's.
+    mutable bool cameFromHub_ = false;
     std::optional<double> nextAt_;
     bool played_ = false;
     bool stopped_ = false;

@@ -27,6 +27,7 @@ struct Ledger {
     int numberedWins = 0;
     std::vector<std::string> results;  // "Win" or "Lose" per finished play
     int stops = 0;
+    int topStops = 0;  // pay-outs at the wheel's top multiplier
 };
 
 Ledger Read(const std::string& log) {
@@ -48,6 +49,7 @@ Ledger Read(const std::string& log) {
             l.lastColor = std::stoi(m[1]);
         } else if (std::regex_search(line, m, reward)) {
             l.paidOut += std::stoi(m[1]);
+            l.topStops += line.find(" x5 = ") != std::string::npos;
         } else if (std::regex_search(line, m, end)) {
             l.results.push_back(m[2]);
             if (m[2] == "Win" && std::stoi(m[1]) > 0)
@@ -98,6 +100,7 @@ TEST(WholeGameRunTest, FromTheHubThePlayerBuysDressesPlaysAndEveryCoinIsAccounte
     const Ledger l = Read(r.output);
     ASSERT_EQ(l.results.size(), 3u) << r.output;
     EXPECT_EQ(l.stops, 3);
+    EXPECT_EQ(l.topStops, 3) << r.output;  // the finger lands before the needle leaves x5
     EXPECT_GE(l.numberedWins, 1) << r.output;
     ASSERT_FALSE(l.bought.empty()) << r.output;
     EXPECT_EQ(l.bought.front(), 0);  // the cheapest first
