@@ -104,7 +104,7 @@ std::optional<Vec2> Visible(GameObject* target, GameObject* page) {
 
 // A drag through the page that brings `target` toward its middle, held at the end so the
 // page does not coast on.
-void ScrollTo(Turn& turn, GameObject* target, GameObject* page) {
+void ScrollTo(Turn& turn, GameObject* target, GameObject* page, const std::string& tile) {
     const auto rect = Eyes::ScreenRect(target);
     const auto view = Eyes::ScreenRect(page);
     if (!rect || !view)
@@ -112,7 +112,7 @@ void ScrollTo(Turn& turn, GameObject* target, GameObject* page) {
     const float limit = view->height * 0.4f;
     const float dy = std::clamp(view->center().y - rect->center().y, -limit, limit);
     const Vec2 from = view->center() - Vec2(0.0f, dy * 0.5f);
-    log::Info("autoplay: scroll to {}", target->name);
+    log::Info("autoplay: scroll to {}", tile);
     turn.hands.Drag({from, from + Vec2(0.0f, dy), from + Vec2(0.0f, dy), from + Vec2(0.0f, dy),
                      from + Vec2(0.0f, dy)});
 }
@@ -224,7 +224,7 @@ bool HubSlice::Shop(Turn& turn) {
     }
     const std::optional<Vec2> at = Visible(target, page);
     if (!at) {
-        ScrollTo(turn, target, page);
+        ScrollTo(turn, target, page, (cheapest ? cheapest->go : better->go)->name);
         return true;
     }
     turn.hands.Tap(*at, Hands::kMinTapFrames);

@@ -122,6 +122,42 @@ TEST(WholeGameRunTest, FromTheHubThePlayerBuysDressesPlaysAndEveryCoinIsAccounte
     EXPECT_EQ(Count(events, "level_finish"), 3);
 }
 
+// Stores the first run does not reach: weapons bought but a lower one equipped, and money
+// for every weapon, the last three on the page's hidden second row.
+TEST(WholeGameRunTest, TheHubEquipsTheBestBoughtWeaponAndScrollsToHiddenOnes) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int>> prefs;
+        std::vector<int> bought;
+        int equipped;
+    };
+    const std::vector<Case> cases = {
+        {"equip", {{"9", 0}, {"A13-0", 1}, {"A13-4", 1}, {"8", 0}}, {}, 4},
+        {"rich", {{"9", 9000}}, {0, 1, 2, 3, 4, 5}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshDir dir(std::string("hubslice-") + c.name);
+        PastTheTutorials(dir, 0);
+        {
+            PrefOpenResult opened = PrefStore::Open(dir.path());
+            ASSERT_TRUE(opened);
+            for (const auto& [key, value] : c.prefs)
+                ASSERT_TRUE((*opened.store)->SetInt(key, value));
+        }
+        const int money = c.prefs.front().second;
+        const GameRun r = RunGame(kRun + " --autoplay-plays 1 --seed 4 --data-dir " + dir.str());
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const Ledger l = Read(r.output);
+        EXPECT_EQ(l.bought, c.bought) << r.output;
+        EXPECT_EQ(l.lastWeapon, c.equipped) << r.output;
+        PrefOpenResult opened = PrefStore::Open(dir.path());
+        ASSERT_TRUE(opened);
+        EXPECT_EQ((**opened.store).GetInt("8", -99), c.equipped);
+        EXPECT_EQ((**opened.store).GetInt("9", -99), money - l.spent + l.paidOut);
+    }
+}
+
 TEST(WholeGameRunTest, AFirstStartPlaysBothTutorialsThenTheLevelsAndKeepsItsBooks) {
     FreshDir dir("firststart");
     const GameRun r = RunGame(kRun + " --autoplay-plays 4 --seed 1 --data-dir " + dir.str());
