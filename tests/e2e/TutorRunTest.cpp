@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -54,9 +55,21 @@ TEST(TutorRunTest, AFirstStartFollowsTheHandThroughTheHubTourIntoTheTutorial) {
     const PrefStore& store = **opened.store;
     EXPECT_EQ(store.GetInt("0", -1), 1);      // the tour is done
     EXPECT_EQ(store.GetInt("A13-0", -1), 1);  // the first weapon bought
-    EXPECT_EQ(store.GetInt("9", -1), 0);      // with the money the tour topped up
-    EXPECT_EQ(store.GetInt("16", -1), 1);     // the level tutorial won
-    EXPECT_GE(store.GetInt("1", -1), 1);      // and the first numbered level is next
+    // The tour's top-up went on that weapon: what is left is the end screen's pay-out less
+    // what the player bought back in the hub.
+    static const std::regex reward(R"(End screen: reward \d+ x\S+ = (\d+))");
+    static const std::regex buy(R"(autoplay: buy weapon \d+ \((\d+)\))");
+    int money = 0;
+    for (const std::string& line : Lines(log)) {
+        std::smatch m;
+        if (std::regex_search(line, m, reward))
+            money += std::stoi(m[1]);
+        else if (std::regex_search(line, m, buy))
+            money -= std::stoi(m[1]);
+    }
+    EXPECT_EQ(store.GetInt("9", -1), money) << log;
+    EXPECT_EQ(store.GetInt("16", -1), 1);  // the level tutorial won
+    EXPECT_GE(store.GetInt("1", -1), 1);   // and the first numbered level is next
 }
 
 // Distance of a point from the segment a-b, in the 1080x1920 layout.
