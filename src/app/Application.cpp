@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/InputScript.h"
+#include "app/PlayReport.h"
 #include "app/Registration.h"
 #include "app/RunRecord.h"
 #include "app/Watch.h"
@@ -56,6 +57,7 @@ struct Application::Services {
     std::unique_ptr<TouchRecorder> recorder;
     std::unique_ptr<autoplay::ScriptedPlayer> player;
     std::ofstream soakReport;
+    std::unique_ptr<PlayReport> report;
     int soakVisits = 0;
     std::unique_ptr<Watcher> watcher;  // the --watch values, logged as they change
 };
@@ -216,6 +218,13 @@ bool Application::Setup() {
             autoplay::PlayerSettings{
                 .seed = seed, .skill = options_.autoplaySkill, .plays = options_.autoplayPlays},
             autoplay::StandardSlices());
+    if (!options_.report.empty()) {
+        services_->report = PlayReport::Open(options_.report);
+        if (!services_->report) {
+            exitCode_ = 2;
+            return false;
+        }
+    }
     if (!options_.soakReport.empty()) {
         services_->soakReport.open(options_.soakReport, std::ios::app);
         if (!services_->soakReport) {

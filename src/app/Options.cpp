@@ -118,6 +118,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     cli.add_flag("--dump-prefs", o.dumpPrefs, "print every stored key, kind and value, and exit");
     cli.add_option("--trace-prefs", o.tracePrefs, "append each store write to this file");
     cli.add_option("--soak-report", o.soakReport, "append a JSON line per hub visit to this file");
+    cli.add_option("--report", o.report, "write each play and each level's win rate to this file");
     cli.add_option("--watch", o.watch,
                    "log PATH:Component.member[.member] whenever it changes (repeatable)");
     cli.add_option("--describe", o.describe,
@@ -176,7 +177,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
           {"--record", &o.record},
           {"--replay", &o.replay},
           {"--trace-prefs", &o.tracePrefs},
-          {"--soak-report", &o.soakReport}}) {
+          {"--soak-report", &o.soakReport},
+          {"--report", &o.report}}) {
         if (cli.count(name) > 0 && file->empty()) {
             Refuse(std::string(name) + " must name a file, got ''");
             return std::nullopt;

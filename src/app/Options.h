@@ -38,6 +38,7 @@ struct Options {
     bool dumpPrefs = false;      // print the stored keys and exit
     std::string tracePrefs;      // each store write, before and after
     std::string soakReport;      // a JSON line per hub visit
+    std::string report;          // each play and each level's win rate, as JSON
     /// `--watch` texts, each checked ("PATH:Component.member[.member]").
     std::vector<std::string> watch;
     std::string describe;  // a type name (or "all") whose fields to print, then stop

@@ -19,6 +19,14 @@ namespace {
 constexpr int kLookEvery = 10;
 // The stick's radius in reference pixels when its base cannot be seen.
 constexpr float kDefaultRadius = 160.0f;
+// The reaction time of a lesser player: 0.12 s at skill 1, rising by this much per unit of
+// skill lost (0.35 s at 0.3).
+constexpr double kReactionAtBest = 0.12;
+constexpr double kReactionPerSkill = (0.35 - 0.12) / 0.7;
+// How often a player of no skill misjudges reach, and how far it then thinks it reaches.
+constexpr float kMisjudgeAtWorst = 0.5f;
+constexpr float kMisjudgedReachMin = 1.15f;
+constexpr float kMisjudgedReachMax = 1.7f;
 // Rays between the fighters run at chest height.
 constexpr float kChest = 1.0f;
 
@@ -66,6 +74,19 @@ void FightSlice::Begin() {
     nextLook_ = 0;
     endedAt_.reset();
     restartTapped_ = false;
+    reactAt_.reset();
+    reach_ = kStrikeDistance;
+}
+
+bool FightSlice::Reacted(Turn& turn) {
+    if (turn.skill >= 1.0f)
+        return true;
+    if (!reactAt_)
+        reactAt_ = Time::time + kReactionAtBest + kReactionPerSkill * (1.0 - turn.skill);
+    if (Time::time < *reactAt_)
+        return false;
+    reactAt_.reset();
+    return true;
 }
 
 std::string FightSlice::Sees(const Eyes&) const {
@@ -142,9 +163,11 @@ void FightSlice::Play(Turn& turn) {
             }
     }
     Component* opponent = Opponent();
-    if (!player || !Alive(player) || !opponent || WallBetween(*player, *opponent)) {
+    if (!player || !Alive(player) || !opponent || WallBetween(*player, *opponent) ||
+        turn.skill <= 0.0f) {
         if (finger_ != Finger::Up)
             Lift();
+        reactAt_.reset();
         return;
     }
     const float distance = GroundDistance(*player, *opponent);
@@ -167,7 +190,16 @@ void FightSlice::Play(Turn& turn) {
                     if (auto r = Eyes::ScreenRect(b->gameObject()))
                         radius_ = r->width * 0.5f;
             centre_ = rect->center();
-            if (distance < kStrikeDistance) {
+            if (!Reacted(turn))
+                return;
+            if (turn.skill < 1.0f) {
+                // Each approach a lesser player may take the opponent for nearer than it is.
+                reach_ =
+                    turn.stream.Chance(kMisjudgeAtWorst * (1.0f - turn.skill))
+                        ? kStrikeDistance * turn.stream.Real(kMisjudgedReachMin, kMisjudgedReachMax)
+                        : kStrikeDistance;
+            }
+            if (distance < reach_) {
                 // In reach with the swing over: a tap strikes again.
                 turn.hands.Tap(centre_, Hands::kMinTapFrames);
                 strike();
@@ -179,7 +211,7 @@ void FightSlice::Play(Turn& turn) {
         }
         case Finger::Pressed:
         case Finger::Dragging: {
-            if (distance < kStrikeDistance) {
+            if (distance < reach_ && Reacted(turn)) {
                 Lift();
                 strike();
                 finger_ = Finger::Striking;

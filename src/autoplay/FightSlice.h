@@ -5,8 +5,11 @@
 /// than `kStrikeDistance` along the ground it lifts the finger, which strikes, and while the
 /// opponent stays in reach it taps again each time the swing has ended. Each strike is
 /// logged as "autoplay: strike at <distance>". When the fight ends it taps the level
-/// screen's restart button `kRestartAfter` seconds after the end screen was called. It draws
-/// no random numbers: a level plays the same for the same game. Main thread only.
+/// screen's restart button `kRestartAfter` seconds after the end screen was called. At full
+/// skill it draws no random numbers: a level plays the same for the same game. A lesser
+/// player (skill below 1) waits a reaction time before each press and strike (0.12 s at
+/// skill 1, 0.35 s at 0.3) and now and then misjudges reach, striking from too far, both
+/// from the player's own stream; at skill 0 it stands still. Main thread only.
 
 #include <optional>
 
@@ -39,6 +42,8 @@ private:
     void Press(Vec2 at);
     void MoveTo(Vec2 at);
     void Lift();
+    // True once a lesser player's reaction time since the chance arose has passed.
+    bool Reacted(Turn& turn);
 
     Finger finger_ = Finger::Up;
     Vec2 at_{0.0f};
@@ -49,6 +54,8 @@ private:
     int nextLook_ = 0;  // frame of the next search for an opponent
     std::optional<double> endedAt_;
     bool restartTapped_ = false;
+    std::optional<double> reactAt_;  // when the lesser player acts on what it saw
+    float reach_ = kStrikeDistance;  // the distance it takes for reach, misjudged at times
 };
 
 }  // namespace sd::autoplay

@@ -19,7 +19,7 @@ TEST(LevelScreenshotTest, MidFightTheTitleTheStageBarAndBothFightersShow) {
     const GameRun run = RunGame(
         "--scene Level_10 --autoplay --set-pref 16=1 --set-pref 8=0 "
         "--seed 7 --fixed-dt 0.016 --screenshot " +
-            png.string() + " --at-frame 262 --data-dir " + dir.str(),
+            png.string() + " --at-frame 210 --data-dir " + dir.str(),
         "xvfb-run -a -s '-screen 0 1280x1024x24' ");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     int w = 0, h = 0, n = 0;
