@@ -16,21 +16,6 @@
 namespace sd::e2e {
 namespace {
 
-// A log line without its time and level ("[18:00:05.941] [info] ").
-std::string Message(const std::string& line) {
-    std::size_t at = line.find("] ");
-    if (at == std::string::npos || line[0] != '[')
-        return line;
-    at = line.find("] ", at + 2);
-    return at == std::string::npos ? line : line.substr(at + 2);
-}
-
-std::vector<std::string> Messages(const std::string& output) {
-    std::vector<std::string> out;
-    for (const std::string& line : Lines(output)) out.push_back(Message(line));
-    return out;
-}
-
 std::vector<std::string> ErrorLines(const std::string& output) {
     std::vector<std::string> out;
     for (const std::string& line : Lines(output))
@@ -38,18 +23,6 @@ std::vector<std::string> ErrorLines(const std::string& output) {
             line.find("[critical]") != std::string::npos)
             out.push_back(line);
     return out;
-}
-
-// The first line where two texts differ, for a failure to point at.
-std::string FirstDifference(const std::string& a, const std::string& b) {
-    const std::vector<std::string> la = Lines(a), lb = Lines(b);
-    for (std::size_t i = 0; i < std::max(la.size(), lb.size()); ++i) {
-        const std::string x = i < la.size() ? la[i] : "(none)";
-        const std::string y = i < lb.size() ? lb[i] : "(none)";
-        if (x != y)
-            return "line " + std::to_string(i + 1) + ":\n  " + x + "\n  " + y;
-    }
-    return "";
 }
 
 std::string CutTest(const FreshDir& dir, int frames, int seed) {

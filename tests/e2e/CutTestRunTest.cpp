@@ -14,21 +14,6 @@
 namespace sd::e2e {
 namespace {
 
-// A log line without its time and level ("[18:00:05.941] [info] ").
-std::string Message(const std::string& line) {
-    std::size_t at = line.find("] ");
-    if (at == std::string::npos || line[0] != '[')
-        return line;
-    at = line.find("] ", at + 2);
-    return at == std::string::npos ? line : line.substr(at + 2);
-}
-
-std::vector<std::string> Messages(const std::string& output) {
-    std::vector<std::string> out;
-    for (const std::string& line : Lines(output)) out.push_back(Message(line));
-    return out;
-}
-
 // The lines that say what was cut and where, in order.
 std::vector<std::string> CutLines(const std::vector<std::string>& messages) {
     std::vector<std::string> out;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,34 @@ inline std::vector<std::string> Lines(const std::string& text) {
         if (!line.empty())
             out.push_back(line);
     return out;
+}
+
+/// A log line without its time and level ("[18:00:05.941] [info] ").
+inline std::string Message(const std::string& line) {
+    std::size_t at = line.find("] ");
+    if (at == std::string::npos || line[0] != '[')
+        return line;
+    at = line.find("] ", at + 2);
+    return at == std::string::npos ? line : line.substr(at + 2);
+}
+
+/// Every non-empty line of `output` without its time and level.
+inline std::vector<std::string> Messages(const std::string& output) {
+    std::vector<std::string> out;
+    for (const std::string& line : Lines(output)) out.push_back(Message(line));
+    return out;
+}
+
+/// The first line where two texts differ, for a failure to point at; empty when none does.
+inline std::string FirstDifference(const std::string& a, const std::string& b) {
+    const std::vector<std::string> la = Lines(a), lb = Lines(b);
+    for (std::size_t i = 0; i < std::max(la.size(), lb.size()); ++i) {
+        const std::string x = i < la.size() ? la[i] : "(none)";
+        const std::string y = i < lb.size() ? lb[i] : "(none)";
+        if (x != y)
+            return "line " + std::to_string(i + 1) + ":\n  " + x + "\n  " + y;
+    }
+    return "";
 }
 
 /// How a headless run of the game on `dir` starts: a fixed frame time, so runs repeat.

@@ -218,17 +218,6 @@ std::string WithoutPlayer(const std::string& events) {
     return out;
 }
 
-std::string FirstDifference(const std::string& a, const std::string& b) {
-    const std::vector<std::string> la = Lines(a), lb = Lines(b);
-    for (std::size_t i = 0; i < std::max(la.size(), lb.size()); ++i) {
-        const std::string x = i < la.size() ? la[i] : "(none)";
-        const std::string y = i < lb.size() ? lb[i] : "(none)";
-        if (x != y)
-            return "line " + std::to_string(i + 1) + ":\n  " + x + "\n  " + y;
-    }
-    return "";
-}
-
 TEST(WholeGameRunTest, TheWholeGameRepeatsForOneSeedWithAnyWorkersAndFromItsRecord) {
     const std::string game = "--headless --fixed-dt 0.016 --autoplay-plays 2";
     FreshDir a("whole-a"), b("whole-b"), c("whole-c"), d("whole-d"), e("whole-e");
