@@ -159,14 +159,7 @@ void Joystick::ShowBase(bool show) {
         b->gameObject()->SetActive(show);
 }
 
-// ----- FloatingJoystick -----
-
-void FloatingJoystick::Start() {
-    Joystick::Start();
-    ShowBase(false);
-}
-
-void FloatingJoystick::OnPointerDown(PointerEventData& data) {
+void Joystick::PressWithBase(PointerEventData& data) {
     if (!canvas)
         return;
     if (RectTransform* b = background.Get())
@@ -175,11 +168,26 @@ void FloatingJoystick::OnPointerDown(PointerEventData& data) {
     Joystick::OnPointerDown(data);
 }
 
-void FloatingJoystick::OnPointerUp(PointerEventData& data) {
+void Joystick::ReleaseWithBase(PointerEventData& data) {
     if (!canvas)
         return;
     ShowBase(false);
     Joystick::OnPointerUp(data);
+}
+
+// ----- FloatingJoystick -----
+
+void FloatingJoystick::Start() {
+    Joystick::Start();
+    ShowBase(false);
+}
+
+void FloatingJoystick::OnPointerDown(PointerEventData& data) {
+    PressWithBase(data);
+}
+
+void FloatingJoystick::OnPointerUp(PointerEventData& data) {
+    ReleaseWithBase(data);
 }
 
 // ----- DynamicJoystick -----
@@ -195,19 +203,11 @@ void DynamicJoystick::Start() {
 }
 
 void DynamicJoystick::OnPointerDown(PointerEventData& data) {
-    if (!canvas)
-        return;
-    if (RectTransform* b = background.Get())
-        b->anchoredPosition = ScreenPointToAnchoredPosition(data.position);
-    ShowBase(true);
-    Joystick::OnPointerDown(data);
+    PressWithBase(data);
 }
 
 void DynamicJoystick::OnPointerUp(PointerEventData& data) {
-    if (!canvas)
-        return;
-    ShowBase(false);
-    Joystick::OnPointerUp(data);
+    ReleaseWithBase(data);
 }
 
 void DynamicJoystick::HandleInput(float magnitude, Vec2 normalised, Vec2 radius) {

@@ -83,6 +83,10 @@ protected:
     float SnapFloat(float value, AxisOptions axis) const;
     /// Shows or hides the base.
     void ShowBase(bool show);
+    /// The kinds whose base follows the finger: it appears under the press and goes when the
+    /// finger lifts (no events without a canvas).
+    void PressWithBase(PointerEventData& data);
+    void ReleaseWithBase(PointerEventData& data);
 
 private:
     bool badSizeLogged_ = false;
