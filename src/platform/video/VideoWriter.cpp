@@ -31,6 +31,10 @@ struct VideoWriter::State {
     }
     void Drain() {
         while (avcodec_receive_packet(codec, packet) == 0) {
+            // Each picture lasts one frame, so the file's length counts the last one too (MP4
+            // takes it from the packets, not from the encoder's settings).
+            if (packet->duration <= 0)
+                packet->duration = 1;
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             av_interleaved_write_frame(format, packet);
@@ -64,8 +68,12 @@ Result<> VideoWriter::Open(const std::filesystem::path& file, int width, int hei
         if (!codec)
             return fail("no video encoder in this FFmpeg");
     }
-    if (avformat_alloc_output_context2(&s.format, nullptr, "matroska", file.string().c_str()) < 0)
-        return fail("cannot make a Matroska file");
+    // A file named .mp4 gets the MP4 container the phones' own players read; any other name
+    // Matroska.
+    const bool mp4 = file.extension() == ".mp4";
+    if (avformat_alloc_output_context2(&s.format, nullptr, mp4 ? "mp4" : "matroska",
+                                       file.string().c_str()) < 0)
+        return fail(mp4 ? "cannot make an MP4 file" : "cannot make a Matroska file");
     s.stream = avformat_new_stream(s.format, nullptr);
     s.codec = avcodec_alloc_context3(codec);
     if (!s.stream || !s.codec)
