@@ -25,7 +25,7 @@ constexpr int kFps = 30;
 constexpr int kFrames = 90;  // three seconds
 // The fighter fills the upper two thirds; the joystick the lower third.
 constexpr float kStageBottom = 240.0f;
-constexpr float kPixelsPerMetre = 95.0f;
+constexpr float kPixelsPerMetre = 80.0f;
 // The clips every tutorial pose comes from, by their recipe keys.
 constexpr const char* kClipKeys[] = {"RunForward", "Jump_0", "single/Idle", "single/Attack_0"};
 
@@ -322,6 +322,9 @@ void DrawPad(Image& img, const Gesture& g) {
                 c = dt > 15.0f
                         ? Vec3(0.35f, 0.22f, 0.16f)
                         : (g.thumbDown ? Vec3(0.93f, 0.74f, 0.6f) : Vec3(0.97f, 0.86f, 0.78f));
+            // A still dark rim along the foot of the strip, under the thumb.
+            if (y >= kSize - 24)
+                c = Vec3(0.05f, 0.06f, 0.08f);
             img.Fill(x, y, c);
         }
 }
