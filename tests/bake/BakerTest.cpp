@@ -62,7 +62,8 @@ protected:
         fs::create_directories(content);
         fs::copy_file(fs::path(SD_SOURCE_DIR) / "content" / "levels.json", content / "levels.json");
         // The levels name the main scene's bot templates and the catalogue's weapons.
-        for (const char* file : {"scenes/MainScene.json", "catalogue/Weapons.json"}) {
+        for (const char* file :
+             {"scenes/MainScene.json", "catalogue/Weapons.json", "catalogue/Bodies.json"}) {
             fs::create_directories((content / file).parent_path());
             fs::copy_file(fs::path(SD_SOURCE_DIR) / "content" / file, content / file);
         }
@@ -148,6 +149,7 @@ TEST_F(BakerTest, SameBytesInAnyFolderWithAnyJobsLocaleAndTimeZone) {
     EXPECT_EQ(stageOf["scenes/TutorLevel.json"], "levels");
     EXPECT_EQ(stageOf["video/intro.mkv"], "intro");
     EXPECT_EQ(stageOf["ui/window_icon.png"], "icon");
+    EXPECT_EQ(stageOf["video/tutor_attack.mp4"], "tutor");
     EXPECT_EQ(stageOf["music/hub_1.ogg"], "sounds");
     EXPECT_EQ(stageOf["fonts/LICENSE"], "fonts");
     EXPECT_EQ(stageOf["textures/cap_burn.png"], "textures");
@@ -155,7 +157,7 @@ TEST_F(BakerTest, SameBytesInAnyFolderWithAnyJobsLocaleAndTimeZone) {
     EXPECT_EQ(stageOf["templates/bodies/Brawler.json"], "bodies");
     EXPECT_EQ(stageOf["anim/clips/dual/Attack_2.anim.json"], "anim");
     EXPECT_NE(a.out.find("bake: levels 31 scenes, "), std::string::npos) << a.out;
-    EXPECT_NE(a.out.find("bake: 9 stages: 9 baked, 0 up to date, "), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("bake: 10 stages: 10 baked, 0 up to date, "), std::string::npos) << a.out;
 }
 
 TEST_F(BakerTest, UpToDateStagesAreSkippedAndAFailedStageKeepsItsOldFiles) {
@@ -165,10 +167,11 @@ TEST_F(BakerTest, UpToDateStagesAreSkippedAndAFailedStageKeepsItsOldFiles) {
 
     BakeRun again = Bake(content, recipes, out, 2);
     EXPECT_EQ(again.code, 0) << again.err;
-    EXPECT_EQ(again.out.substr(0, again.out.find("bake: 9 stages")),
+    EXPECT_EQ(again.out.substr(0, again.out.find("bake: 10 stages")),
               "bake: levels up to date\nbake: intro up to date\nbake: sounds up to date\n"
               "bake: fonts up to date\nbake: textures up to date\nbake: bodies up to date\n"
-              "bake: anim up to date\nbake: pictures up to date\nbake: icon up to date\n");
+              "bake: anim up to date\nbake: pictures up to date\nbake: icon up to date\n"
+              "bake: tutor up to date\n");
 
     // A changed input remakes its stage only; a missing output remakes its stage too.
     auto levels = nlohmann::ordered_json::parse(Slurp(content / "levels.json"));
@@ -217,7 +220,7 @@ TEST_F(BakerTest, UpToDateStagesAreSkippedAndAFailedStageKeepsItsOldFiles) {
                            "bake: error: " +
                            (recipes / "sounds" / "ui.json").string() +
                            ": sounds[0].length: -1 is outside 0.01 to 30\n");
-    EXPECT_NE(bad.out.find("9 stages: 0 baked, 7 up to date, 2 failed"), std::string::npos)
+    EXPECT_NE(bad.out.find("10 stages: 0 baked, 8 up to date, 2 failed"), std::string::npos)
         << bad.out;
     EXPECT_TRUE(Tree(out) == before);
     EXPECT_FALSE(fs::exists(out / ".bake"));

@@ -237,3 +237,95 @@ TEST_F(VideoTest, UnreadableVideoIsLoggedWithItsPathAndThePlayerStaysStill) {
 
 }  // namespace
 }  // namespace sd::test
+
+namespace sd::test {
+namespace {
+
+// Mean difference of two pictures per channel, 0..255.
+double PictureDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (i % 4 != 3)
+            sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / (double(a.size()) * 0.75);
+}
+
+TEST_F(VideoTest, TheTutorialClipsShowTheFighterAndLoopWithoutAJump) {
+    Assets::SetRoots({SD_BAKED_DIR});
+    Time::lockstep = true;
+    for (const char* file :
+         {"video/tutor_move.mp4", "video/tutor_jump.mp4", "video/tutor_attack.mp4"}) {
+        SCOPED_TRACE(file);
+        auto clip = Assets::Load<VideoClip>(file);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_NEAR(clip->length, 3.0f, 1.0f / 30.0f);
+        EXPECT_EQ(clip->width, 360);
+        EXPECT_EQ(clip->height, 360);
+        std::ifstream in(clip->file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(bytes.substr(4, 4), "ftyp");
+        EXPECT_NE(bytes.find("avc1"), std::string::npos);
+
+        GameObject* holder = GameObject::Create("Tutor");
+        auto* player = holder->AddComponent<VideoPlayer>();
+        player->clip = clip;
+        player->isLooping = true;
+        player->Play();
+        // Every picture of the first round, by its index, then the first of the next round.
+        std::vector<std::vector<std::uint8_t>> round(90);
+        float last = -1.0f;
+        bool looped = false;
+        for (int step = 0; step < 170 && !looped; ++step) {
+            world.StepFrames(1);
+            if (player->frameCount() == 0)
+                continue;
+            const float t = player->frameTime();
+            if (t + 1e-3f < last)
+                looped = true;
+            const auto at = static_cast<std::size_t>(std::lround(t * 30.0f));
+            if (!looped && at < round.size() && round[at].empty())
+                round[at] = player->pixels();
+            last = t;
+        }
+        EXPECT_TRUE(looped) << "the clip did not start over";
+        EXPECT_TRUE(player->isPlaying());
+        for (std::size_t i = 0; i < round.size(); ++i)
+            ASSERT_EQ(round[i].size(), 360u * 360u * 4u) << "picture " << i << " never shown";
+
+        // The fighter stands out from the backdrop, which is the same across each row: some
+        // picture has many pixels in its middle unlike the row's edge, and the joystick's base
+        // lightens the lower middle against the lower corners.
+        int most = 0;
+        for (const auto& p : round) {
+            int figure = 0;
+            for (int y = 20; y < 220; ++y)
+                for (int x = 100; x < 260; ++x) {
+                    const std::size_t i = std::size_t(y * 360 + x) * 4,
+                                      e = std::size_t(y * 360 + 2) * 4;
+                    if (std::abs(p[i] - p[e]) + std::abs(p[i + 1] - p[e + 1]) +
+                            std::abs(p[i + 2] - p[e + 2]) >
+                        60)
+                        ++figure;
+                }
+            most = std::max(most, figure);
+        }
+        EXPECT_GT(most, 1500);
+        const auto& first = round.front();
+        auto px = [&](int x, int y) { return int(first[std::size_t(y * 360 + x) * 4]); };
+        EXPECT_GT(px(180, 300) - px(4, 355), 20);
+        EXPECT_GT(px(180, 300) - px(355, 355), 20);
+
+        // Pictures across the round differ; the step from the last back to the first is no
+        // bigger than the steps between neighbours.
+        EXPECT_GT(PictureDifference(round[0], round[45]), 1.0);
+        double neighbours = 0.0;
+        for (std::size_t i = 0; i + 1 < round.size(); ++i)
+            neighbours = std::max(neighbours, PictureDifference(round[i], round[i + 1]));
+        EXPECT_LE(PictureDifference(round.back(), round.front()), neighbours);
+        GameObject::Destroy(holder);
+    }
+    Time::lockstep = false;
+}
+
+}  // namespace
+}  // namespace sd::test

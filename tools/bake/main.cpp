@@ -25,6 +25,7 @@
 #include "Lint.h"
 #include "SoundStage.h"
 #include "TexturesStage.h"
+#include "TutorStage.h"
 #include "platform/jobs/ThreadPool.h"
 #include "ui/PicturesStage.h"
 
@@ -97,5 +98,6 @@ int main(int argc, char** argv) {
     baker.Add(std::make_unique<sd::bake::AnimStage>());
     baker.Add(std::make_unique<sd::bake::PicturesStage>());
     baker.Add(std::make_unique<sd::bake::IconStage>());
+    baker.Add(std::make_unique<sd::bake::TutorStage>());
     return baker.Run(stdout, stderr);
 }

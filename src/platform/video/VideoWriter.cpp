@@ -1,5 +1,8 @@
 #include "platform/video/VideoWriter.h"
 
+#include <cstring>
+#include <vector>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -16,6 +19,10 @@ struct VideoWriter::State {
     AVPacket* packet = nullptr;
     SwsContext* scale = nullptr;
     std::int64_t next = 0;
+    // The caller's picture copied into rows padded to whole 64-byte blocks, so the converter's
+    // block reads never go past the caller's buffer.
+    std::vector<std::uint8_t> source;
+    int sourceStride = 0;
     bool finished = false;
 
     ~State() {
@@ -31,6 +38,10 @@ struct VideoWriter::State {
     }
     void Drain() {
         while (avcodec_receive_packet(codec, packet) == 0) {
+            // Each picture lasts one frame, so the file's length counts the last one too (MP4
+            // takes it from the packets, not from the encoder's settings).
+            if (packet->duration <= 0)
+                packet->duration = 1;
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             av_interleaved_write_frame(format, packet);
@@ -64,8 +75,12 @@ Result<> VideoWriter::Open(const std::filesystem::path& file, int width, int hei
         if (!codec)
             return fail("no video encoder in this FFmpeg");
     }
-    if (avformat_alloc_output_context2(&s.format, nullptr, "matroska", file.string().c_str()) < 0)
-        return fail("cannot make a Matroska file");
+    // A file named .mp4 gets the MP4 container the phones' own players read; any other name
+    // Matroska.
+    const bool mp4 = file.extension() == ".mp4";
+    if (avformat_alloc_output_context2(&s.format, nullptr, mp4 ? "mp4" : "matroska",
+                                       file.string().c_str()) < 0)
+        return fail(mp4 ? "cannot make an MP4 file" : "cannot make a Matroska file");
     s.stream = avformat_new_stream(s.format, nullptr);
     s.codec = avcodec_alloc_context3(codec);
     if (!s.stream || !s.codec)
@@ -91,11 +106,15 @@ Result<> VideoWriter::Open(const std::filesystem::path& file, int width, int hei
     if (h264) {
         // Constant quality at the medium preset; no threads of x264's own (its lookahead and
         // slices too), which keeps the output the same from run to run; its chatter is off,
-        // as a bake prints one line a stage.
+        // as a bake prints one line a stage. Plain P pictures from one reference with a small
+        // search and no macroblock tree: with B pictures and the full search the same tutorial
+        // clip came out as different files from bake to bake.
         av_dict_set(&options, "preset", "medium", 0);
         av_dict_set(&options, "crf", "20", 0);
         av_dict_set(&options, "x264-params",
-                    "threads=1:lookahead-threads=1:sliced-threads=0:log=-1", 0);
+                    "threads=1:lookahead-threads=1:sliced-threads=0:log=-1:"
+                    "bframes=0:ref=1:me=dia:subme=2:mbtree=0",
+                    0);
         // FFmpeg's wrapper still reports the stream's settings as information: one step down
         // hides that and keeps warnings and errors.
         s.codec->log_level_offset = AV_LOG_VERBOSE - AV_LOG_INFO;
@@ -133,8 +152,23 @@ bool VideoWriter::AddFrame(const std::uint8_t* rgba) {
     State& s = *state_;
     if (av_frame_make_writable(s.frame) < 0)
         return false;
-    const std::uint8_t* src[1] = {rgba};
-    const int stride[1] = {s.codec->width * 4};
+    const auto row = static_cast<std::size_t>(s.codec->width) * 4;
+    if (s.source.empty()) {
+        s.sourceStride = static_cast<int>((row + 63) / 64 * 64);
+        s.source.assign(static_cast<std::size_t>(s.sourceStride) *
+                            (static_cast<std::size_t>(s.codec->height) + 1),
+                        0);
+    }
+    for (int y = 0; y < s.codec->height; ++y)
+        std::memcpy(s.source.data() + static_cast<std::size_t>(y) * s.sourceStride,
+                    rgba + static_cast<std::size_t>(y) * row, row);
+    // The converter leaves the planes' padding as it was and the encoder may read it: cleared,
+    // so it never carries what the memory held before.
+    for (AVBufferRef* buffer : s.frame->buf)
+        if (buffer)
+            std::memset(buffer->data, 0, buffer->size);
+    const std::uint8_t* src[1] = {s.source.data()};
+    const int stride[1] = {s.sourceStride};
     sws_scale(s.scale, src, stride, 0, s.codec->height, s.frame->data, s.frame->linesize);
     s.frame->pts = s.next++;
     if (avcodec_send_frame(s.codec, s.frame) < 0)
