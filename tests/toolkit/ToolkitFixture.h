@@ -71,7 +71,7 @@ protected:
     GameObject* Make(const std::string& name, Transform* parent = nullptr) {
         return GameObject::Create(name, parent);
     }
-    /// An avatar with inputs of the given names and types.
+    /// An avatar carrying one input per entry of `inputs`, each named and typed as listed.
     toolkit::AvatarOverallInput* Avatar(
         const std::string& name,
         const std::vector<std::pair<std::string, toolkit::InputType>>& inputs,
