@@ -75,21 +75,6 @@ TEST(AutoplayRunTest, TheCutTestIsPlayedStrokeAfterStrokeAndEachCutIsReportedInF
 }
 
 // What a seeded run leaves to compare: its event log and its store.
-struct Trace {
-    GameRun run;
-    std::string events;
-    std::string prefs;
-};
-
-Trace Traced(const FreshDir& dir, const std::string& args) {
-    Trace t;
-    t.run =
-        RunGame(args + " --data-dir " + dir.str() + " --event-log " + dir.str() + "/events.txt");
-    t.events = ReadAll(dir.path() / "events.txt");
-    t.prefs = RunGame("--dump-prefs --data-dir " + dir.str()).output;
-    return t;
-}
-
 TEST(AutoplayRunTest, ASeededRunRepeatsWithAnyWorkerCountAndFromItsRecord) {
     const std::string cut = "--headless --fixed-dt 0.016 --frames 1500 --scene CutTest --seed 4";
     FreshDir a("det-a"), b("det-b"), c("det-c"), d("det-d"), e("det-e");

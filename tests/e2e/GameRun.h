@@ -102,6 +102,22 @@ inline std::string FirstDifference(const std::string& a, const std::string& b) {
     return "";
 }
 
+/// A run with its event log and, after it, every stored key (`--dump-prefs`).
+struct Trace {
+    GameRun run;
+    std::string events;
+    std::string prefs;
+};
+
+inline Trace Traced(const FreshDir& dir, const std::string& args) {
+    Trace t;
+    t.run =
+        RunGame(args + " --data-dir " + dir.str() + " --event-log " + dir.str() + "/events.txt");
+    t.events = ReadAll(dir.path() / "events.txt");
+    t.prefs = RunGame("--dump-prefs --data-dir " + dir.str()).output;
+    return t;
+}
+
 /// How a headless run of the game on `dir` starts: a fixed frame time, so runs repeat.
 inline std::string Headless(const FreshDir& dir, int frames) {
     return "--headless --fixed-dt 0.016 --frames " + std::to_string(frames) + " --data-dir " +

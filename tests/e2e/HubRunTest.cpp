@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "e2e/GameRun.h"
+#include "e2e/Pictures.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Sprite.h"
 
@@ -49,23 +50,6 @@ TEST(HubRunTest, BuyEquipDragAndPlayAsAPlayerWould) {
     EXPECT_EQ(store.GetInt("9", -99), 300);
     EXPECT_EQ(store.GetInt("7", -99), 2);  // the dragged body
     EXPECT_EQ(store.GetInt("6", -99), -1);
-}
-
-// Share of the pixels in a box of the 1080x1920 layout (x, y from the top-left) that are
-// within `tolerance` of a colour in every channel, in a picture of the window.
-double ShareNear(const Bitmap& shot, int x, int y, int w, int h, int r, int g, int b,
-                 int tolerance = 40) {
-    const double sx = shot.width / 1080.0, sy = shot.height / 1920.0;
-    int near = 0, all = 0;
-    for (int py = static_cast<int>(y * sy); py < static_cast<int>((y + h) * sy); ++py)
-        for (int px = static_cast<int>(x * sx); px < static_cast<int>((x + w) * sx); ++px) {
-            const std::uint8_t* p =
-                &shot.rgba[(static_cast<std::size_t>(py) * shot.width + px) * 4];
-            ++all;
-            near += std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
-                    std::abs(p[2] - b) <= tolerance;
-        }
-    return all ? static_cast<double>(near) / all : 0.0;
 }
 
 TEST(HubRunTest, XvfbTheHubShowsTheCoinTheOpenTabAndThePlayButtonInTheirColours) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/GameRun.h"
+#include "e2e/Pictures.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Sprite.h"
 
@@ -119,22 +120,6 @@ TEST(TutorRunTest, XvfbTheHandIsSeenMovingFromTheFirstBodyToTheBodySlot) {
     EXPECT_LT(elsewhere, 20);
 }
 
-// Share of the pixels in a box of the 1080x1920 layout (x, y of its top-left corner) within
-// 60 of a colour in every channel.
-double ShareNear(const Bitmap& shot, int x, int y, int w, int h, int r, int g, int b) {
-    const double sx = shot.width / 1080.0, sy = shot.height / 1920.0;
-    int near = 0, all = 0;
-    for (int py = static_cast<int>(y * sy); py < static_cast<int>((y + h) * sy); ++py)
-        for (int px = static_cast<int>(x * sx); px < static_cast<int>((x + w) * sx); ++px) {
-            const std::uint8_t* p =
-                &shot.rgba[(static_cast<std::size_t>(py) * shot.width + px) * 4];
-            ++all;
-            near +=
-                std::abs(p[0] - r) <= 60 && std::abs(p[1] - g) <= 60 && std::abs(p[2] - b) <= 60;
-        }
-    return all ? static_cast<double>(near) / all : 0.0;
-}
-
 TEST(TutorRunTest, XvfbTheFirstPromptShowsItsRedWordInsideItsPanel) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
@@ -161,9 +146,9 @@ TEST(TutorRunTest, XvfbTheFirstPromptShowsItsRedWordInsideItsPanel) {
     auto picture = Sprite::LoadBitmap(shot);
     ASSERT_NE(picture, nullptr) << r.output;
     // "MOVE" in red and the rest in white, inside the prompt's panel and not outside it.
-    EXPECT_GT(ShareNear(*picture, 90, 420, 900, 260, 0xFF, 0x00, 0x00), 0.01);
-    EXPECT_GT(ShareNear(*picture, 90, 420, 900, 260, 0xFF, 0xFF, 0xFF), 0.02);
-    EXPECT_LT(ShareNear(*picture, 0, 700, 1080, 1220, 0xFF, 0x00, 0x00), 0.001);
+    EXPECT_GT(ShareNear(*picture, 90, 420, 900, 260, 0xFF, 0x00, 0x00, 60), 0.01);
+    EXPECT_GT(ShareNear(*picture, 90, 420, 900, 260, 0xFF, 0xFF, 0xFF, 60), 0.02);
+    EXPECT_LT(ShareNear(*picture, 0, 700, 1080, 1220, 0xFF, 0x00, 0x00, 60), 0.001);
 }
 
 }  // namespace

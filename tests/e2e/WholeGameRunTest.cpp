@@ -194,21 +194,6 @@ TEST(WholeGameRunTest, AFirstStartPlaysBothTutorialsThenTheLevelsAndKeepsItsBook
         EXPECT_EQ(Count(events, name), 4) << name;
 }
 
-struct Trace {
-    GameRun run;
-    std::string events;
-    std::string prefs;
-};
-
-Trace Traced(const FreshDir& dir, const std::string& args) {
-    Trace t;
-    t.run =
-        RunGame(args + " --data-dir " + dir.str() + " --event-log " + dir.str() + "/events.txt");
-    t.events = ReadAll(dir.path() / "events.txt");
-    t.prefs = RunGame("--dump-prefs --data-dir " + dir.str()).output;
-    return t;
-}
-
 // The event log without the player's own lines, which a replay, played without it, lacks.
 std::string WithoutPlayer(const std::string& events) {
     std::string out;
