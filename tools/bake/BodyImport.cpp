@@ -83,16 +83,6 @@ std::size_t OpenEdges(const model::FlatMesh& mesh) {
         std::count_if(uses.begin(), uses.end(), [](const auto& u) { return u.second == 1; }));
 }
 
-Result<Json> ReadJson(const fs::path& file) {
-    Result<std::string> text = ReadFile(file);
-    if (!text)
-        return Fail(text.error());
-    Json doc = Json::parse(*text, nullptr, false);
-    if (doc.is_discarded())
-        return Fail(file.string() + ": not valid JSON");
-    return doc;
-}
-
 // Writes a catalogue file the way they are authored: the fields on the first line, each entry
 // of a list on a line of its own.
 std::string CatalogueText(const OrderedJson& doc) {
@@ -203,7 +193,7 @@ Result<BodyMap> ParseBodyMap(const Json& doc, const std::string& file) {
 }
 
 Result<BodyCheck> CheckBody(const fs::path& modelFile, const fs::path& mapFile) {
-    Result<Json> mapDoc = ReadJson(mapFile);
+    Result<Json> mapDoc = ReadJsonFile(mapFile);
     if (!mapDoc)
         return Fail(mapDoc.error());
     Result<BodyMap> map = ParseBodyMap(*mapDoc, mapFile.string());
@@ -308,7 +298,7 @@ std::vector<std::string> Warnings(const BodyCheck& check, const std::string& mod
 
 Result<std::string> ImportBody(const fs::path& modelFile, const fs::path& mapFile,
                                const fs::path& content) {
-    Result<Json> mapDoc = ReadJson(mapFile);
+    Result<Json> mapDoc = ReadJsonFile(mapFile);
     if (!mapDoc)
         return Fail(mapDoc.error());
     Result<BodyMap> map = ParseBodyMap(*mapDoc, mapFile.string());
@@ -439,7 +429,7 @@ int BodyCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
         return 2;
     }
     // CheckBody read the map already; it parses.
-    const BodyMap parsed = *ParseBodyMap(*ReadJson(map), map);
+    const BodyMap parsed = *ParseBodyMap(*ReadJsonFile(map), map);
     for (const std::string& line : ReportLines(*check, parsed))
         std::fprintf(out, "%s\n", line.c_str());
     for (const std::string& line : Warnings(*check, model))

@@ -44,4 +44,14 @@ Result<std::string> ReadFile(const std::filesystem::path& file) {
     return std::move(text).str();
 }
 
+Result<nlohmann::json> ReadJsonFile(const std::filesystem::path& file) {
+    Result<std::string> text = ReadFile(file);
+    if (!text)
+        return Fail(text.error());
+    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+    if (doc.is_discarded())
+        return Fail(file.string() + ": not valid JSON");
+    return doc;
+}
+
 }  // namespace sd::bake

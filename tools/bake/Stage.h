@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Result.h"
 
 namespace sd {
@@ -65,5 +67,7 @@ public:
 
 /// A whole file's bytes; fails with "<file>: cannot be read".
 Result<std::string> ReadFile(const std::filesystem::path& file);
+/// A whole JSON file; fails with "<file>: cannot be read" or "<file>: not valid JSON".
+Result<nlohmann::json> ReadJsonFile(const std::filesystem::path& file);
 
 }  // namespace sd::bake

@@ -29,20 +29,10 @@ constexpr float kPixelsPerMetre = 80.0f;
 // The clips every tutorial pose comes from, by their recipe keys.
 constexpr const char* kClipKeys[] = {"RunForward", "Jump_0", "single/Idle", "single/Attack_0"};
 
-Result<Json> ReadJson(const std::filesystem::path& file) {
-    Result<std::string> text = ReadFile(file);
-    if (!text)
-        return Fail(text.error());
-    Json doc = Json::parse(*text, nullptr, false);
-    if (doc.is_discarded())
-        return Fail(file.string() + ": not valid JSON");
-    return doc;
-}
-
 // The recipe name of body 0 in the bodies catalogue.
 Result<std::string> FirstBody(const BakeContext& context) {
     const std::filesystem::path file = context.content / "catalogue" / "Bodies.json";
-    Result<Json> doc = ReadJson(file);
+    Result<Json> doc = ReadJsonFile(file);
     if (!doc)
         return Fail(doc.error());
     const Json* list = nullptr;
@@ -394,7 +384,7 @@ Result<std::string> TutorStage::Run(const BakeContext& context, StageOutput& out
     if (!bodyName)
         return Fail(bodyName.error());
     const std::filesystem::path recipeFile = context.content / "bodies" / (*bodyName + ".json");
-    Result<Json> recipeDoc = ReadJson(recipeFile);
+    Result<Json> recipeDoc = ReadJsonFile(recipeFile);
     if (!recipeDoc)
         return Fail(recipeDoc.error());
     Result<BodyRecipe> recipe = ParseBodyRecipe(*recipeDoc, recipeFile.string());
@@ -405,7 +395,7 @@ Result<std::string> TutorStage::Run(const BakeContext& context, StageOutput& out
         return Fail(recipeFile.string() + ": " + body.error());
 
     const std::filesystem::path posesFile = context.content / "anim" / "poses.json";
-    Result<Json> posesDoc = ReadJson(posesFile);
+    Result<Json> posesDoc = ReadJsonFile(posesFile);
     if (!posesDoc)
         return Fail(posesDoc.error());
     Result<PoseLibrary> poses = ParsePoses(*posesDoc, posesFile.string());
@@ -414,7 +404,7 @@ Result<std::string> TutorStage::Run(const BakeContext& context, StageOutput& out
     std::map<std::string, Json> docs;
     for (const char* key : kClipKeys) {
         Result<Json> doc =
-            ReadJson(context.content / "anim" / "keys" / (std::string(key) + ".json"));
+            ReadJsonFile(context.content / "anim" / "keys" / (std::string(key) + ".json"));
         if (!doc)
             return Fail(doc.error());
         docs[key] = std::move(*doc);
